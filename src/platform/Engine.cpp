@@ -1,0 +1,125 @@
+#include "platform/Engine.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/Instantiate.h"
+#include "platform/services/Log.h"
+
+namespace sd {
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  if (g_engine) throw std::logic_error("only one engine runs at a time");
+  g_engine = this;
+  assets_ = std::make_unique<AssetDatabase>(options_.contentRoot);
+  assets_->MakeCurrent();
+  scheduler_ = std::make_unique<Scheduler>();
+  scene_ = std::make_unique<Scene>();
+  scene_->AddObserver(scheduler_.get());
+  SetClock();
+}
+
+Engine::~Engine() {
+  // The scene goes first: OnDestroy hooks may still reach systems.
+  scene_->Clear();
+  scene_.reset();
+  systems_.clear();
+  systemsByType_.clear();
+  scheduler_.reset();
+  assets_.reset();
+  g_engine = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!g_engine) throw NullReferenceError("no engine is running");
+  return *g_engine;
+}
+
+Engine* Engine::CurrentOrNull() { return g_engine; }
+
+void Engine::LoadScene(const std::string& rel) {
+  SceneFile file = assets_->LoadScene(rel);
+  const Json& settings = *file.settings;
+  if (settings.contains("fixedTimestep") && settings["fixedTimestep"].is_number())
+    SetFixedDeltaTime(settings["fixedTimestep"].get<float>());
+  for (auto& s : systems_) s->OnSceneSettings(settings);
+  InstantiateScene(*file.container, *scene_);
+}
+
+void Engine::SetClock() { scheduler_->SetClock(frame_, time_); }
+
+void Engine::SetTargetFrameRate(int fps) {
+  if (fps <= 0) fps = 30;
+  if (fps == targetFrameRate_) return;
+  baseFrame_ = frame_;
+  baseTime_ = time_;
+  targetFrameRate_ = fps;
+  frameTime_ = 1.0 / fps;
+}
+
+void Engine::SetFixedDeltaTime(float seconds) {
+  if (!(seconds > 0)) {
+    LogWarning("the physics step must be longer than 0 s; it stays " + logfmt::Format(fixedStep_));
+    return;
+  }
+  fixedStep_ = seconds;
+}
+
+void Engine::Frame() {
+  const float dt = deltaTime();
+  SetClock();
+
+  // 1. Starts and input.
+  scene_->RunPendingStarts();
+  for (auto& s : systems_) s->OnInput(dt);
+
+  // 2. Fixed steps.
+  accumulator_ += frameTime_;
+  while (accumulator_ >= fixedStep_ - 1e-9) {
+    accumulator_ -= fixedStep_;
+    scene_->RunFixedUpdate();
+    const float step = static_cast<float>(fixedStep_);
+    for (auto& s : systems_) s->OnFixedStep(step);
+  }
+
+  // 3. Update.
+  scene_->RunPendingStarts();
+  scene_->RunUpdate();
+  for (auto& s : systems_) s->OnAfterUpdate(dt);
+
+  // 4. Routines, delayed calls, tweens.
+  scheduler_->Step();
+  for (auto& s : systems_) s->OnAnimate(dt);
+
+  // 5. Late update, removals, output.
+  scene_->RunLateUpdate();
+  for (auto& s : systems_) s->OnLateUpdate(dt);
+  scene_->ProcessDestroys();
+  for (auto& s : systems_) s->OnEndFrame();
+
+  ++frame_;
+  time_ = baseTime_ + static_cast<double>(frame_ - baseFrame_) * frameTime_;
+}
+
+void Engine::RunFrames(int64_t n) {
+  for (int64_t i = 0; i < n; ++i) Frame();
+}
+
+void Engine::RunSeconds(double seconds) {
+  const double end = time_ + seconds - 1e-9;
+  while (time_ < end) Frame();
+}
+
+double Time::time() { return Engine::Current().time(); }
+float Time::deltaTime() { return Engine::Current().deltaTime(); }
+int64_t Time::frameCount() { return Engine::Current().frame(); }
+float Time::fixedDeltaTime() { return Engine::Current().fixedDeltaTime(); }
+void Time::SetFixedDeltaTime(float seconds) { Engine::Current().SetFixedDeltaTime(seconds); }
+void Application::SetTargetFrameRate(int fps) { Engine::Current().SetTargetFrameRate(fps); }
+int Application::targetFrameRate() { return Engine::Current().targetFrameRate(); }
+
+}  // namespace sd

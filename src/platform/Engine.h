@@ -1,0 +1,148 @@
+#pragma once
+// The engine: one scene, its frame loop and the systems that serve it.
+//
+// One frame, in this order:
+//  1. pending Starts; pointer input is dispatched (systems' OnInput)
+//  2. fixed steps while the accumulator holds one: FixedUpdate hooks, then the
+//     systems' OnFixedStep (physics and its contact events)
+//  3. pending Starts, Update hooks, then OnAfterUpdate (path followers)
+//  4. routines and delayed calls that are due, then OnAnimate (tweens, fades,
+//     animators)
+//  5. LateUpdate hooks, OnLateUpdate, deferred removals, then OnEndFrame
+//     (drawing or the trace flush)
+// Time is the frame count times the frame time (1 / target frame rate), kept
+// in double, so a recorded session replays frame for frame.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/assets/AssetDatabase.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Routine.h"
+
+namespace sd {
+
+using Json = nlohmann::json;
+
+struct EngineOptions {
+  std::filesystem::path contentRoot;
+  std::filesystem::path saveDir;  // empty: no files are written (unit tests)
+  uint64_t seed = 1;
+  bool headless = true;
+  std::string levelOverride;      // a template played on its own (--level)
+};
+
+class Engine;
+
+// A facility that takes part in the frame. Every hook is optional.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnSceneSettings(const Json& settings) {}
+  virtual void OnInput(float dt) {}
+  virtual void OnFixedStep(float step) {}
+  virtual void OnAfterUpdate(float dt) {}
+  virtual void OnAnimate(float dt) {}
+  virtual void OnLateUpdate(float dt) {}
+  virtual void OnEndFrame() {}
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  const EngineOptions& options() const { return options_; }
+  Scene& scene() { return *scene_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  AssetDatabase& assets() { return *assets_; }
+
+  // Systems, by type. Added in frame order: within a phase they run in the
+  // order they were added.
+  template <class T, class... A>
+  T& AddSystem(A&&... args) {
+    auto sys = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *sys;
+    systemsByType_[typeid(T)] = sys.get();
+    systems_.push_back(std::move(sys));
+    return ref;
+  }
+  template <class T>
+  T* Find() const {
+    auto it = systemsByType_.find(typeid(T));
+    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  T& Get() const {
+    T* s = Find<T>();
+    if (!s) throw NullReferenceError(std::string("no engine system ") + typeid(T).name());
+    return *s;
+  }
+
+  // Loads a scene file and creates its objects (Awake and OnEnable run here;
+  // Start runs at the beginning of the first frame).
+  void LoadScene(const std::string& rel);
+
+  void Frame();
+  void RunFrames(int64_t n);
+  void RunSeconds(double seconds);
+
+  int64_t frame() const { return frame_; }
+  double time() const { return time_; }
+  float deltaTime() const { return static_cast<float>(frameTime_); }
+  double frameTime() const { return frameTime_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps);
+  float fixedDeltaTime() const { return static_cast<float>(fixedStep_); }
+  void SetFixedDeltaTime(float seconds);
+
+ private:
+  void SetClock();
+
+  EngineOptions options_;
+  std::unique_ptr<AssetDatabase> assets_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+  int64_t frame_ = 0;
+  double time_ = 0;
+  int64_t baseFrame_ = 0;
+  double baseTime_ = 0;
+  int targetFrameRate_ = 30;
+  double frameTime_ = 1.0 / 30.0;
+  double fixedStep_ = 0.02;
+  double accumulator_ = 0;
+};
+
+// Adds the engine layer's standard systems, in frame order.
+void AddStandardSystems(Engine& engine);
+
+// Game-clock reads in the style the game code uses.
+struct Time {
+  static double time();
+  static float deltaTime();
+  static int64_t frameCount();
+  static float fixedDeltaTime();
+  static void SetFixedDeltaTime(float seconds);
+};
+
+struct Application {
+  static void SetTargetFrameRate(int fps);
+  static int targetFrameRate();
+};
+
+}  // namespace sd

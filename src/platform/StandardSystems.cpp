@@ -1,0 +1,9 @@
+#include "platform/Engine.h"
+
+namespace sd {
+
+// The engine layer's systems in frame order. Within a phase, systems run in
+// the order they are added here.
+void AddStandardSystems(Engine& engine) { (void)engine; }
+
+}  // namespace sd

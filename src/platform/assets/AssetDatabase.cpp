@@ -1,0 +1,493 @@
+#include "platform/assets/AssetDatabase.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/Instantiate.h"
+#include "platform/reflect/EventBinding.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/ObjectAccess.h"
+
+namespace fs = std::filesystem;
+
+namespace sd {
+namespace {
+
+AssetDatabase* g_currentDb = nullptr;
+
+struct AssetKind {
+  std::string name;
+  AssetLoader loader;
+};
+
+std::unordered_map<std::type_index, AssetKind>& Kinds() {
+  static std::unordered_map<std::type_index, AssetKind> kinds;
+  return kinds;
+}
+
+std::vector<TemplateCheck>& Checks() {
+  static std::vector<TemplateCheck> checks;
+  return checks;
+}
+
+std::string Demangle(const std::string& mangled) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : mangled;
+  std::free(d);
+  const size_t ns = out.rfind("::");
+  return ns == std::string::npos ? out : out.substr(ns + 2);
+}
+
+}  // namespace
+
+void RegisterAssetKind(std::type_index kind, std::string kindName, AssetLoader loader) {
+  Kinds()[kind] = AssetKind{std::move(kindName), std::move(loader)};
+}
+
+void RegisterTemplateCheck(TemplateCheck check) { Checks().push_back(std::move(check)); }
+
+// ------------------------------------------------------------------ one file
+
+class TemplateBuilder : public LoadContext {
+ public:
+  TemplateBuilder(AssetDatabase& db, std::string rel) : LoadContext(std::move(rel)), db_(db) {}
+
+  std::unique_ptr<GameObject> BuildObject(const Json& j);
+  void Resolve(GameObject& fileRoot, bool sceneContainer);
+
+  void DeferRef(Handle& slot, const Json& ref, const RefSpec& spec) override {
+    refs_.push_back({&slot, ref, spec, base, path()});
+  }
+  std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
+    return db_.LoadAsset(kind, name, *this);
+  }
+  void OnBindingLoaded(EventBinding& b) override { bindings_.push_back({&b, path()}); }
+
+ private:
+  struct Deferred {
+    Handle* slot;
+    Json ref;
+    RefSpec spec;
+    GameObject* base;
+    std::string path;
+  };
+  struct Binding {
+    EventBinding* binding;
+    std::string path;
+  };
+
+  void BuildComponent(GameObject& obj, const Json& j);
+  void ApplyOverrides(GameObject& obj, const Json& set);
+  [[noreturn]] void FailAt(const std::string& at, const std::string& reason) const {
+    throw LoadError(file(), at, reason);
+  }
+  Object* ResolveOne(const Deferred& d, GameObject& fileRoot, bool sceneContainer);
+  void CheckBinding(const Binding& b) const;
+
+  AssetDatabase& db_;
+  std::vector<Deferred> refs_;
+  std::vector<Binding> bindings_;
+  std::unordered_map<std::string, GameObject*> ids_;
+};
+
+std::unique_ptr<GameObject> TemplateBuilder::BuildObject(const Json& j) {
+  if (!j.is_object()) Fail("expected an object {\"name\", \"components\", \"children\"}");
+  std::unique_ptr<GameObject> obj;
+  if (j.contains("template")) {
+    PathScope s(*this, "template");
+    std::string rel;
+    LoadValue(rel, j["template"], *this);
+    GameObject* proto = db_.LoadTemplate(rel, this);
+    CopyContext cc;
+    obj = CopyTree(*proto, cc);
+  } else {
+    obj = std::make_unique<GameObject>("GameObject");
+  }
+  GameObject& o = *obj;
+  Transform& t = o.transform();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    PathScope s(*this, k);
+    if (k == "template" || k == "set") continue;
+    if (k == "name") {
+      std::string n;
+      LoadValue(n, *it, *this);
+      o.SetName(n);
+    } else if (k == "id") {
+      std::string id;
+      LoadValue(id, *it, *this);
+      if (!ids_.emplace(id, &o).second) Fail("the id \"" + id + "\" is used twice");
+    } else if (k == "tag") {
+      std::string tag;
+      LoadValue(tag, *it, *this);
+      o.SetTag(tag);
+    } else if (k == "layer") {
+      int layer = 0;
+      LoadValue(layer, *it, *this);
+      if (layer < 0 || layer > 31) Fail("a layer is 0 to 31");
+      o.SetLayer(layer);
+    } else if (k == "active") {
+      bool a = true;
+      LoadValue(a, *it, *this);
+      ObjectAccess::SetActiveFlag(o, a);
+    } else if (k == "position") {
+      Vec3 p;
+      LoadValue(p, *it, *this);
+      t.SetLocalPosition(p);
+    } else if (k == "rotation") {
+      Quat q;
+      LoadValue(q, *it, *this);
+      t.SetLocalRotation(q);
+    } else if (k == "scale") {
+      Vec3 sc;
+      if (it->is_number())
+        sc = Vec3(it->get<float>());
+      else
+        LoadValue(sc, *it, *this);
+      t.SetLocalScale(sc);
+    } else if (k == "components") {
+      for (size_t i = 0; i < JsonArraySize(*it, *this); ++i) {
+        PathScope si(*this, i);
+        BuildComponent(o, (*it)[i]);
+      }
+    } else if (k == "children") {
+      for (size_t i = 0; i < JsonArraySize(*it, *this); ++i) {
+        PathScope si(*this, i);
+        ObjectAccess::AppendChild(o, BuildObject((*it)[i]));
+      }
+    } else {
+      Fail("unknown key \"" + k + "\" of an object");
+    }
+  }
+  if (j.contains("set")) {
+    PathScope s(*this, "set");
+    ApplyOverrides(o, j["set"]);
+  }
+  return obj;
+}
+
+void TemplateBuilder::BuildComponent(GameObject& obj, const Json& j) {
+  if (!j.is_object()) Fail("expected a component {\"type\": ...}");
+  if (!j.contains("type") || !j["type"].is_string()) Fail("a component needs a \"type\"");
+  const std::string typeName = j["type"].get<std::string>();
+  const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+  if (!type) {
+    PathScope s(*this, "type");
+    Fail("unknown component type \"" + typeName + "\"");
+  }
+  if (!type->create) Fail(typeName + " cannot be created from a file");
+  Component& c = ObjectAccess::AppendComponent(obj, type->create(), type, type->hookMask);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "type") continue;
+    PathScope s(*this, k);
+    const FieldInfo* f = type->FindField(k);
+    if (!f && k == "enabled") {
+      bool on = true;
+      LoadValue(on, *it, *this);
+      ObjectAccess::SetEnabledFlag(c, on);
+      continue;
+    }
+    if (!f) Fail("unknown field \"" + k + "\" of " + typeName);
+    base = &obj;
+    f->load(static_cast<void*>(&c), *it, *this);
+  }
+}
+
+void TemplateBuilder::ApplyOverrides(GameObject& obj, const Json& set) {
+  if (!set.is_object()) Fail("expected an object of overrides {\"Type.field\": value}");
+  for (auto it = set.begin(); it != set.end(); ++it) {
+    const std::string& key = it.key();
+    PathScope s(*this, key);
+    std::string objPath, rest = key;
+    if (const size_t colon = key.rfind(':'); colon != std::string::npos) {
+      objPath = key.substr(0, colon);
+      rest = key.substr(colon + 1);
+    }
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size())
+      Fail("an override is written \"Type.field\" or \"Child/Path:Type.field\"");
+    const std::string typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
+    GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
+    if (!target) Fail("no object \"" + objPath + "\" in the template");
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type) Fail("unknown component type \"" + typeName + "\"");
+    Component* comp = nullptr;
+    for (const auto& c : target->components())
+      if (c->typeInfo() && c->typeInfo()->IsA(*type)) {
+        comp = c.get();
+        break;
+      }
+    if (!comp) Fail(target->name() + " has no " + typeName);
+    const FieldInfo* f = type->FindField(fieldName);
+    if (!f) Fail("unknown field \"" + fieldName + "\" of " + typeName);
+    base = target;
+    f->load(static_cast<void*>(comp), *it, *this);
+  }
+}
+
+Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, bool sceneContainer) {
+  const std::string shown = d.ref.is_string() ? "\"" + d.ref.get<std::string>() + "\"" : d.ref.dump();
+  GameObject* target = nullptr;
+  std::string typeName;
+  if (d.ref.is_object() && d.ref.contains("template") && d.ref.size() == 1 && d.ref["template"].is_string()) {
+    if (d.spec.component) FailAt(d.path, "a template reference names an object, not a component");
+    target = db_.LoadTemplate(d.ref["template"].get<std::string>(), this);
+  } else if (d.ref.is_string()) {
+    std::string text = d.ref.get<std::string>();
+    if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+      typeName = text.substr(colon + 1);
+      text = text.substr(0, colon);
+    }
+    if (!text.empty() && text[0] == '#') {
+      auto it = ids_.find(text.substr(1));
+      if (it == ids_.end()) FailAt(d.path, "dangling reference " + shown + ": no object has the id \"" + text.substr(1) + "\"");
+      target = it->second;
+    } else if (!text.empty() && text[0] == '/') {
+      std::string rest = text.substr(1);
+      if (sceneContainer) {
+        const size_t slash = rest.find('/');
+        const std::string first = rest.substr(0, slash);
+        GameObject* rootObj = nullptr;
+        for (int i = 0; i < fileRoot.childCount(); ++i)
+          if (fileRoot.GetChild(i)->name() == first) {
+            rootObj = fileRoot.GetChild(i);
+            break;
+          }
+        target = rootObj && slash != std::string::npos ? rootObj->Find(rest.substr(slash + 1)) : rootObj;
+      } else {
+        target = fileRoot.Find(rest);
+      }
+    } else {
+      target = d.base ? d.base->Find(text) : nullptr;
+    }
+    if (!target) FailAt(d.path, "dangling reference " + shown + ": no object at that path");
+  } else {
+    FailAt(d.path, "expected a reference (\"#id\", a path, or {\"template\": file}), found " + d.ref.dump());
+  }
+
+  Object* result = target;
+  if (!typeName.empty()) {
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type) FailAt(d.path, "unknown component type \"" + typeName + "\" in reference " + shown);
+    Component* comp = nullptr;
+    for (const auto& c : target->components())
+      if (c->typeInfo() && c->typeInfo()->IsA(*type)) {
+        comp = c.get();
+        break;
+      }
+    if (!comp) FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + typeName);
+    result = comp;
+  } else if (d.spec.component) {
+    result = nullptr;
+    for (const auto& c : target->components())
+      if (d.spec.accepts(c.get())) {
+        result = c.get();
+        break;
+      }
+    if (!result)
+      FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + Demangle(d.spec.typeName));
+  }
+  if (!d.spec.accepts(result))
+    FailAt(d.path, "reference " + shown + " is not a " + (d.spec.component ? Demangle(d.spec.typeName) : "object"));
+  return result;
+}
+
+void TemplateBuilder::Resolve(GameObject& fileRoot, bool sceneContainer) {
+  for (const Deferred& d : refs_) *d.slot = ResolveOne(d, fileRoot, sceneContainer)->handle();
+  refs_.clear();
+  for (const Binding& b : bindings_) CheckBinding(b);
+  bindings_.clear();
+}
+
+void TemplateBuilder::CheckBinding(const Binding& b) const {
+  const EventBinding& e = *b.binding;
+  GameObject* obj = e.target.get();
+  if (!obj) FailAt(b.path, "the binding of \"" + e.op + "\" has no target");
+  const TypeInfo* want = nullptr;
+  if (!e.type.empty()) {
+    want = TypeRegistry::Get().Find(e.type);
+    if (!want) FailAt(b.path + "/type", "unknown component type \"" + e.type + "\"");
+  }
+  const OpInfo* op = nullptr;
+  for (const auto& c : obj->components()) {
+    const TypeInfo* t = c->typeInfo();
+    if (!t || (want && !t->IsA(*want))) continue;
+    if ((op = t->FindOp(e.op))) break;
+  }
+  if (!op)
+    FailAt(b.path + "/op", obj->name() + " has no " + (e.type.empty() ? std::string("component") : e.type) +
+                               " with an operation \"" + e.op + "\"");
+  if (e.args.size() > op->params.size())
+    FailAt(b.path + "/args", "\"" + e.op + "\" takes " + std::to_string(op->params.size()) + " argument(s)");
+  for (size_t i = 0; i < e.args.size(); ++i) {
+    const ValueKind have = e.args[i].kind(), need = op->params[i].kind;
+    const bool ok = have == need || (need == ValueKind::Float && have == ValueKind::Int) ||
+                    (need == ValueKind::Component && have == ValueKind::Object) || have == ValueKind::None;
+    if (!ok)
+      FailAt(b.path + "/args/" + std::to_string(i), "\"" + e.op + "\" takes " + ValueKindName(need) +
+                                                        " here, not " + ValueKindName(have));
+  }
+}
+
+// ------------------------------------------------------------------ database
+
+AssetDatabase::AssetDatabase(fs::path contentRoot) : root_(std::move(contentRoot)) {
+  std::error_code ec;
+  const fs::path canon = fs::weakly_canonical(root_, ec);
+  if (!ec) root_ = canon;
+}
+
+AssetDatabase::~AssetDatabase() {
+  if (g_currentDb == this) g_currentDb = nullptr;
+}
+
+AssetDatabase& AssetDatabase::Current() {
+  if (!g_currentDb) throw NullReferenceError("no content folder is open");
+  return *g_currentDb;
+}
+
+AssetDatabase* AssetDatabase::CurrentOrNull() { return g_currentDb; }
+void AssetDatabase::MakeCurrent() { g_currentDb = this; }
+
+fs::path AssetDatabase::Resolve(const std::string& rel, const LoadContext* from) const {
+  auto fail = [&](const std::string& reason) -> fs::path {
+    if (from) from->Fail(reason);
+    throw LoadError(rel, "", reason);
+  };
+  if (rel.empty()) return fail("empty file name");
+  const fs::path p(rel);
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+    return fail("\"" + rel + "\" is an absolute path; files are named relative to content/");
+  for (const auto& part : p)
+    if (part == "..") return fail("\"" + rel + "\" leaves content/");
+  const fs::path full = root_ / p;
+  std::error_code ec;
+  const fs::path canon = fs::weakly_canonical(full, ec);
+  if (!ec) {
+    const auto [rootEnd, _] = std::mismatch(root_.begin(), root_.end(), canon.begin(), canon.end());
+    if (rootEnd != root_.end()) return fail("\"" + rel + "\" leaves content/");
+  }
+  return full;
+}
+
+std::string AssetDatabase::Relative(const fs::path& file) const {
+  std::error_code ec;
+  const fs::path canon = fs::weakly_canonical(file, ec);
+  if (ec) return {};
+  const auto [rootEnd, fileIt] = std::mismatch(root_.begin(), root_.end(), canon.begin(), canon.end());
+  if (rootEnd != root_.end()) return {};
+  fs::path rel;
+  for (auto it = fileIt; it != canon.end(); ++it) rel /= *it;
+  return rel.generic_string();
+}
+
+std::shared_ptr<const Json> AssetDatabase::ReadJson(const std::string& rel, const LoadContext* from) {
+  if (auto it = json_.find(rel); it != json_.end()) return it->second;
+  const fs::path file = Resolve(rel, from);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (from) from->Fail("missing file \"" + rel + "\"");
+    throw LoadError(rel, "", "missing file");
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = std::make_shared<Json>();
+  try {
+    *doc = Json::parse(ss.str(), nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    throw LoadError(rel, "", "malformed JSON: " + what);
+  }
+  json_[rel] = doc;
+  return doc;
+}
+
+GameObject* AssetDatabase::BuildFile(const std::string& rel, const Json& doc, bool scene, const LoadContext* from) {
+  if (std::find(loading_.begin(), loading_.end(), rel) != loading_.end()) {
+    std::string chain;
+    for (const auto& f : loading_) chain += f + " -> ";
+    const std::string reason = "templates include each other: " + chain + rel;
+    if (from) from->Fail(reason);
+    throw LoadError(rel, "", reason);
+  }
+  loading_.push_back(rel);
+  struct Pop {
+    std::vector<std::string>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{loading_};
+
+  TemplateBuilder b(*this, rel);
+  std::unique_ptr<GameObject> root;
+  if (scene) {
+    root = std::make_unique<GameObject>("<scene>");
+    PathScope s(b, "objects");
+    const Json& objs = doc["objects"];
+    for (size_t i = 0; i < JsonArraySize(objs, b); ++i) {
+      PathScope si(b, i);
+      ObjectAccess::AppendChild(*root, b.BuildObject(objs[i]));
+    }
+  } else {
+    root = b.BuildObject(doc);
+  }
+  b.Resolve(*root, scene);
+  GameObject* raw = root.get();
+  prototypes_[rel] = std::move(root);
+  return raw;
+}
+
+GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContext* from) {
+  if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second.get();
+  auto doc = ReadJson(rel, from);
+  if (doc->is_object() && doc->contains("objects")) {
+    const std::string reason = "\"" + rel + "\" is a scene, not a template";
+    if (from) from->Fail(reason);
+    throw LoadError(rel, "", reason);
+  }
+  return BuildFile(rel, *doc, false, from);
+}
+
+SceneFile AssetDatabase::LoadScene(const std::string& rel) {
+  auto doc = ReadJson(rel);
+  if (!doc->is_object() || !doc->contains("objects"))
+    throw LoadError(rel, "", "a scene is an object with \"objects\" (and optional \"settings\")");
+  for (auto it = doc->begin(); it != doc->end(); ++it)
+    if (it.key() != "objects" && it.key() != "settings")
+      throw LoadError(rel, "/" + it.key(), "unknown key \"" + it.key() + "\" of a scene");
+  SceneFile out;
+  auto cached = prototypes_.find(rel);
+  out.container = cached != prototypes_.end() ? cached->second.get() : BuildFile(rel, *doc, true, nullptr);
+  out.settings = std::make_shared<const Json>(doc->contains("settings") ? (*doc)["settings"] : Json::object());
+  return out;
+}
+
+void AssetDatabase::Validate(const std::string& rel) {
+  auto doc = ReadJson(rel);
+  if (doc->is_object() && doc->contains("objects")) {
+    LoadScene(rel);
+    return;
+  }
+  GameObject* root = LoadTemplate(rel);
+  for (const auto& check : Checks()) check(*root, rel);
+}
+
+std::shared_ptr<void> AssetDatabase::LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx) {
+  const auto key = std::make_pair(kind, name);
+  if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+  auto k = Kinds().find(kind);
+  if (k == Kinds().end()) ctx.Fail("no asset kind is registered for " + Demangle(kind.name()));
+  std::shared_ptr<void> asset = k->second.loader(*this, name, ctx);
+  if (!asset) ctx.Fail("unknown " + k->second.name + " \"" + name + "\"");
+  assets_[key] = asset;
+  return asset;
+}
+
+}  // namespace sd

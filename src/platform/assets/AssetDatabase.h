@@ -1,0 +1,100 @@
+#pragma once
+// The content folder: templates (object trees in JSON), scenes and named
+// assets (materials, meshes, clips). Every path is relative to the content
+// root and may not leave it. A loaded template becomes an inactive prototype
+// tree outside the scene; instantiating copies it.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/reflect/LoadContext.h"
+#include "platform/scene/GameObject.h"
+
+namespace sd {
+
+class AssetDatabase;
+
+// Named asset kinds are registered once per process by the folders that own
+// them (materials by render/, clips by audio/).
+using AssetLoader = std::function<std::shared_ptr<void>(AssetDatabase&, const std::string& name, LoadContext&)>;
+void RegisterAssetKind(std::type_index kind, std::string kindName, AssetLoader loader);
+
+// Checks run on every template that `validate` loads (a level's contract).
+// They throw LoadError naming what is wrong.
+using TemplateCheck = std::function<void(const GameObject& root, const std::string& file)>;
+void RegisterTemplateCheck(TemplateCheck check);
+
+struct SceneFile {
+  GameObject* container = nullptr;  // prototypes of the scene's root objects
+  std::shared_ptr<const Json> settings;
+};
+
+class AssetDatabase {
+ public:
+  explicit AssetDatabase(std::filesystem::path contentRoot);
+  ~AssetDatabase();
+
+  static AssetDatabase& Current();
+  static AssetDatabase* CurrentOrNull();
+  // Makes this database the one the running engine uses.
+  void MakeCurrent();
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // The file for a content-relative path. Refuses absolute paths and paths
+  // that leave the content folder (throws LoadError naming `from`).
+  std::filesystem::path Resolve(const std::string& rel, const LoadContext* from = nullptr) const;
+  // The content-relative form of a path on disk, or empty when it lies outside.
+  std::string Relative(const std::filesystem::path& file) const;
+
+  // Parsed JSON (comments allowed).
+  std::shared_ptr<const Json> ReadJson(const std::string& rel, const LoadContext* from = nullptr);
+
+  // The prototype root of a template file; loaded once and cached.
+  GameObject* LoadTemplate(const std::string& rel, const LoadContext* from = nullptr);
+  // A scene file: {"settings": {...}, "objects": [...]}.
+  SceneFile LoadScene(const std::string& rel);
+  // Loads a scene or a template (by its shape) and runs the template checks.
+  void Validate(const std::string& rel);
+
+  std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx);
+  template <class A>
+  std::shared_ptr<A> Get(const std::string& name);
+
+ private:
+  friend class TemplateBuilder;
+  GameObject* BuildFile(const std::string& rel, const Json& doc, bool scene, const LoadContext* from);
+
+  std::filesystem::path root_;
+  std::unordered_map<std::string, std::shared_ptr<const Json>> json_;
+  std::unordered_map<std::string, std::unique_ptr<GameObject>> prototypes_;
+  std::vector<std::string> loading_;  // files being built, for cycles
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+};
+
+// A load context for code that asks for an asset outside any file.
+class CodeLoadContext : public LoadContext {
+ public:
+  explicit CodeLoadContext(std::string what) : LoadContext(std::move(what)) {}
+  void DeferRef(Handle&, const Json&, const RefSpec&) override { Fail("references need a file"); }
+  std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
+    return AssetDatabase::Current().LoadAsset(kind, name, *this);
+  }
+};
+
+template <class A>
+std::shared_ptr<A> AssetDatabase::Get(const std::string& name) {
+  CodeLoadContext ctx("asset \"" + name + "\"");
+  return std::static_pointer_cast<A>(LoadAsset(std::type_index(typeid(A)), name, ctx));
+}
+
+}  // namespace sd

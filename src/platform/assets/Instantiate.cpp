@@ -1,0 +1,103 @@
+#include "platform/assets/Instantiate.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/ObjectAccess.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Log.h"
+
+namespace sd {
+namespace {
+
+struct ComponentPair {
+  const Component* src;
+  Component* dst;
+};
+
+std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& ctx, std::vector<ComponentPair>& pairs) {
+  auto dst = std::make_unique<GameObject>(src.name());
+  dst->SetTag(src.tag());
+  dst->SetLayer(src.layer());
+  ObjectAccess::SetActiveFlag(*dst, src.activeSelf());
+  dst->transform().SetLocalPose(src.transform().localPosition(), src.transform().localRotation());
+  dst->transform().SetLocalScale(src.transform().localScale());
+  ctx.map[src.handle()] = dst->handle();
+  for (const auto& c : src.components()) {
+    const TypeInfo* t = c->typeInfo();
+    if (!t || !t->create) {
+      LogWarning("copy of " + src.path() + ": " + c->typeName() + " is not a registered type and is left out");
+      continue;
+    }
+    Component& copy = ObjectAccess::AppendComponent(*dst, t->create(), t, t->hookMask);
+    ObjectAccess::SetEnabledFlag(copy, c->enabled());
+    ctx.map[c->handle()] = copy.handle();
+    pairs.push_back({c.get(), &copy});
+  }
+  for (int i = 0; i < src.childCount(); ++i) {
+    const GameObject* child = src.GetChild(i);
+    if (child->isPendingDestroy()) continue;
+    ObjectAccess::AppendChild(*dst, CloneStructure(*child, ctx, pairs));
+  }
+  return dst;
+}
+
+void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
+  for (const ComponentPair& p : pairs)
+    for (const FieldInfo* f : p.src->typeInfo()->AllFields())
+      f->copy(static_cast<void*>(p.dst), static_cast<const void*>(p.src), ctx);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
+  std::vector<ComponentPair> pairs;
+  std::vector<std::unique_ptr<GameObject>> out;
+  out.reserve(sources.size());
+  for (const GameObject* s : sources) out.push_back(CloneStructure(*s, ctx, pairs));
+  CopyFields(pairs, ctx);  // after the whole structure exists, so every internal reference has its copy
+  return out;
+}
+
+std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyContext& ctx) {
+  auto v = CopyTrees({&source}, ctx);
+  return std::move(v.front());
+}
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent, std::optional<Pose> pose) {
+  Scene* scene = parent ? parent->scene() : &Scene::Current();
+  if (!scene) {
+    LogError("Instantiate: " + parent->path() + " is part of a template, not of the scene");
+    return nullptr;
+  }
+  const Vec3 originalWorldPos = original.transform().position();
+  const Quat originalWorldRot = original.transform().rotation();
+  CopyContext ctx;
+  std::vector<std::unique_ptr<GameObject>> trees;
+  trees.push_back(CopyTree(original, ctx));
+  std::vector<GameObject*> roots = scene->Attach(std::move(trees), parent);
+  GameObject* copy = roots.front();
+  if (pose) {
+    if (pose->space == Space::World)
+      copy->transform().SetPositionAndRotation(pose->position, pose->rotation);
+    else
+      copy->transform().SetLocalPose(pose->position, pose->rotation);
+  } else if (!parent) {
+    copy->transform().SetPositionAndRotation(originalWorldPos, originalWorldRot);
+  }
+  scene->RunCreation(roots);
+  return copy;
+}
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation, Space space) {
+  return Instantiate(original, parent, Pose{position, rotation, space});
+}
+
+std::vector<GameObject*> InstantiateScene(const GameObject& container, Scene& scene) {
+  std::vector<const GameObject*> sources;
+  for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
+  CopyContext ctx;
+  std::vector<GameObject*> roots = scene.Attach(CopyTrees(sources, ctx), nullptr);
+  scene.RunCreation(roots);
+  return roots;
+}
+
+}  // namespace sd

@@ -1,0 +1,245 @@
+#pragma once
+// How each field type is read from JSON and copied between objects. Copying
+// remaps every reference that points inside the copied subtree to its copy.
+//
+// Field types: bool, int, float, string, vec2, vec3, vec4, colour, rotation
+// (Euler degrees), gradient, enums with a name table, lists of these,
+// references to objects and components, assets (shared_ptr of an asset type),
+// event bindings, argument values and plain records with a Describe function.
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/reflect/Value.h"
+#include "platform/scene/Ref.h"
+
+namespace sd {
+
+class Component;
+class GameObject;
+struct EventBinding;
+
+struct CopyContext {
+  std::unordered_map<Handle, Handle, HandleHash> map;  // source object/component -> its copy
+  Handle Remap(Handle h) const {
+    auto it = map.find(h);
+    return it == map.end() ? h : it->second;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  // `owner` is the Component* of a component type, or the record itself.
+  std::function<void(void* owner, const Json&, LoadContext&)> load;
+  std::function<void(void* dst, const void* src, CopyContext&)> copy;
+};
+
+struct RecordInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* Find(std::string_view n) const;
+};
+
+// ------------------------------------------------------------------ JSON access
+// Kept out of line so that headers need only the JSON forward declarations.
+size_t JsonArraySize(const Json& j, LoadContext& ctx);  // fails unless j is a list
+const Json& JsonElement(const Json& j, size_t i);
+bool JsonIsNull(const Json& j);
+
+void LoadValue(bool& v, const Json& j, LoadContext& ctx);
+void LoadValue(int& v, const Json& j, LoadContext& ctx);
+void LoadValue(float& v, const Json& j, LoadContext& ctx);
+void LoadValue(double& v, const Json& j, LoadContext& ctx);
+void LoadValue(std::string& v, const Json& j, LoadContext& ctx);
+void LoadValue(Vec2& v, const Json& j, LoadContext& ctx);
+void LoadValue(Vec3& v, const Json& j, LoadContext& ctx);
+void LoadValue(Vec4& v, const Json& j, LoadContext& ctx);
+void LoadValue(Color& v, const Json& j, LoadContext& ctx);
+void LoadValue(Quat& v, const Json& j, LoadContext& ctx);  // Euler degrees [x, y, z]
+void LoadValue(Gradient& v, const Json& j, LoadContext& ctx);
+void LoadValue(Value& v, const Json& j, LoadContext& ctx);
+void LoadValue(EventBinding& v, const Json& j, LoadContext& ctx);
+
+void LoadRecord(void* rec, const RecordInfo& info, const Json& j, LoadContext& ctx);
+void CopyRecord(void* dst, const void* src, const RecordInfo& info, CopyContext& ctx);
+int LoadEnum(const Json& j, LoadContext& ctx, std::span<const std::pair<const char*, int>> names);
+
+template <class F>
+void CopyValue(F& dst, const F& src, CopyContext&) {
+  dst = src;
+}
+void CopyValue(Value& dst, const Value& src, CopyContext& ctx);
+void CopyValue(EventBinding& dst, const EventBinding& src, CopyContext& ctx);
+
+// ------------------------------------------------------------------ records and enums
+
+template <class R>
+class RecordBuilder;
+
+template <class R>
+concept DescribedRecord = requires(RecordBuilder<R>& b) { R::Describe(b); };
+
+// Enums declare their names by specialising EnumNames<E> with
+//   static constexpr std::pair<const char*, int> items[] = {{"Linear", 0}, ...};
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::items; };
+
+template <class R>
+const RecordInfo& RecordInfoOf();
+
+// ------------------------------------------------------------------ codecs
+
+template <class F>
+struct FieldCodec {
+  static void Load(F& v, const Json& j, LoadContext& ctx) { LoadValue(v, j, ctx); }
+  static void Copy(F& d, const F& s, CopyContext& ctx) { CopyValue(d, s, ctx); }
+};
+
+template <class E>
+  requires NamedEnum<E>
+struct FieldCodec<E> {
+  static void Load(E& v, const Json& j, LoadContext& ctx) {
+    v = static_cast<E>(LoadEnum(j, ctx, std::span(EnumNames<E>::items)));
+  }
+  static void Copy(E& d, const E& s, CopyContext&) { d = s; }
+};
+
+template <class R>
+  requires DescribedRecord<R>
+struct FieldCodec<R> {
+  static void Load(R& v, const Json& j, LoadContext& ctx) { LoadRecord(&v, RecordInfoOf<R>(), j, ctx); }
+  static void Copy(R& d, const R& s, CopyContext& ctx) { CopyRecord(&d, &s, RecordInfoOf<R>(), ctx); }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+  static void Load(std::vector<E>& v, const Json& j, LoadContext& ctx) {
+    const size_t n = JsonArraySize(j, ctx);
+    v.clear();
+    v.resize(n);  // sized first: deferred references point into the final storage
+    for (size_t i = 0; i < n; ++i) {
+      PathScope scope(ctx, i);
+      if constexpr (std::is_same_v<E, bool>) {
+        bool b = false;
+        LoadValue(b, JsonElement(j, i), ctx);
+        v[i] = b;
+      } else {
+        FieldCodec<E>::Load(v[i], JsonElement(j, i), ctx);
+      }
+    }
+  }
+  static void Copy(std::vector<E>& d, const std::vector<E>& s, CopyContext& ctx) {
+    d.clear();
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      if constexpr (std::is_same_v<E, bool>) {
+        d[i] = s[i];
+      } else {
+        FieldCodec<E>::Copy(d[i], s[i], ctx);
+      }
+    }
+  }
+};
+
+void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& spec);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static void Load(Ref<T>& v, const Json& j, LoadContext& ctx) {
+    RefSpec spec;
+    spec.component = std::is_base_of_v<Component, T>;
+    spec.typeName = typeid(T).name();
+    spec.accepts = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    LoadRefSlot(v.handleSlot(), j, ctx, spec);
+  }
+  static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) { d = Ref<T>::FromHandle(ctx.Remap(s.handle())); }
+};
+
+template <class A>
+struct FieldCodec<std::shared_ptr<A>> {
+  static void Load(std::shared_ptr<A>& v, const Json& j, LoadContext& ctx) {
+    if (JsonIsNull(j)) {
+      v.reset();
+      return;
+    }
+    std::string name;
+    LoadValue(name, j, ctx);
+    v = std::static_pointer_cast<A>(ctx.LoadAsset(std::type_index(typeid(A)), name));
+  }
+  static void Copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyContext&) { d = s; }
+};
+
+// ------------------------------------------------------------------ field makers
+
+template <class Owner>
+Owner& FieldOwner(void* p) {
+  if constexpr (std::is_base_of_v<Component, Owner>)
+    return *static_cast<Owner*>(static_cast<Component*>(p));
+  else
+    return *static_cast<Owner*>(p);
+}
+
+template <class Owner>
+const Owner& FieldOwner(const void* p) {
+  if constexpr (std::is_base_of_v<Component, Owner>)
+    return *static_cast<const Owner*>(static_cast<const Component*>(p));
+  else
+    return *static_cast<const Owner*>(p);
+}
+
+template <class Owner, class F>
+FieldInfo MakeField(std::string name, F Owner::*member) {
+  FieldInfo f;
+  f.name = std::move(name);
+  f.load = [member](void* p, const Json& j, LoadContext& ctx) {
+    FieldCodec<F>::Load(FieldOwner<Owner>(p).*member, j, ctx);
+  };
+  f.copy = [member](void* d, const void* s, CopyContext& ctx) {
+    FieldCodec<F>::Copy(FieldOwner<Owner>(d).*member, FieldOwner<Owner>(s).*member, ctx);
+  };
+  return f;
+}
+
+template <class R>
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(RecordInfo& info) : info_(info) {}
+  RecordBuilder& Name(std::string n) {
+    info_.name = std::move(n);
+    return *this;
+  }
+  template <class F>
+  RecordBuilder& Field(std::string name, F R::*member) {
+    info_.fields.push_back(MakeField<R>(std::move(name), member));
+    return *this;
+  }
+
+ private:
+  RecordInfo& info_;
+};
+
+template <class R>
+const RecordInfo& RecordInfoOf() {
+  static const RecordInfo info = [] {
+    RecordInfo i;
+    RecordBuilder<R> b(i);
+    R::Describe(b);
+    return i;
+  }();
+  return info;
+}
+
+}  // namespace sd

@@ -1,0 +1,35 @@
+#include "platform/scene/Component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Scene.h"
+
+namespace sd {
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+const std::string& Component::name() const { return owner_->name(); }
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (owner_ && owner_->scene()) owner_->scene()->SyncComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !pendingDestroy_ && owner_ && owner_->activeInHierarchy();
+}
+
+std::string Component::typeName() const {
+  if (type_) return type_->name;
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
+                                           std::free);
+  return status == 0 && d ? std::string(d.get()) : std::string(typeid(*this).name());
+}
+
+}  // namespace sd

@@ -1,0 +1,122 @@
+#pragma once
+// Component: behaviour and state attached to a scene object. Hooks run only
+// while the component is enabled and its object is active in hierarchy.
+
+#include <string>
+#include <typeinfo>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/scene/Object.h"
+#include "platform/scene/Ref.h"
+
+namespace sd {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct PointerEventData;
+struct TypeInfo;
+class Routine;
+
+// Per-frame hooks that a type overrides; the scene keeps dispatch lists only
+// for these, so a component without Update costs nothing per frame.
+enum HookBits : unsigned {
+  kHookUpdate = 1u << 0,
+  kHookLateUpdate = 1u << 1,
+  kHookFixedUpdate = 1u << 2,
+  kHookStart = 1u << 3,
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled, on an object that is active in hierarchy and not being removed.
+  bool isActiveAndEnabled() const;
+
+  // The registered description of this component's type (null for a type
+  // that was added in code without registration).
+  const TypeInfo* typeInfo() const { return type_; }
+  std::string typeName() const;
+
+  // Look-ups on the own object.
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+  // Timed routines owned by this component (see platform/time/Routine.h).
+  Routine StartRoutine(Routine routine);
+  void StopRoutine(const Routine& routine);
+  void StopAllRoutines();
+
+  // Delayed calls of a registered operation by name.
+  void Invoke(std::string_view op, float delaySeconds);
+  void CancelInvoke(std::string_view op = {});
+  bool IsInvoking(std::string_view op = {}) const;
+
+  // Hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& other) {}
+  virtual void OnTriggerStay(Collider& other) {}
+  virtual void OnTriggerExit(Collider& other) {}
+  virtual void OnCollisionEnter(Collision& collision) {}
+  virtual void OnPointerDown(const PointerEventData& e) {}
+  virtual void OnPointerDrag(const PointerEventData& e) {}
+  virtual void OnPointerUp(const PointerEventData& e) {}
+  // True for components that take pointer events (the event system looks for them).
+  virtual bool HandlesPointer() const { return false; }
+
+  unsigned hookMask() const { return hookMask_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend struct ObjectAccess;
+
+  GameObject* owner_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  unsigned hookMask_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool pendingDestroy_ = false;
+};
+
+// The registered description of a C++ component type, or null.
+const TypeInfo* LookupTypeInfo(const std::type_info& t);
+
+// Which per-frame hooks a component type overrides, found from the types of
+// its member functions: an inherited hook names Component's own function.
+template <class T>
+constexpr unsigned HookMaskOf() {
+  unsigned m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= kHookStart;
+  return m;
+}
+
+}  // namespace sd

@@ -1,0 +1,176 @@
+#pragma once
+// GameObject: a named node of the scene tree with a tag, a layer, an active
+// flag, ordered children, owned components and one embedded Transform.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Transform.h"
+
+namespace sd {
+
+class Scene;
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool activeSelf() const { return activeSelf_; }
+  // Active self and every ancestor active, and not waiting for removal.
+  bool activeInHierarchy() const { return activeInHierarchy_ && !pendingDestroy_; }
+  void SetActive(bool active);
+  bool isPendingDestroy() const { return pendingDestroy_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  // The scene this object lives in; null for template prototypes.
+  Scene* scene() const { return scene_; }
+
+  GameObject* parent() const { return parent_; }
+  // Moves this object under `parent` (null: to the scene root). keepWorld keeps
+  // the world pose; otherwise the local pose is kept.
+  void SetParent(GameObject* parent, bool keepWorld = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  GameObject* GetChild(int i) const;
+  int siblingIndex() const;
+  void SetSiblingIndex(int index);
+  // A descendant by relative path ("A/B"); ".." steps to the parent. Inactive
+  // objects are found too.
+  GameObject* Find(std::string_view path) const;
+  // Path from the root, for messages ("Level/KeyArea/CarPlayer").
+  std::string path() const;
+  GameObject* root();
+  bool IsChildOf(const GameObject& ancestor) const;  // itself counts
+
+  template <class T>
+  T* AddComponent();
+  // Adds a component made elsewhere (by the type registry), running its
+  // lifecycle as AddComponent does.
+  Component* AddComponent(std::unique_ptr<Component> c, const TypeInfo* type, unsigned hookMask);
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* GetComponentByType(const TypeInfo& type) const;
+
+  // Keeps the object across scene changes. The game never changes scene, so
+  // nothing reads this beyond reporting it.
+  void MarkDontDestroyOnLoad() { dontDestroyOnLoad_ = true; }
+  bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend struct ObjectAccess;
+
+  void RecomputeActive(bool parentActive);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool pendingDestroy_ = false;
+  bool dontDestroyOnLoad_ = false;
+  Scene* scene_ = nullptr;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_{*this};
+};
+
+// ------------------------------------------------------------------ templates
+
+template <class T>
+T* GameObject::AddComponent() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return static_cast<T*>(AddComponent(std::make_unique<T>(), nullptr, HookMaskOf<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (T* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (T* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (const auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (const auto& ch : children_) ch->CollectInChildren(out, includeInactive);
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren(out, includeInactive);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (const auto& ch : children_)
+    if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return owner_->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+  return owner_->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace sd

@@ -1,0 +1,51 @@
+#pragma once
+// Every scene object and component is an Object with a slot in one handle
+// table. A Handle names a slot and the generation of its occupant, so a handle
+// kept after its object is gone resolves to null instead of to a stranger.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace sd {
+
+struct Handle {
+  uint32_t index = 0;  // 0 is the null handle
+  uint32_t gen = 0;
+  bool isNull() const { return index == 0; }
+  bool operator==(const Handle&) const = default;
+};
+
+struct HandleHash {
+  size_t operator()(const Handle& h) const noexcept {
+    return std::hash<uint64_t>()((uint64_t(h.gen) << 32) | h.index);
+  }
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  Handle handle() const { return handle_; }
+
+  // The live object behind a handle, or null when it has been removed.
+  static Object* Resolve(Handle h);
+  // Number of live objects (components and scene objects), for diagnostics.
+  static size_t LiveCount();
+
+ private:
+  Handle handle_;
+};
+
+// Thrown when code follows an empty reference. The frame loop catches it at the
+// hook, routine or call that raised it, logs it and goes on with the frame.
+class NullReferenceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace sd

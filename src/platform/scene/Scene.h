@@ -1,0 +1,119 @@
+#pragma once
+// Scene: the one live object tree. It owns the root objects, runs the
+// component lifecycle (Awake, OnEnable, Start, OnDisable, OnDestroy), keeps the
+// per-frame hook lists and carries out deferred removals.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+
+namespace sd {
+
+// Systems that hold state tied to objects (routines, tweens, physics pairs)
+// hear when objects stop being active or are removed.
+class SceneObserver {
+ public:
+  virtual ~SceneObserver() = default;
+  // `root` and part of its subtree are no longer active in hierarchy.
+  virtual void OnSubtreeDeactivated(GameObject& root) {}
+  // `root` and its whole subtree are about to be removed (marked, not yet freed).
+  virtual void OnSubtreeDestroyed(GameObject& root) {}
+  virtual void OnComponentDestroyed(Component& c) {}
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+
+  // The scene of the running engine (the most recently created one).
+  static Scene& Current();
+  static Scene* CurrentOrNull();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // An empty, active object under `parent` (null: a root).
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+
+  // Takes built trees (from instantiation) into the scene under `parent`, then
+  // runs Awake on every component of every active object in tree order, then
+  // OnEnable. All roots are set up before the first Awake.
+  std::vector<GameObject*> Adopt(std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent);
+  GameObject* Adopt(std::unique_ptr<GameObject> root, GameObject* parent);
+  // The two halves of Adopt, for callers that place the trees in between.
+  std::vector<GameObject*> Attach(std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent);
+  void RunCreation(const std::vector<GameObject*>& roots);
+
+  // Deferred removal: hooks stop at once, the object is freed at the end of the frame.
+  void Destroy(GameObject* obj);
+  void Destroy(Component* c);
+
+  // The first active object (tree order) with this name, or by path "A/B".
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  // Frame phases, called by the frame loop.
+  void RunPendingStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void ProcessDestroys();
+
+  // Removes everything at once (end of a run or a test).
+  void Clear();
+
+  void AddObserver(SceneObserver* o) { observers_.push_back(o); }
+  void RemoveObserver(SceneObserver* o);
+
+  // Lifecycle plumbing used by GameObject and Component.
+  void OnComponentAdded(Component& c);
+  void SyncActivity(GameObject& root, bool deactivated);
+  void SyncComponent(Component& c);
+
+  // Runs one hook and reports anything it throws, so one faulty component
+  // never stops the frame.
+  template <class F>
+  static void Guard(Component& c, const char* hook, F&& f);
+  static void ReportHookError(Component& c, const char* hook, const char* what);
+
+ private:
+  friend class GameObject;
+  void AttachTree(GameObject& obj);
+  void Register(Component& c);
+  void AwakePass(GameObject& obj);
+  void EnablePass(GameObject& obj);
+  void CallAwake(Component& c);
+  void Reconcile(Component& c);
+  void MarkDestroyed(GameObject& obj);
+  void RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)());
+  void Compact(std::vector<Handle>& list);
+
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Handle> updates_, lateUpdates_, fixedUpdates_;
+  std::vector<Handle> pendingStarts_;
+  std::vector<Handle> destroyQueue_;  // objects
+  std::vector<Handle> componentDestroyQueue_;
+  std::vector<SceneObserver*> observers_;
+  bool needsCompact_ = false;
+};
+
+template <class F>
+void Scene::Guard(Component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ReportHookError(c, hook, e.what());
+  }
+}
+
+// Free helpers in the style the game reads best.
+void Destroy(GameObject* obj);
+void Destroy(Component* c);
+
+}  // namespace sd

@@ -1,0 +1,83 @@
+#pragma once
+// The pose of a scene object: local position, rotation and scale, with world
+// values derived through the parents and cached behind a dirty flag.
+
+#include <cstdint>
+
+#include "platform/math/Math.h"
+
+namespace sd {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const;
+
+  // Local pose, relative to the parent.
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); }
+  void SetLocalPose(Vec3 p, Quat q);
+
+  // World pose. World setters keep the parent where it is.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 e) { SetRotation(math::Euler(e)); }
+  void SetPositionAndRotation(Vec3 p, Quat q);
+
+  const Mat4& localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+  Vec3 forward() const { return rotation() * math::kForward; }
+  Vec3 right() const { return rotation() * math::kRight; }
+  Vec3 up() const { return rotation() * math::kUp; }
+
+  void LookAt(Vec3 target, Vec3 worldUp = math::kUp);
+  void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+  void Translate(Vec3 delta, Space space = Space::Self);
+
+  Vec3 TransformPoint(Vec3 p) const;
+  Vec3 InverseTransformPoint(Vec3 p) const;
+  Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+  Vec3 TransformVector(Vec3 v) const;
+
+  // Bumped whenever this transform's world pose may have changed, including
+  // through a moving parent; systems compare stamps to find what moved.
+  uint64_t changeStamp() const { return stamp_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void Invalidate();
+  void UpdateWorld() const;
+
+  GameObject* owner_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+
+  mutable bool dirty_ = true;
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  uint64_t stamp_ = 1;
+};
+
+}  // namespace sd
