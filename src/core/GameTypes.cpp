@@ -1,2 +1,15 @@
-// Registration of the game's component types lives with each folder; this
-// unit keeps the game library non-empty until the first folder lands.
+#include "core/GameTypes.h"
+
+#include "platform/PlatformTypes.h"
+
+namespace game {
+
+// One call per game folder, each declared in that folder.
+void RegisterGameTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  sd::RegisterPlatformTypes();
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#include "platform/PlatformTypes.h"
+
+namespace sd {
+
+// One call per engine folder, each declared in that folder.
+void RegisterPlatformTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+}
+
+}  // namespace sd
