@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test, then the
+# benchmarks once in a quick smoke run. Exits non-zero on any failure.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${STACKDASH_BUILD_DIR:-$ROOT/build-release}"
+export STACKDASH_BUILD_DIR="$BUILD_DIR"
+
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh"
+
+(cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+
+# Smoke run: every benchmark once, briefly; the numbers are not judged here.
+if [ -x "$BUILD_DIR/stackdash_bench" ]; then
+  "$BUILD_DIR/stackdash_bench" --benchmark_min_time=0.01
+fi
+echo "test: all green"
