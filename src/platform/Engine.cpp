@@ -103,6 +103,8 @@ void Engine::Frame() {
 
   ++frame_;
   time_ = baseTime_ + static_cast<double>(frame_ - baseFrame_) * frameTime_;
+  // Code that runs between frames (loading, tests, tools) belongs to the frame to come.
+  SetClock();
 }
 
 void Engine::RunFrames(int64_t n) {
