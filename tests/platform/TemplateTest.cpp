@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CoreTestTypes.h"
+#include "platform/assets/Instantiate.h"
+
+using namespace sd;
+using namespace coretest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A content folder of its own per test, filled from strings.
+class TemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCoreTestTypes();
+    root = fs::path(::testing::TempDir()) / ("sd_templates_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "content");
+    engine = std::make_unique<Engine>(EngineOptions{root / "content"});
+  }
+  void TearDown() override {
+    engine.reset();
+    fs::remove_all(root);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    const fs::path p = root / "content" / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  std::string LoadError(const std::string& rel) {
+    try {
+      engine->assets().LoadTemplate(rel);
+    } catch (const sd::LoadError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  fs::path root;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(TemplateTest, MalformedInputStopsWithOneMessage) {
+  struct Case {
+    const char* name;
+    const char* json;
+    const char* message;  // the whole message: file, JSON path, reason
+  };
+  const Case cases[] = {
+      {"broken JSON", R"({"name": "A", )", "t.json: /: malformed JSON: parse error at line 1, column 15: syntax error while parsing object key - "
+       "unexpected end of input; expected string literal"},
+      {"unknown type", R"({"components": [{"type": "NoSuchType"}]})",
+       "t.json: /components/0/type: unknown component type \"NoSuchType\""},
+      {"unknown field", R"({"components": [{"type": "TestHolder", "nope": 1}]})",
+       "t.json: /components/0/nope: unknown field \"nope\" of TestHolder"},
+      {"wrong value type", R"({"components": [{"type": "TestHolder", "i": "seven"}]})",
+       "t.json: /components/0/i: expected a whole number, found a string"},
+      {"float for int", R"({"components": [{"type": "TestHolder", "i": 1.5}]})",
+       "t.json: /components/0/i: expected a whole number, found a number"},
+      {"wrong list element", R"({"components": [{"type": "TestHolder", "ints": [1, true]}]})",
+       "t.json: /components/0/ints/1: expected a whole number, found true/false"},
+      {"dangling id", R"({"components": [{"type": "TestHolder", "other": "#ghost"}]})",
+       "t.json: /components/0/other: dangling reference \"#ghost\": no object has the id \"ghost\""},
+      {"dangling path", R"({"components": [{"type": "TestHolder", "other": "Kid/Grandkid"}]})",
+       "t.json: /components/0/other: dangling reference \"Kid/Grandkid\": no object at that path"},
+      {"wrong component", R"({"children": [{"name": "Kid"}], "components": [{"type": "TestHolder", "peer": "Kid"}]})",
+       "t.json: /components/0/peer: dangling reference \"Kid\": Kid has no TestHolder"},
+      {"missing file", R"({"children": [{"template": "nothere.json"}]})",
+       "t.json: /children/0/template: missing file \"nothere.json\""},
+      {"leaves content", R"({"children": [{"template": "../secret.json"}]})",
+       "t.json: /children/0/template: \"../secret.json\" leaves content/"},
+      {"absolute path", R"({"children": [{"template": "/etc/passwd"}]})",
+       "t.json: /children/0/template: \"/etc/passwd\" is an absolute path; files are named relative to content/"},
+      {"includes itself", R"({"children": [{"template": "t.json"}]})",
+       "t.json: /children/0/template: templates include each other: t.json -> t.json"},
+      {"duplicate id", R"({"children": [{"id": "a"}, {"id": "a"}]})", "t.json: /children/1/id: the id \"a\" is used twice"},
+      {"unknown key", R"({"nmae": "typo"})", "t.json: /nmae: unknown key \"nmae\" of an object"},
+      {"bad layer", R"({"layer": 40})", "t.json: /layer: a layer is 0 to 31"},
+      {"binding to nothing", R"({"components": [{"type": "TestHolder", "onFire": [{"target": ".", "op": "Nope"}]}]})",
+       "t.json: /components/0/onFire/0/op: t has no component with an operation \"Nope\""},
+      {"binding argument", R"({"components": [{"type": "TestReceiver"}, {"type": "TestHolder", "onFire": [{"target": ".", "op": "WithInt", "args": ["x"]}]}]})",
+       "t.json: /components/1/onFire/0/args/0: \"WithInt\" takes int here, not string"},
+      {"bad override", R"({"children": [{"template": "ok.json", "set": {"TestHolder.nope": 1}}]})",
+       "t.json: /children/0/set/TestHolder.nope: unknown field \"nope\" of TestHolder"},
+      {"bad colour", R"({"components": [{"type": "TestHolder", "c": "#12345"}]})",
+       "t.json: /components/0/c: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
+  };
+  Write("ok.json", R"({"name": "Ok", "components": [{"type": "TestHolder"}]})");
+  for (const Case& c : cases) {
+    engine.reset();
+    engine = std::make_unique<Engine>(EngineOptions{root / "content"});  // a fresh cache per case
+    std::string text = c.json;
+    if (std::string(c.name) == "binding to nothing") text = R"({"name": "t", )" + text.substr(1);
+    Write("t.json", text);
+    EXPECT_EQ(LoadError("t.json"), c.message) << c.name;
+  }
+}
+
+TEST_F(TemplateTest, ValuesOfEveryFieldTypeLoad) {
+  Write("all.json", R"({
+    // comments are allowed
+    "name": "All", "tag": "Tagged", "layer": 5, "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+    "components": [{"type": "TestHolder", "b": true, "i": -4, "f": 2.5, "s": "hi", "v": [1, 2, 3],
+                    "c": "#FF000080", "q": [0, 0, 45], "ints": [3, 1, 2], "other": "Kid",
+                    "peer": "#k:TestHolder", "many": ["Kid", ".", null]}],
+    "children": [{"name": "Kid", "id": "k", "active": false, "components": [{"type": "TestHolder", "enabled": false}]}]
+  })");
+  GameObject* proto = engine->assets().LoadTemplate("all.json");
+  auto* h = proto->GetComponent<TestHolder>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(h->b);
+  EXPECT_EQ(h->i, -4);
+  EXPECT_FLOAT_EQ(h->f, 2.5f);
+  EXPECT_EQ(h->s, "hi");
+  EXPECT_EQ(h->v, Vec3(1, 2, 3));
+  EXPECT_NEAR(h->c.r, 1, 1e-6);
+  EXPECT_NEAR(h->c.a, 128 / 255.0f, 1e-6);
+  EXPECT_NEAR(math::ToEuler(h->q).z, 45, 1e-3);
+  EXPECT_EQ(h->ints, (std::vector<int>{3, 1, 2}));
+  GameObject* kid = proto->GetChild(0);
+  EXPECT_EQ(h->other.get(), kid);
+  EXPECT_EQ(h->peer.get(), kid->GetComponent<TestHolder>());
+  ASSERT_EQ(h->many.size(), 3u);
+  EXPECT_EQ(h->many[1].get(), proto);
+  EXPECT_FALSE(h->many[2]);
+  EXPECT_EQ(proto->tag(), "Tagged");
+  EXPECT_EQ(proto->layer(), 5);
+  EXPECT_FALSE(kid->activeSelf());
+  EXPECT_FALSE(kid->GetComponent<TestHolder>()->enabled());
+  EXPECT_EQ(proto->transform().localScale(), Vec3(2));
+}
+
+TEST_F(TemplateTest, InstantiationRemapsInternalReferencesAndKeepsExternalOnes) {
+  Write("prefab.json", R"({"name": "P", "components": [{"type": "TestHolder", "other": "Kid", "peer": ".",
+                          "onFire": [{"target": "Kid", "type": "TestReceiver", "op": "WithObject", "args": [{"ref": "."}]}]}],
+                          "children": [{"name": "Kid", "components": [{"type": "TestReceiver"}]}]})");
+  GameObject* proto = engine->assets().LoadTemplate("prefab.json");
+  GameObject* outside = engine->scene().CreateObject("Outside");
+  auto* protoHolder = proto->GetComponent<TestHolder>();
+  protoHolder->many.push_back(outside);  // a reference to something outside the copied tree
+  protoHolder->notDescribed = 99;
+
+  GameObject* a = Instantiate(*proto, nullptr, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+  GameObject* b = Instantiate(*proto);
+  auto* ha = a->GetComponent<TestHolder>();
+  auto* hb = b->GetComponent<TestHolder>();
+  EXPECT_EQ(ha->other.get(), a->GetChild(0));
+  EXPECT_EQ(hb->other.get(), b->GetChild(0));
+  EXPECT_EQ(ha->peer.get(), ha);
+  EXPECT_EQ(ha->many.at(0).get(), outside);
+  EXPECT_EQ(ha->notDescribed, 7);  // fields not described start at their defaults
+  EXPECT_EQ(a->transform().position(), Vec3(5, 0, 0));
+  EXPECT_TRUE(proto->scene() == nullptr && a->scene() == &engine->scene());
+
+  // The copied binding targets the copy's child and passes the copy itself.
+  ASSERT_EQ(ha->onFire.size(), 1u);
+  InvokeAll(ha->onFire);
+  EXPECT_EQ(a->GetChild(0)->GetComponent<TestReceiver>()->calls, std::vector<std::string>{"WithObject P"});
+  EXPECT_TRUE(b->GetChild(0)->GetComponent<TestReceiver>()->calls.empty());
+
+  // Copying a live object is the same path.
+  GameObject* c = Instantiate(*a, outside);
+  EXPECT_EQ(c->GetComponent<TestHolder>()->other.get(), c->GetChild(0));
+  EXPECT_EQ(c->parent(), outside);
+}
+
+TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {
+  Write("prefabs/part.json", R"({"name": "Part", "components": [{"type": "TestHolder", "i": 1, "s": "base"}],
+                                  "children": [{"name": "Inner", "components": [{"type": "TestHolder", "i": 2}]}]})");
+  Write("level.json", R"({"name": "Level", "children": [
+      {"template": "prefabs/part.json", "name": "First", "id": "first", "position": [0, 0, 10],
+       "set": {"TestHolder.i": 5, "Inner:TestHolder.s": "inner", "TestHolder.other": "#second"}},
+      {"template": "prefabs/part.json", "name": "Second", "id": "second",
+       "children": [{"name": "Extra"}]}]})");
+  GameObject* proto = engine->assets().LoadTemplate("level.json");
+  GameObject* first = proto->GetChild(0);
+  GameObject* second = proto->GetChild(1);
+  EXPECT_EQ(first->name(), "First");
+  EXPECT_EQ(first->GetComponent<TestHolder>()->i, 5);
+  EXPECT_EQ(first->GetComponent<TestHolder>()->s, "base");
+  EXPECT_EQ(first->Find("Inner")->GetComponent<TestHolder>()->s, "inner");
+  EXPECT_EQ(first->GetComponent<TestHolder>()->other.get(), second);
+  EXPECT_EQ(second->GetComponent<TestHolder>()->i, 1);
+  EXPECT_EQ(second->childCount(), 2);
+  EXPECT_EQ(first->transform().localPosition(), Vec3(0, 0, 10));
+}
+
+TEST_F(TemplateTest, BoundOperationsTakeEachArgumentType) {
+  Write("b.json", R"({"name": "Root", "components": [{"type": "TestReceiver"}, {"type": "TestHolder", "onFire": [
+      {"target": ".", "op": "Plain"},
+      {"target": ".", "op": "WithBool", "args": [true]},
+      {"target": ".", "op": "WithInt", "args": [3]},
+      {"target": ".", "op": "WithFloat", "args": [0.25]},
+      {"target": ".", "op": "WithFloat", "args": [2]},
+      {"target": ".", "op": "WithString", "args": ["hello"]},
+      {"target": ".", "op": "WithObject", "args": [{"ref": "Kid"}]},
+      {"target": ".", "op": "WithComponent", "args": [{"ref": "Kid:TestHolder"}]},
+      {"target": ".", "type": "TestReceiver", "op": "Two", "args": [1, 1.5]}]}],
+    "children": [{"name": "Kid", "components": [{"type": "TestHolder"}]}]})");
+  GameObject* obj = Instantiate(*engine->assets().LoadTemplate("b.json"));
+  InvokeAll(obj->GetComponent<TestHolder>()->onFire);
+  EXPECT_EQ(obj->GetComponent<TestReceiver>()->calls,
+            (std::vector<std::string>{"Plain", "WithBool true", "WithInt 3", "WithFloat 0.25", "WithFloat 2",
+                                      "WithString hello", "WithObject Kid", "WithComponent Kid", "Two 1 1.5"}));
+  // By name, and as a message to every component of an object.
+  auto* r = obj->GetComponent<TestReceiver>();
+  r->calls.clear();
+  EXPECT_TRUE(CallOperation(*r, "WithInt", std::vector<Value>{Value(9)}));
+  EXPECT_TRUE(SendMessage(*obj, "Plain"));
+  EXPECT_FALSE(SendMessage(*obj, "Nobody"));
+  EXPECT_EQ(r->calls, (std::vector<std::string>{"WithInt 9", "Plain"}));
+}
+
+TEST_F(TemplateTest, ScenesResolveReferencesAcrossRoots) {
+  Write("scene.json", R"({"settings": {"fixedTimestep": 0.01}, "objects": [
+      {"name": "A", "components": [{"type": "TestHolder", "other": "/B/Kid"}]},
+      {"name": "B", "children": [{"name": "Kid"}]}]})");
+  engine->LoadScene("scene.json");
+  GameObject* a = engine->scene().Find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetComponent<TestHolder>()->other.get(), engine->scene().Find("B/Kid"));
+  EXPECT_FLOAT_EQ(engine->fixedDeltaTime(), 0.01f);
+}
+
+}  // namespace
