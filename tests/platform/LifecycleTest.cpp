@@ -50,8 +50,10 @@ TEST_F(LifecycleTest, AwakesBeforeStartsBeforeUpdatesInTreeOrder) {
                                                 "OnEnable B"}));
 
   Events().clear();
-  Probe(scene.CreateObject("child", made[0]), "child");  // added at run time: Awake and OnEnable at once
-  EXPECT_EQ(Events(), (std::vector<std::string>{"Awake child", "OnEnable child"}));
+  // Added at run time: Awake and OnEnable at once (before the label is even set).
+  TestProbe* late = scene.CreateObject("child", made[0])->AddComponent<TestProbe>();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Awake ", "OnEnable "}));
+  late->label = "child";
 
   engine.Frame();
   EXPECT_LT(IndexOf("Start A"), IndexOf("Update A"));
