@@ -1,0 +1,9 @@
+#pragma once
+
+namespace sd {
+
+// Registers the canvas's component types (Canvas, RectTransform, Graphic, Text,
+// Image, RoundedImage, Outline, Button, EventTrigger). Safe to call more than once.
+void RegisterUiTypes();
+
+}  // namespace sd
