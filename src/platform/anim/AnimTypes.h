@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sd {
+
+// Registers Animator and CrowdAnimationPlayer.
+void RegisterAnimTypes();
+
+}  // namespace sd

@@ -1,0 +1,30 @@
+#pragma once
+// Advances animators and crowd players in phase 4 of the frame, after
+// routines and tweens.
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/scene/Ref.h"
+
+namespace sd {
+
+class Animator;
+class CrowdAnimationPlayer;
+
+class AnimationSystem : public EngineSystem {
+ public:
+  static AnimationSystem* Current();
+
+  void OnAnimate(float dt) override;
+
+  // Components join on Awake; removed ones drop out by themselves.
+  void Track(Animator& a);
+  void Track(CrowdAnimationPlayer& c);
+
+ private:
+  std::vector<Ref<Animator>> animators_;
+  std::vector<Ref<CrowdAnimationPlayer>> crowds_;
+};
+
+}  // namespace sd

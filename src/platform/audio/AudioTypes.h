@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sd {
+
+// Registers AudioSource and the "clip" asset kind.
+void RegisterAudioTypes();
+
+}  // namespace sd

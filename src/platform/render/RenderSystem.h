@@ -1,0 +1,45 @@
+#pragma once
+// The render state's share of the frame: late in each frame (OnLateUpdate),
+// after everything has moved, trails record their objects' positions and
+// particle effects step. Both run in every front end and read only the clock
+// and transforms. Scene settings give the sky and ambient light.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/scene/Ref.h"
+
+namespace sd {
+
+class ParticleSystem;
+class TrailRenderer;
+
+class RenderSystem : public EngineSystem {
+ public:
+  RenderSystem();
+
+  // The render system of the running engine, or null.
+  static RenderSystem* Current();
+
+  void OnSceneSettings(const Json& settings) override;
+  void OnLateUpdate(float dt) override;
+
+  // Components join on Awake; removed ones drop out by themselves.
+  void Track(ParticleSystem& ps);
+  void Track(TrailRenderer& tr);
+
+  // Seeds for particle effects that ask for none: a fixed sequence, so every
+  // run draws the same.
+  uint32_t NextSeed();
+
+  size_t trackedParticleSystems() const { return particles_.size(); }
+  size_t trackedTrails() const { return trails_.size(); }
+
+ private:
+  std::vector<Ref<ParticleSystem>> particles_;
+  std::vector<Ref<TrailRenderer>> trails_;
+  uint32_t seedState_ = 0x2545F491u;
+};
+
+}  // namespace sd
