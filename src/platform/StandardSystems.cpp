@@ -1,4 +1,8 @@
 #include "platform/Engine.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Preferences.h"
+#include "platform/services/Random.h"
 #include "platform/ui/Input.h"
 
 namespace sd {
@@ -6,6 +10,11 @@ namespace sd {
 // The engine layer's systems in frame order. Within a phase, systems run in
 // the order they are added here.
 void AddStandardSystems(Engine& engine) {
+  // Services first: they have no frame work, and others may reach them at once.
+  engine.AddSystem<Preferences>(engine.options().saveDir);
+  engine.AddSystem<Analytics>(engine.options().saveDir);
+  engine.AddSystem<Haptics>();
+  engine.AddSystem<Random>(engine.options().seed);
   engine.AddSystem<Input>();
 }
 

@@ -40,7 +40,8 @@ std::string TraceRecord::ToJson() const {
   j["kind"] = kind;
   for (const auto& f : fields)
     std::visit([&](const auto& v) { j[f.key] = v; }, f.value);
-  return j.dump();
+  // Replace bad UTF-8 rather than throw: a log text is never worth a crash.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 const TraceValue* TraceRecord::Find(std::string_view key) const {

@@ -1,0 +1,57 @@
+#pragma once
+// The preferences store: int values under string keys, kept in prefs.json in
+// the save folder. Every set is written through at once, atomically, so a
+// kill at any moment leaves either the old or the new file. Without a save
+// folder (unit tests) values live in memory only.
+//
+// Keys are data: they are only ever JSON object keys, never part of a path.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.h"
+
+namespace sd {
+
+class Preferences : public EngineSystem {
+ public:
+  // Reads prefs.json from `saveDir` (created when missing). An unreadable
+  // file is kept aside as prefs.json.corrupt and play goes on from defaults.
+  explicit Preferences(std::filesystem::path saveDir = {});
+
+  // The running engine's store.
+  static Preferences& Get();
+
+  bool HasKey(std::string_view key) const;
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  void SetInt(std::string_view key, int value);
+  void DeleteKey(std::string_view key);
+
+  // The file the values are saved in (empty: memory only).
+  const std::filesystem::path& file() const { return file_; }
+  const std::map<std::string, int, std::less<>>& values() const { return values_; }
+
+  static constexpr const char* kFileName = "prefs.json";
+
+ private:
+  void Load();
+  void SetAside(const std::string& why);
+  void Save();
+
+  std::filesystem::path file_;
+  std::map<std::string, int, std::less<>> values_;
+};
+
+// The game's spelling, over the running engine's store.
+struct PlayerPrefs {
+  static bool HasKey(std::string_view key) { return Preferences::Get().HasKey(key); }
+  static int GetInt(std::string_view key, int defaultValue = 0) {
+    return Preferences::Get().GetInt(key, defaultValue);
+  }
+  static void SetInt(std::string_view key, int value) { Preferences::Get().SetInt(key, value); }
+  static void DeleteKey(std::string_view key) { Preferences::Get().DeleteKey(key); }
+};
+
+}  // namespace sd

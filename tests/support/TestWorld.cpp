@@ -1,0 +1,78 @@
+#include "support/TestWorld.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "core/GameTypes.h"
+#include "platform/services/LogRouting.h"
+
+namespace sd::test {
+namespace fs = std::filesystem;
+
+fs::path Fixture(std::string_view rel) { return fs::path(STACKDASH_TEST_DIR) / rel; }
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  // Tests run in parallel processes: the pid keeps their folders apart.
+  path_ = fs::temp_directory_path() /
+          ("stackdash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& file, std::string_view contents) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+TestWorld::TestWorld(WorldOptions options) {
+  game::RegisterGameTypes();
+  SetTraceSink(&trace);
+  RouteLog({.toTrace = true, .infoToStdout = false, .problemsToStderr = false});
+  EngineOptions eo;
+  eo.contentRoot = options.contentRoot;
+  eo.saveDir = options.saveDir;
+  eo.seed = options.seed;
+  eo.headless = true;
+  eo.levelOverride = options.levelOverride;
+  engine_ = std::make_unique<Engine>(eo);
+  AddStandardSystems(*engine_);
+}
+
+TestWorld::~TestWorld() {
+  engine_.reset();
+  ResetLogRoute();
+  SetTraceSink(nullptr);
+}
+
+std::vector<std::string> TestWorld::Logs() const {
+  std::vector<std::string> out;
+  for (const TraceRecord* r : trace.Of("log"))
+    if (const TraceValue* v = r->Find("text"))
+      if (const auto* s = std::get_if<std::string>(v)) out.push_back(*s);
+  return out;
+}
+
+bool TestWorld::Logged(std::string_view text) const {
+  for (const auto& l : Logs())
+    if (l == text) return true;
+  return false;
+}
+
+}  // namespace sd::test
