@@ -3,6 +3,9 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/Preferences.h"
 #include "platform/services/Random.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/CanvasSystem.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 
 namespace sd {
@@ -16,6 +19,9 @@ void AddStandardSystems(Engine& engine) {
   engine.AddSystem<Haptics>();
   engine.AddSystem<Random>(engine.options().seed);
   engine.AddSystem<Input>();
+  engine.AddSystem<EventSystem>();
+  engine.AddSystem<TweenSystem>();
+  engine.AddSystem<CanvasSystem>();
 }
 
 }  // namespace sd

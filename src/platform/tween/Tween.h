@@ -36,6 +36,7 @@
 //   tweens never replace each other.
 // - On-complete by name is sent as a message to the tweened object (or the one
 //   named): every component of it that has the operation runs it.
+// - The ease is linear unless another is given.
 // - Time 0 lands on the target at the first step. Negative or NaN times and
 //   delays count as 0.
 

@@ -29,7 +29,8 @@ class Graphic : public Component {
   // animation phase while the object is active in hierarchy.
   // `ignoreTimeScale` is accepted for the game's spelling; there is no time
   // scale.
-  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale = true);
+  void CrossFadeAlpha(float alpha, float duration);
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) { CrossFadeAlpha(alpha, duration); }
   // CrossFadeAlpha(alpha, 0): at once.
   void SetAlpha(float alpha) { CrossFadeAlpha(alpha, 0); }
 

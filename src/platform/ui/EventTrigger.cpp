@@ -1,0 +1,26 @@
+#include "platform/ui/EventTrigger.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace sd {
+
+void EventTrigger::Describe(TypeBuilder<EventTrigger>& t) {
+  t.Field("onPointerDown", &EventTrigger::onPointerDown);
+  t.Field("onDrag", &EventTrigger::onDrag);
+  t.Field("onPointerUp", &EventTrigger::onPointerUp);
+}
+
+namespace {
+void Fire(const std::vector<EventBinding>& list, GameObject& pressed) {
+  if (list.empty()) return;
+  const Value arg(&pressed);
+  InvokeAll(list, std::span<const Value>(&arg, 1));
+}
+}  // namespace
+
+void EventTrigger::OnPointerDown(const PointerEventData&) { Fire(onPointerDown, gameObject()); }
+void EventTrigger::OnPointerDrag(const PointerEventData&) { Fire(onDrag, gameObject()); }
+void EventTrigger::OnPointerUp(const PointerEventData&) { Fire(onPointerUp, gameObject()); }
+
+}  // namespace sd

@@ -1,0 +1,23 @@
+#include "platform/ui/Image.h"
+
+#include <cmath>
+
+namespace sd {
+
+void Image::Describe(TypeBuilder<Image>& t) {
+  t.Field("sprite", &Image::sprite);
+  t.Field("type", &Image::type);
+  t.Field("fillMethod", &Image::fillMethod);
+  t.Field("fillOrigin", &Image::fillOrigin);
+  t.Field("fillClockwise", &Image::fillClockwise);
+  t.Field("fillAmount", &Image::fillAmount_);
+  t.Field("cornerRadius", &Image::cornerRadius);
+  t.Op("SetFillAmount", &Image::SetFillAmount);
+}
+
+// Templates write the stored value directly, so reads clamp as well as writes.
+float Image::fillAmount() const { return std::isfinite(fillAmount_) ? math::Clamp01(fillAmount_) : 0.0f; }
+
+void Image::SetFillAmount(float amount) { fillAmount_ = std::isfinite(amount) ? math::Clamp01(amount) : 0.0f; }
+
+}  // namespace sd
