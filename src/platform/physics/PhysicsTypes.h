@@ -1,0 +1,9 @@
+#pragma once
+
+namespace sd {
+
+// Registers the physics components (colliders, Rigidbody, joints) with the
+// type registry, with the field checks that templates are validated against.
+void RegisterPhysicsTypes();
+
+}  // namespace sd

@@ -1,0 +1,104 @@
+#pragma once
+// Rigidbody: makes its object a body that physics moves (dynamic) or that
+// the game moves and physics follows (kinematic). The solid colliders on its
+// object and below it form one compound shape.
+//
+// Fields may be changed at any time (ObjClose-style code writes
+// `rb->isKinematic = false; rb->mass = 1;`); the change is applied before
+// the next physics step. Forces and torques are gathered and applied at the
+// next step: ForceMode::Force and Acceleration act over the step length,
+// Impulse and VelocityChange at once.
+
+#include <cstdint>
+
+#include "platform/math/Math.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Component.h"
+
+namespace sd {
+
+class PhysicsWorld;
+
+enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
+
+// Freezes, per world axis. Combinable with |.
+enum RigidbodyConstraints : int {
+  kFreezeNone = 0,
+  kFreezePositionX = 1 << 1,
+  kFreezePositionY = 1 << 2,
+  kFreezePositionZ = 1 << 3,
+  kFreezeRotationX = 1 << 4,
+  kFreezeRotationY = 1 << 5,
+  kFreezeRotationZ = 1 << 6,
+  kFreezePosition = kFreezePositionX | kFreezePositionY | kFreezePositionZ,
+  kFreezeRotation = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ,
+  kFreezeAll = kFreezePosition | kFreezeRotation,
+};
+inline RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
+}
+// In files: a name ("FreezeRotation", "FreezePositionY", "FreezeAll",
+// "None"), a list of names, or the bit value.
+void LoadValue(RigidbodyConstraints& c, const Json& j, LoadContext& ctx);
+
+class Rigidbody : public Component {
+ public:
+  float mass = 1.0f;
+  float drag = 0.0f;          // linear damping per second
+  float angularDrag = 0.05f;  // angular damping per second
+  bool useGravity = true;
+  bool isKinematic = false;
+  RigidbodyConstraints constraints = kFreezeNone;
+
+  // Velocity in world units per second; angular velocity in radians per
+  // second about world axes. Setting them wakes the body.
+  Vec3 velocity() const;
+  void SetVelocity(Vec3 v);
+  Vec3 angularVelocity() const;
+  void SetAngularVelocity(Vec3 w);
+
+  // The body's pose as physics has it (its object's pose after each step).
+  Vec3 position() const;
+  Quat rotation() const;
+
+  void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);  // in the body's own axes
+  void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
+
+  // Kinematic move: the body goes to the pose during the next step (pushing
+  // dynamic bodies on its way) and its object follows. On a dynamic body the
+  // pose is taken at once.
+  void MovePosition(Vec3 position);
+  void MoveRotation(Quat rotation);
+
+  void WakeUp();
+  void Sleep();
+  bool IsSleeping() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  static void Describe(TypeBuilder<Rigidbody>& t);
+
+ private:
+  friend class PhysicsWorld;
+
+  // Wanted until the physics world takes them over.
+  Vec3 velocity_{0}, angularVelocity_{0};
+  bool velocitySet_ = false, angularVelocitySet_ = false;
+  // Gathered for the next step, in world space, as impulses and velocity changes.
+  Vec3 linearImpulse_{0}, angularImpulse_{0};
+  Vec3 linearVelocityChange_{0}, angularVelocityChange_{0};
+  Vec3 force_{0}, torque_{0}, acceleration_{0}, angularAcceleration_{0};
+  bool hasMoveTarget_ = false, hasRotateTarget_ = false;
+  Vec3 moveTarget_{0};
+  Quat rotateTarget_{1, 0, 0, 0};
+  bool wakeRequested_ = false, sleepRequested_ = false;
+
+  void* entry_ = nullptr;  // the physics world's record of this body
+};
+
+}  // namespace sd
