@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers CameraFollow and LookAtController.
+void RegisterCameraTypes();
+
+}  // namespace game
