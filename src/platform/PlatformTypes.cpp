@@ -1,5 +1,8 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/anim/AnimTypes.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 namespace sd {
@@ -10,6 +13,9 @@ void RegisterPlatformTypes() {
   if (done) return;
   done = true;
   RegisterUiTypes();
+  RegisterRenderTypes();
+  RegisterAnimTypes();
+  RegisterAudioTypes();
 }
 
 }  // namespace sd

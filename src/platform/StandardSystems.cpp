@@ -1,4 +1,7 @@
 #include "platform/Engine.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Preferences.h"
@@ -21,6 +24,9 @@ void AddStandardSystems(Engine& engine) {
   engine.AddSystem<Input>();
   engine.AddSystem<EventSystem>();
   engine.AddSystem<TweenSystem>();
+  engine.AddSystem<AnimationSystem>();
+  engine.AddSystem<AudioSystem>();
+  engine.AddSystem<RenderSystem>();
   engine.AddSystem<CanvasSystem>();
 }
 

@@ -130,16 +130,20 @@ class Animator : public Component {
  private:
   const AnimState* Find(std::string_view name) const;
   float* FindParam(std::string_view name);
+  const float* FindParam(std::string_view name) const;
+  void EnsureValues() const;
   void Enter(const AnimState& s, float atTime);
   void Apply(const AnimState& s, float time);
-  void FireEvents(const AnimState& s, float from, float to, bool includeEnd);
+  // Events with from <= time < to (and time == to when closedEnd), in order.
+  void CollectEvents(const AnimState& s, float from, float to, bool closedEnd, std::vector<EventBinding>& out) const;
 
-  std::vector<float> values_;  // current parameter values, by index of `parameters`
+  mutable std::vector<float> values_;  // current parameter values, by index of `parameters`
+  std::vector<Ref<GameObject>> targets_;  // of the current state's tracks
   std::string current_;
   float stateTime_ = 0;
   int loops_ = 0;
-  bool fireFromStart_ = false;  // events at the state's very start are still due
-  bool sampled_ = false;
+  bool done_ = false;    // a state that does not loop has reached its end
+  uint64_t epoch_ = 0;  // bumped on every state change, so events can tell
   bool warnedTargets_ = false;
 };
 

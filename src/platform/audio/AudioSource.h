@@ -58,12 +58,13 @@ class AudioSource : public Component {
   std::vector<AudioVoice>& voices() { return voices_; }
   const std::vector<AudioVoice>& voices() const { return voices_; }
 
-  void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
   static void Describe(TypeBuilder<AudioSource>& t);
 
  private:
+  friend class AudioSystem;
   double Now() const;
   double Rate() const { return pitch > 0 ? pitch : 0.0; }
   double PositionAt(const AudioVoice& v, double now) const;
@@ -72,6 +73,7 @@ class AudioSource : public Component {
   bool CanPlay(const char* what) const;
 
   std::vector<AudioVoice> voices_;  // the main sound, when playing, first
+  bool tracked_ = false;            // known to the audio system
 };
 
 }  // namespace sd

@@ -105,6 +105,9 @@ class ParticleSystem : public Component {
   const std::vector<Particle>& particles() const { return particles_; }
   float time() const { return cycleTime_; }  // seconds into the current cycle
 
+  // The colour a particle is drawn with now (colour over lifetime applied).
+  Color ColorOf(const Particle& p) const;
+
   // The renderer on the same object (null when there is none).
   ParticleSystemRenderer* renderer() const;
 
@@ -118,6 +121,10 @@ class ParticleSystem : public Component {
   static void Describe(TypeBuilder<ParticleSystem>& t);
 
  private:
+  // Bound by name from templates: with children, as in code.
+  void PlayBound() { Play(); }
+  void StopBound() { Stop(); }
+  void ClearBound() { Clear(); }
   void Restart();
   void Spawn();
   float Unit();  // 0..1 from the own generator

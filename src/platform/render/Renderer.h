@@ -42,8 +42,8 @@ class Renderer : public Component {
   // Replaces the shared material and drops this renderer's instance.
   void SetSharedMaterial(std::shared_ptr<Material> m);
 
-  // What is drawn: the instance when there is one, else the shared material
-  // (null when the renderer has neither).
+  // What is drawn: the instance when there is one, else the shared material,
+  // else the default of this kind of renderer. Never null.
   const Material* drawnMaterial() const;
   bool hasOwnMaterial() const { return slot_.instance != nullptr; }
 

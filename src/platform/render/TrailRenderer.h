@@ -44,6 +44,7 @@ class TrailRenderer : public Renderer {
   void Expire(double now);
 
   Bounds bounds() const override;
+  void Awake() override;
 
   static void Describe(TypeBuilder<TrailRenderer>& t);
 

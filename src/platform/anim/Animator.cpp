@@ -1,0 +1,273 @@
+#include "platform/anim/Animator.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/services/Log.h"
+
+namespace sd {
+namespace {
+AnimAlphaSetter& AlphaSetter() {
+  static AnimAlphaSetter setter;
+  return setter;
+}
+}  // namespace
+
+void SetAnimAlphaSetter(AnimAlphaSetter setter) { AlphaSetter() = std::move(setter); }
+
+void LoadValue(AnimValue& v, const Json& j, LoadContext& ctx) {
+  if (j.is_number()) {
+    v.v = Vec3(j.get<float>());
+    return;
+  }
+  LoadValue(v.v, j, ctx);
+}
+
+void AnimKey::Describe(RecordBuilder<AnimKey>& r) {
+  r.Name("AnimKey");
+  r.Field("t", &AnimKey::t);
+  r.Field("value", &AnimKey::value);
+}
+
+void AnimTrack::Describe(RecordBuilder<AnimTrack>& r) {
+  r.Name("AnimTrack");
+  r.Field("path", &AnimTrack::path);
+  r.Field("property", &AnimTrack::property);
+  r.Field("keys", &AnimTrack::keys);
+}
+
+void AnimEvent::Describe(RecordBuilder<AnimEvent>& r) {
+  r.Name("AnimEvent");
+  r.Field("time", &AnimEvent::time);
+  r.Field("binding", &AnimEvent::binding);
+}
+
+void AnimState::Describe(RecordBuilder<AnimState>& r) {
+  r.Name("AnimState");
+  r.Field("name", &AnimState::name);
+  r.Field("length", &AnimState::length);
+  r.Field("loop", &AnimState::loop);
+  r.Field("speed", &AnimState::speed);
+  r.Field("speedParameter", &AnimState::speedParameter);
+  r.Field("next", &AnimState::next);
+  r.Field("tracks", &AnimState::tracks);
+  r.Field("events", &AnimState::events);
+}
+
+void AnimParameter::Describe(RecordBuilder<AnimParameter>& r) {
+  r.Name("AnimParameter");
+  r.Field("name", &AnimParameter::name);
+  r.Field("value", &AnimParameter::value);
+}
+
+Vec3 AnimTrack::Sample(float time) const {
+  if (keys.empty()) return Vec3(0);
+  if (time <= keys.front().t) return keys.front().value.v;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const AnimKey& a = keys[i - 1];
+    const AnimKey& b = keys[i];
+    if (time <= b.t) {
+      const float span = b.t - a.t;
+      return span > 0 ? math::Lerp(a.value.v, b.value.v, (time - a.t) / span) : b.value.v;
+    }
+  }
+  return keys.back().value.v;
+}
+
+// ------------------------------------------------------------------ Animator
+
+const AnimState* Animator::Find(std::string_view name) const {
+  for (const AnimState& s : states)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+bool Animator::HasState(std::string_view state) const { return Find(state) != nullptr; }
+
+void Animator::EnsureValues() const {
+  if (values_.size() == parameters.size()) return;
+  values_.clear();
+  for (const AnimParameter& p : parameters) values_.push_back(p.value);
+}
+
+float* Animator::FindParam(std::string_view name) {
+  EnsureValues();
+  for (size_t i = 0; i < parameters.size(); ++i)
+    if (parameters[i].name == name) return &values_[i];
+  return nullptr;
+}
+
+const float* Animator::FindParam(std::string_view name) const {
+  return const_cast<Animator*>(this)->FindParam(name);
+}
+
+bool Animator::HasParameter(std::string_view parameter) const { return FindParam(parameter) != nullptr; }
+
+void Animator::SetFloat(const std::string& parameter, float value) {
+  if (float* v = FindParam(parameter)) {
+    *v = value;
+    return;
+  }
+  LogWarning("Animator on " + gameObject().path() + ": no parameter \"" + parameter + "\"");
+}
+
+float Animator::GetFloat(const std::string& parameter) const {
+  if (const float* v = FindParam(parameter)) return *v;
+  LogWarning("Animator on " + gameObject().path() + ": no parameter \"" + parameter + "\"");
+  return 0;
+}
+
+void Animator::Play(const std::string& state) { PlayAt(state, 0); }
+
+void Animator::PlayAt(const std::string& state, float normalizedTime) {
+  const AnimState* s = Find(state);
+  if (!s) {
+    LogWarning("Animator on " + gameObject().path() + ": no state \"" + state + "\"");
+    return;
+  }
+  Enter(*s, std::max(0.0f, s->length) * math::Clamp01(normalizedTime));
+}
+
+void Animator::Enter(const AnimState& s, float atTime) {
+  current_ = s.name;
+  stateTime_ = atTime;
+  loops_ = 0;
+  done_ = false;
+  ++epoch_;
+  targets_.clear();
+  for (const AnimTrack& t : s.tracks) {
+    GameObject* target = t.path.empty() ? &gameObject() : gameObject().Find(t.path);
+    if (!target && !warnedTargets_) {
+      warnedTargets_ = true;
+      LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" animates \"" + t.path +
+                 "\", which is not there");
+    }
+    targets_.emplace_back(target);
+  }
+  if (!s.speedParameter.empty() && !HasParameter(s.speedParameter))
+    LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" +
+               s.speedParameter + "\", which is not a parameter");
+}
+
+float Animator::normalizedTime() const {
+  const AnimState* s = Find(current_);
+  if (!s || s->length <= 0) return 0;
+  return float(loops_) + stateTime_ / s->length;
+}
+
+void Animator::Apply(const AnimState& s, float time) {
+  for (size_t i = 0; i < s.tracks.size() && i < targets_.size(); ++i) {
+    const AnimTrack& track = s.tracks[i];
+    GameObject* target = targets_[i].get();
+    if (!target || track.keys.empty()) continue;
+    const Vec3 v = track.Sample(time);
+    Transform& tr = target->transform();
+    switch (track.property) {
+      case AnimProperty::Position: tr.SetLocalPosition(v); break;
+      case AnimProperty::Scale: tr.SetLocalScale(v); break;
+      case AnimProperty::Rotation: tr.SetLocalRotation(math::Euler(v)); break;
+      case AnimProperty::Alpha:
+        if (AlphaSetter()) AlphaSetter()(*target, v.x);
+        break;
+    }
+  }
+}
+
+void Animator::CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
+                             std::vector<EventBinding>& out) const {
+  for (const AnimEvent& e : s.events)
+    if (e.time >= from && (e.time < to || (closedEnd && e.time <= to))) out.push_back(e.binding);
+}
+
+void Animator::Advance(float dt) {
+  if (current_.empty()) return;
+  const AnimState* s = Find(current_);
+  if (!s) return;
+  float rate = speed * s->speed;
+  if (!s->speedParameter.empty())
+    if (const float* p = FindParam(s->speedParameter)) rate *= *p;
+  if (!(rate > 0)) rate = 0;
+  const float length = std::max(0.0f, s->length);
+  float step = dt * rate;
+  std::vector<EventBinding> due;
+  bool ended = false;
+
+  if (s->loop && length > 0) {
+    // Passes skipped whole by a very long step keep no events (they would
+    // all fire in one frame anyway).
+    if (step > 64 * length) {
+      const float whole = std::floor(step / length) - 1;
+      loops_ += int(whole);
+      step -= whole * length;
+    }
+    float t = stateTime_;
+    while (step > 0) {
+      const float segEnd = std::min(t + step, length);
+      const bool reachesEnd = segEnd >= length;
+      CollectEvents(*s, t, segEnd, reachesEnd, due);
+      step -= segEnd - t;
+      if (reachesEnd) {
+        t = 0;
+        ++loops_;
+      } else {
+        t = segEnd;
+      }
+    }
+    stateTime_ = t;
+  } else if (!done_) {
+    const float from = stateTime_;
+    const float to = std::min(from + step, length);
+    CollectEvents(*s, from, to, to >= length, due);
+    stateTime_ = to;
+    ended = done_ = to >= length;
+  }
+
+  Apply(*s, stateTime_);
+  const uint64_t epoch = epoch_;
+  const Handle self = handle();
+  for (const EventBinding& b : due) {
+    b.Invoke();
+    // An event may play another state, or remove the animator.
+    if (!Object::Resolve(self) || epoch_ != epoch) return;
+  }
+  if (ended && !s->next.empty()) {
+    if (const AnimState* next = Find(s->next))
+      Enter(*next, 0);
+    else
+      LogWarning("Animator on " + gameObject().path() + ": state \"" + s->name + "\" goes on to \"" + s->next +
+                 "\", which is not a state");
+  }
+}
+
+void Animator::Awake() {
+  EnsureValues();
+  if (AnimationSystem* sys = AnimationSystem::Current()) sys->Track(*this);
+}
+
+void Animator::OnEnable() {
+  // Becoming active (again) starts over in the default state; parameter
+  // values are kept, so values set while the object was hidden hold.
+  const AnimState* s = defaultState.empty() ? (states.empty() ? nullptr : &states.front()) : Find(defaultState);
+  if (!s) {
+    if (!defaultState.empty())
+      LogWarning("Animator on " + gameObject().path() + ": no default state \"" + defaultState + "\"");
+    current_.clear();
+    return;
+  }
+  Enter(*s, 0);
+}
+
+void Animator::Describe(TypeBuilder<Animator>& t) {
+  t.Field("states", &Animator::states);
+  t.Field("parameters", &Animator::parameters);
+  t.Field("defaultState", &Animator::defaultState);
+  t.Field("speed", &Animator::speed);
+  t.Op("Play", &Animator::Play);
+  t.Op("SetFloat", &Animator::SetFloat);
+}
+
+}  // namespace sd

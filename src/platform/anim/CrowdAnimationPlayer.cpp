@@ -1,0 +1,51 @@
+#include "platform/anim/CrowdAnimationPlayer.h"
+
+#include <cmath>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/services/Log.h"
+
+namespace sd {
+
+void CrowdAnimationPlayer::Play(int animationIndex) {
+  if (animationIndex < 0 || (!animations.empty() && animationIndex >= int(animations.size()))) {
+    LogWarning("CrowdAnimationPlayer on " + gameObject().path() + ": no animation " + std::to_string(animationIndex));
+    return;
+  }
+  playing_ = animationIndex;
+  time_ = 0;
+}
+
+void CrowdAnimationPlayer::Stop() {
+  playing_ = -1;
+  time_ = 0;
+}
+
+float CrowdAnimationPlayer::BobOffset() const {
+  if (playing_ < 0 || cycleLength <= 0) return 0;
+  // Later animations are the livelier ones: idle sways, a cheer jumps.
+  const float amount = bobHeight * (playing_ == 0 ? 0.3f : 1.0f);
+  return amount * 0.5f * (1 - std::cos(2 * kPi * time_ / cycleLength));
+}
+
+void CrowdAnimationPlayer::Advance(float dt) {
+  if (playing_ >= 0 && speed > 0) time_ += dt * speed;
+}
+
+void CrowdAnimationPlayer::Awake() {
+  if (AnimationSystem* sys = AnimationSystem::Current()) sys->Track(*this);
+  if (defaultAnimation >= 0 && playing_ < 0) Play(defaultAnimation);
+}
+
+void CrowdAnimationPlayer::Describe(TypeBuilder<CrowdAnimationPlayer>& t) {
+  t.Field("animations", &CrowdAnimationPlayer::animations);
+  t.Field("defaultAnimation", &CrowdAnimationPlayer::defaultAnimation);
+  t.Field("speed", &CrowdAnimationPlayer::speed);
+  t.Field("bobHeight", &CrowdAnimationPlayer::bobHeight);
+  t.Field("cycleLength", &CrowdAnimationPlayer::cycleLength);
+  t.Op("Play", &CrowdAnimationPlayer::Play);
+}
+
+}  // namespace sd

@@ -1,0 +1,50 @@
+#include "platform/audio/AudioTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetDatabase.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace sd {
+namespace {
+
+constexpr const char* kSoundsFile = "sounds.json";
+
+bool IsWavName(const std::string& name) {
+  return name.size() > 4 && (name.compare(name.size() - 4, 4, ".wav") == 0 || name.compare(name.size() - 4, 4, ".WAV") == 0);
+}
+
+std::shared_ptr<void> LoadClip(AssetDatabase& db, const std::string& name, LoadContext& ctx) {
+  if (IsWavName(name)) {
+    const auto file = db.Resolve(name, &ctx);  // refuses paths that leave content/
+    try {
+      return std::make_shared<AudioClip>(LoadWavFile(file, name));
+    } catch (const AudioFormatError& e) {
+      ctx.Fail(std::string("clip: ") + e.what());
+    }
+  }
+  auto doc = db.ReadJson(kSoundsFile, &ctx);
+  if (!doc->is_object()) ctx.Fail(std::string(kSoundsFile) + " must be an object of named sound recipes");
+  auto it = doc->find(name);
+  if (it == doc->end()) return nullptr;
+  try {
+    std::string where = kSoundsFile;
+    where += " at /";
+    where += name;
+    const SoundRecipe recipe = ParseRecipe(*it, where);
+    return std::make_shared<AudioClip>(Synthesize(recipe, name));
+  } catch (const AudioFormatError& e) {
+    ctx.Fail(std::string("sound \"") + name + "\": " + e.what());
+  }
+}
+
+}  // namespace
+
+void RegisterAudioTypes() {
+  RegisterAssetKind(typeid(AudioClip), "clip", LoadClip);
+  TypeRegistry::Get().Register<AudioSource>("AudioSource");
+}
+
+}  // namespace sd
