@@ -1,0 +1,47 @@
+#pragma once
+// What the command line asks for, with every path already resolved: the
+// content folder, the save folder and the seed are final values, and scene
+// and level names are relative to the content folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+  double t = 0;                  // game time
+  std::filesystem::path file;    // PNG
+};
+
+struct AppOptions {
+  enum class Mode { Play, Headless, Validate };
+  Mode mode = Mode::Play;
+
+  std::filesystem::path contentRoot;
+  std::filesystem::path saveDir;        // empty: no save folder could be found
+  uint64_t seed = 0;
+  bool seedGiven = false;               // false: the seed came from the clock
+  std::string scene = "scene.json";     // content-relative
+  std::string level;                    // content-relative template, or empty
+  std::filesystem::path input;          // input script to play, or empty
+  std::filesystem::path trace;          // trace file, or empty
+  std::optional<double> seconds;        // headless run length
+  std::optional<int64_t> frames;
+
+  std::vector<std::filesystem::path> validateFiles;
+
+  // The window only.
+  std::filesystem::path record;         // write the input script here
+  std::vector<Screenshot> screenshots;
+  std::optional<double> quitAfter;      // end the session at this game time
+};
+
+// The desktop front end (src/app/DesktopMain.cpp), in builds with a window.
+#ifdef STACKDASH_WITH_DESKTOP
+int RunDesktop(const AppOptions& options);
+#endif
+
+}  // namespace app

@@ -1,0 +1,154 @@
+#include "app/CommandLine.h"
+
+#include <cmath>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/assets/AssetDatabase.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/services/Random.h"
+#include "platform/services/SaveFolder.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+fs::path DefaultContentRoot() {
+  std::error_code ec;
+  if (fs::is_directory("content", ec)) return fs::absolute("content", ec);
+  return fs::path(STACKDASH_SOURCE_DIR) / "content";
+}
+
+bool ToContentRelative(const fs::path& contentRoot, const std::string& arg, std::string& rel, std::string& why) {
+  sd::AssetDatabase db(contentRoot);
+  std::error_code ec;
+  const fs::path onDisk(arg);
+  if (onDisk.is_absolute() || fs::exists(onDisk, ec)) {
+    rel = db.Relative(fs::absolute(onDisk, ec));
+    if (rel.empty()) {
+      why = "refused: " + arg + " lies outside the content folder " + db.root().string();
+      return false;
+    }
+    return true;
+  }
+  try {
+    db.Resolve(arg);  // refuses absolute names and names that climb out
+  } catch (const sd::LoadError& e) {
+    why = "refused: " + e.reason();
+    return false;
+  }
+  rel = fs::path(arg).lexically_normal().generic_string();
+  return true;
+}
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostream& out,
+                                    std::ostream& err) {
+  CLI::App cli{"stackdash: a one-finger runner game"};
+  cli.name("stackdash");
+
+  bool headless = false;
+  std::string content, saveDir, level, scene = "scene.json", input, trace, record;
+  uint64_t seed = 0;
+  double seconds = 0, quitAfter = 0;
+  int64_t frames = 0;
+  std::vector<std::string> shots;
+
+  cli.add_flag("--headless", headless, "Run without a window (for tests, replays and benchmarks)");
+  auto* secondsOpt = cli.add_option("--seconds", seconds, "How long a headless run lasts, in game seconds")
+                         ->check(CLI::PositiveNumber);
+  auto* framesOpt = cli.add_option("--frames", frames, "How many frames a headless run lasts")
+                        ->check(CLI::NonNegativeNumber);
+  secondsOpt->excludes(framesOpt);
+  cli.add_option("--input", input, "Input script to play (JSON)");
+  cli.add_option("--trace", trace, "Write the trace here (JSON lines)");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers (default: the clock)");
+  cli.add_option("--save-dir", saveDir, "Save folder (default: $XDG_DATA_HOME/stackdash)");
+  cli.add_option("--level", level, "Play one level template on its own (a file inside the content folder)");
+  cli.add_option("--scene", scene, "The scene file (default: scene.json in the content folder)");
+  cli.add_option("--content", content, "The content folder (default: ./content)");
+  cli.add_option("--record", record, "Play in a window and write the input script here");
+  cli.add_option("--screenshot", shots, "Save a PNG of the window at game time T (T=FILE; repeatable)");
+  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "End the session at game time T")->check(CLI::NonNegativeNumber);
+
+  std::vector<std::string> files;
+  auto* validate = cli.add_subcommand("validate", "Check scenes and templates without running them");
+  validate->add_option("files", files, "Scene and template files inside the content folder")->required();
+  validate->add_option("--content", content, "The content folder (default: ./content)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e, out, err);
+  } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e, out, err);
+    return 2;
+  }
+  auto usage = [&](const std::string& message) {
+    err << "stackdash: " << message << "\n";
+    return 2;
+  };
+
+  o.mode = validate->parsed() ? AppOptions::Mode::Validate
+           : headless         ? AppOptions::Mode::Headless
+                              : AppOptions::Mode::Play;
+
+  std::error_code ec;
+  o.contentRoot = content.empty() ? DefaultContentRoot() : fs::absolute(content, ec);
+  if (!fs::is_directory(o.contentRoot, ec))
+    return usage("the content folder " + o.contentRoot.string() + " does not exist");
+
+  if (o.mode == AppOptions::Mode::Validate) {
+    for (const auto& f : files) o.validateFiles.emplace_back(f);
+    return std::nullopt;
+  }
+
+  std::string why;
+  if (!ToContentRelative(o.contentRoot, scene, o.scene, why)) return usage("--scene " + scene + ": " + why);
+  if (!level.empty() && !ToContentRelative(o.contentRoot, level, o.level, why))
+    return usage("--level " + level + ": " + why);
+  o.input = input;
+  o.trace = trace;
+  o.record = record;
+
+  for (const auto& s : shots) {
+    const size_t eq = s.find('=');
+    double t = -1;
+    try {
+      size_t used = 0;
+      if (eq != std::string::npos) t = std::stod(s.substr(0, eq), &used);
+      if (used != eq) t = -1;
+    } catch (const std::exception&) {
+      t = -1;
+    }
+    if (eq == std::string::npos || !(t >= 0) || !std::isfinite(t) || eq + 1 == s.size())
+      return usage("--screenshot " + s + ": expected T=FILE, such as 2.5=shot.png");
+    o.screenshots.push_back({t, fs::path(s.substr(eq + 1))});
+  }
+
+  if (secondsOpt->count()) {
+    if (!std::isfinite(seconds)) return usage("--seconds must be a finite number of seconds");
+    o.seconds = seconds;
+  }
+  if (framesOpt->count()) o.frames = frames;
+  if (quitOpt->count()) o.quitAfter = quitAfter;
+  if (seedOpt->count()) {
+    o.seed = seed;
+    o.seedGiven = true;
+  } else {
+    o.seed = sd::Random::SeedFromClock();
+  }
+
+  o.saveDir = sd::ResolveSaveDir(saveDir);
+  if (o.saveDir.empty()) {
+    err << "stackdash: warning: no save folder (set --save-dir or HOME); progress is not kept\n";
+  } else if (!sd::EnsureFolder(o.saveDir, &why)) {
+    err << "stackdash: warning: cannot use the save folder " << o.saveDir.string() << " (" << why
+        << "); progress is not kept\n";
+    o.saveDir.clear();
+  }
+  return std::nullopt;
+}
+
+}  // namespace app
