@@ -2,6 +2,9 @@
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/path/PathTypes.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
@@ -16,6 +19,9 @@ void RegisterPlatformTypes() {
   RegisterRenderTypes();
   RegisterAnimTypes();
   RegisterAudioTypes();
+  RegisterPhysicsTypes();
+  RegisterPathTypes();
+  RegisterCameraType();
 }
 
 }  // namespace sd

@@ -1,6 +1,8 @@
 #include "platform/Engine.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/path/PathSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
@@ -23,6 +25,8 @@ void AddStandardSystems(Engine& engine) {
   engine.AddSystem<Random>(engine.options().seed);
   engine.AddSystem<Input>();
   engine.AddSystem<EventSystem>();
+  engine.AddSystem<PhysicsWorld>();
+  engine.AddSystem<PathSystem>();
   engine.AddSystem<TweenSystem>();
   engine.AddSystem<AnimationSystem>();
   engine.AddSystem<AudioSystem>();

@@ -42,6 +42,9 @@ class Joint : public Component {
 
   static void Describe(TypeBuilder<Joint>& t);
 
+ protected:
+  Joint() = default;  // a joint is a SpringJoint or a FixedJoint
+
  private:
   friend class PhysicsWorld;
   bool broken_ = false;

@@ -1,0 +1,42 @@
+#include "platform/path/TrackPlacement.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/services/Log.h"
+
+namespace sd {
+
+void TrackPlacement::Awake() {
+  authoredRotation_ = transform().localRotation();
+  captured_ = true;
+  Apply();
+}
+
+void TrackPlacement::Apply() {
+  if (!captured_) {
+    authoredRotation_ = transform().localRotation();
+    captured_ = true;
+  }
+  TrackPath* p = path.get();
+  if (!p || !p->valid()) {
+    LogError("TrackPlacement on " + gameObject().path() + (p ? " has a path with fewer than two points" : " has no path"));
+    return;
+  }
+  const PathSample s = distance >= 0 ? p->EvaluateAtDistance(distance) : p->Evaluate(progress);
+  const Vec3 pos = s.position + s.right * lateral + s.up * height;
+  if (alignToPath)
+    transform().SetPositionAndRotation(pos, s.rotation * authoredRotation_);
+  else
+    transform().SetPosition(pos);
+}
+
+void TrackPlacement::Describe(TypeBuilder<TrackPlacement>& t) {
+  t.Field("path", &TrackPlacement::path);
+  t.Field("progress", &TrackPlacement::progress);
+  t.Field("distance", &TrackPlacement::distance);
+  t.Field("lateral", &TrackPlacement::lateral);
+  t.Field("height", &TrackPlacement::height);
+  t.Field("alignToPath", &TrackPlacement::alignToPath);
+  t.Op("Apply", &TrackPlacement::Apply);
+}
+
+}  // namespace sd

@@ -1,0 +1,44 @@
+#include "platform/physics/Joint.h"
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+
+namespace sd {
+
+void Joint::Awake() {
+  if (GetComponent<Rigidbody>()) return;
+  // Registered when possible, so that copies of this object keep the body.
+  if (const TypeInfo* type = TypeRegistry::Get().Of<Rigidbody>())
+    TypeRegistry::Get().AddComponent(gameObject(), *type);
+  else
+    gameObject().AddComponent<Rigidbody>();
+}
+
+void Joint::OnEnable() {
+  if (broken_) return;
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+}
+
+void Joint::OnDisable() {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+}
+
+void Joint::Describe(TypeBuilder<Joint>& t) {
+  t.Field("connectedBody", &Joint::connectedBody);
+  t.Field("anchor", &Joint::anchor);
+  t.Field("connectedAnchor", &Joint::connectedAnchor);
+  t.Field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor);
+  t.Field("breakForce", &Joint::breakForce);
+  t.Field("breakTorque", &Joint::breakTorque);
+  t.Field("enableCollision", &Joint::enableCollision);
+}
+
+void SpringJoint::Describe(TypeBuilder<SpringJoint>& t) {
+  t.Field("spring", &SpringJoint::spring);
+  t.Field("damper", &SpringJoint::damper);
+}
+
+void FixedJoint::Describe(TypeBuilder<FixedJoint>&) {}
+
+}  // namespace sd
