@@ -1,6 +1,9 @@
 #include "core/GameTypes.h"
 
+#include "camera/CameraTypes.h"
+#include "level_objects/LevelObjectTypes.h"
 #include "platform/PlatformTypes.h"
+#include "runner/RunnerTypes.h"
 
 namespace game {
 
@@ -10,6 +13,9 @@ void RegisterGameTypes() {
   if (done) return;
   done = true;
   sd::RegisterPlatformTypes();
+  RegisterRunnerTypes();
+  RegisterCameraTypes();
+  RegisterLevelObjectTypes();
 }
 
 }  // namespace game

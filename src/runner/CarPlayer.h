@@ -160,6 +160,7 @@ class CarPlayer : public sd::Component {
 
  private:
   sd::Routine FallRout();
+  sd::Routine RestartPlayerRout();
   sd::Routine CameraBackRout();
   void StartFinishDelay();
   void SetFollowSpeed(float s);

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers the level objects' components.
+void RegisterLevelObjectTypes();
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#include "level_objects/PotController.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace game {
+
+void PotController::Describe(sd::TypeBuilder<PotController>& t) {
+  t.Field("canvasObj", &PotController::canvasObj);
+  t.Field("paneObj", &PotController::paneObj);
+  t.Field("particleSystem", &PotController::particleSystem);
+  t.Op("BreakGlass", &PotController::BreakGlass);
+}
+
+void PotController::Awake() {
+  if (paneObj) paneMr = paneObj->GetComponent<sd::Renderer>();
+  if (particleSystem) psr = particleSystem->renderer();
+}
+
+void PotController::Start() {
+  if (psr && paneMr) psr->SetSharedMaterial(paneMr->sharedMaterial());
+}
+
+void PotController::BreakGlass() {
+  if (canvasObj) canvasObj->SetActive(false);
+  if (paneObj) paneObj->SetActive(false);
+  if (particleSystem) particleSystem->Play();
+}
+
+}  // namespace game

@@ -1,0 +1,420 @@
+#include "runner/CarPlayer.h"
+
+#include <cmath>
+
+#include "audio/AudioManager.h"
+#include "core/KeyArea.h"
+#include "core/Manager.h"
+#include "platform/Engine.h"
+#include "platform/anim/Animator.h"
+#include "platform/path/PathFollower.h"
+#include "platform/path/PathOffset.h"
+#include "platform/path/TrackPath.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/services/Log.h"
+#include "platform/services/Trace.h"
+#include "platform/tween/Tween.h"
+
+namespace game {
+
+namespace {
+
+Manager& M() { return *Manager::instance; }
+
+void PlayEffect(const sd::Ref<sd::ParticleSystem>& ps) {
+  if (ps) ps->Play();
+}
+void StopEffect(const sd::Ref<sd::ParticleSystem>& ps) {
+  if (ps) ps->Stop();
+}
+
+}  // namespace
+
+void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
+  // What a level template sets: the references and the public values.
+  t.Field("bonusComp", &CarPlayer::bonusComp);
+  t.Field("spawner", &CarPlayer::spawner);
+  t.Field("climbPos", &CarPlayer::climbPos);
+  t.Field("colorNum", &CarPlayer::colorNum);
+  t.Field("penTr", &CarPlayer::penTr);
+  t.Field("slingController", &CarPlayer::slingController);
+  t.Field("stickman", &CarPlayer::stickman);
+  t.Field("charAnimator", &CarPlayer::charAnimator);
+  t.Field("carCont", &CarPlayer::carCont);
+  t.Field("aimerCont", &CarPlayer::aimerCont);
+  t.Field("bodyCol", &CarPlayer::bodyCol);
+  t.Field("psMudL", &CarPlayer::psMudL);
+  t.Field("psMudR", &CarPlayer::psMudR);
+  t.Field("psTrackL", &CarPlayer::psTrackL);
+  t.Field("psTrackR", &CarPlayer::psTrackR);
+  t.Field("psTrackL_R", &CarPlayer::psTrackL_R);
+  t.Field("psTrackR_R", &CarPlayer::psTrackR_R);
+  t.Field("isMain", &CarPlayer::isMain);
+  t.Field("isLaser", &CarPlayer::isLaser);
+  t.Field("currentPercent", &CarPlayer::currentPercent);
+  t.Field("winningPos", &CarPlayer::winningPos);
+  t.Field("hasFinished", &CarPlayer::hasFinished);
+  t.Field("hitBonus", &CarPlayer::hitBonus);
+  t.Field("inFlight", &CarPlayer::inFlight);
+  t.Field("isJumping", &CarPlayer::isJumping);
+  t.Field("railOn", &CarPlayer::railOn);
+  t.Field("hitEnd", &CarPlayer::hitEnd);
+  t.Field("engaged", &CarPlayer::engaged);
+  t.Field("onBack", &CarPlayer::onBack);
+  t.Field("foldTriggerOn", &CarPlayer::foldTriggerOn);
+  t.Field("hasEnded", &CarPlayer::hasEnded);
+
+  // Everything a binding, path trigger, animation event or delayed call may name.
+  t.Op("StartPlayer", &CarPlayer::StartPlayer);
+  t.Op("GenSpawner", &CarPlayer::GenSpawner);
+  t.Op("ChangeTriggerGroup", &CarPlayer::ChangeTriggerGroup);
+  t.Op("RestartWalk", &CarPlayer::RestartWalk);
+  t.Op("WinchBack", &CarPlayer::WinchBack);
+  t.Op("SetUnfollow", &CarPlayer::SetUnfollow);
+  t.Op("JumpFalse", &CarPlayer::JumpFalse);
+  t.Op("Accelerate", &CarPlayer::Accelerate);
+  t.Op("DeAccelerate", &CarPlayer::DeAccelerate);
+  t.Op("EnterMud", &CarPlayer::EnterMud);
+  t.Op("ExitMud", &CarPlayer::ExitMud);
+  t.Op("RoteCar", &CarPlayer::RoteCar);
+  t.Op("PointerDown", &CarPlayer::PointerDown);
+  t.Op("DragPlayerNew", &CarPlayer::DragPlayerNew);
+  t.Op("PointerUp", &CarPlayer::PointerUp);
+  t.Op("LetterTriggerHit", &CarPlayer::LetterTriggerHit);
+  t.Op("BridgeTrigger", &CarPlayer::BridgeTrigger);
+  t.Op("RestartPlayer", &CarPlayer::RestartPlayer);
+  t.Op("Finished", &CarPlayer::Finished);
+  t.Op("FinishDelayRout", &CarPlayer::StartFinishDelay);
+  t.Op("CrossedFinish", &CarPlayer::CrossedFinish);
+  t.Op("FinishedSetLean", &CarPlayer::FinishedSetLean);
+  t.Op("FallOffEdgeDeath", &CarPlayer::FallOffEdgeDeath);
+  t.Op("Died", &CarPlayer::Died);
+  t.Op("BrickStop", &CarPlayer::BrickStop);
+  t.Op("BonusSign", &CarPlayer::BonusSign);
+  t.Op("EndOfMainSpline", &CarPlayer::EndOfMainSpline);
+}
+
+// ------------------------------------------------------------------ creation
+
+void CarPlayer::Awake() {
+  if (sd::GameObject* parent = gameObject().parent()) keyArea = parent->GetComponent<KeyArea>();
+  if (!isLaser) {
+    sp = GetComponent<sd::PathFollower>();
+    offset = sp ? sp->offset() : nullptr;
+    DragOffsetRout = StartRoutine(DragOffsetRoutine());
+  }
+  if (isMain && charAnimator) charAnimator->SetFloat("RunSpeed", 0);
+}
+
+// ------------------------------------------------------------------ the path follower
+
+void CarPlayer::SetFollowSpeed(float s) { sp->followSpeed = s; }
+float CarPlayer::FollowSpeed() const { return sp->followSpeed; }
+
+void CarPlayer::WriteOffsetY(float y) {
+  sd::Vec2 o = offset->GetOffset(0);
+  o.y = y;
+  offset->SetOffset(0, o);
+}
+float CarPlayer::OffsetY() const { return offset->GetOffset(0).y; }
+
+// ------------------------------------------------------------------ start
+
+void CarPlayer::StartPlayer() {
+  M().allowYcam = false;
+  hasStarted = true;
+  dragOn = true;
+  isFollowing = true;
+  sp->follow = true;
+  SetFollowSpeed(runSpeed);
+  if (charAnimator) {
+    charAnimator->Play("JoggingBox");
+    charAnimator->SetFloat("RunSpeed", 1);
+  }
+  if (bodyCol) bodyCol->SetActive(true);
+  M().allowShot = true;
+}
+
+// ------------------------------------------------------------------ speed rule
+
+float CarPlayer::Tilt() const {
+  float x = transform().eulerAngles().x;
+  if (x > 180) x = 360 - x;
+  return std::fabs(x);
+}
+
+void CarPlayer::Update() {
+  if (hasStarted) SpeedRule();
+}
+
+void CarPlayer::SpeedRule() {
+  const float tilt = Tilt();
+  if (isFollowing && isMain) M().currentPercent = sp->progress();
+  const float b = sd::math::RoundToEven(tilt);
+  float speed = FollowSpeed();
+  if (b < lastAngleAm)
+    speed -= 0.2f * b;
+  else if (b > lastAngleAm)
+    speed += 0.2f * b;
+  else
+    speed = runSpeed;
+  SetFollowSpeed(speed);
+  lastAngleAm = b;
+}
+
+// ------------------------------------------------------------------ vertical offset routine
+
+sd::Routine CarPlayer::DragOffsetRoutine() {
+  for (;;) {
+    co_await sd::Wait(0.01f);
+    DragOffsetTick();
+  }
+}
+
+void CarPlayer::DragOffsetTick() {
+  if (!dragOn) return;
+  if (goingUp) {
+    if (offSetYCounter < jumpLimit) {
+      offSetYCounter += moveXSpeed;
+      WriteOffsetY(offSetYCounter);
+    } else {
+      goingUp = false;
+      RestartPlayer();
+    }
+    if (carContAngleX > 88) carContAngleX = 88;
+  } else if (goingDown) {
+    offSetYCounter -= moveXSpeedDown;
+    WriteOffsetY(offSetYCounter);
+    carContAngleX -= angleMultiplierX;
+    if (carContAngleX <= 0) carContAngleX = 0;
+    if (offSetYCounter <= -20) {
+      offSetYCounter = 0;
+      goingDown = false;
+    }
+    if (carCont) {
+      sd::Transform& t = carCont->transform();
+      t.SetEulerAngles({carContAngleX, t.eulerAngles().y, 0});
+    }
+  }
+}
+
+// The end of a climb: back to running, then down by one step less than the
+// climb's first lift.
+void CarPlayer::RestartPlayer() { StartRoutine(RestartPlayerRout()); }
+
+sd::Routine CarPlayer::RestartPlayerRout() {
+  co_await sd::Wait(0);
+  M().cameraStarted = true;
+  co_await sd::Wait(0);
+  if (charAnimator) charAnimator->Play("JoggingBox");
+  SetFollowSpeed(runSpeed);
+  co_await sd::Wait(0.2f);
+  WriteOffsetY(OffsetY() - 4.7f);
+}
+
+// ------------------------------------------------------------------ small operations
+
+void CarPlayer::GenSpawner() {
+  if (spawner) spawner->SetActive(true);
+}
+
+void CarPlayer::ChangeTriggerGroup(int groupIs) { sp->triggerGroup = groupIs; }
+
+void CarPlayer::RestartWalk() {
+  sd::Log("Car Player - RestartWalk");
+  sp->follow = true;
+  SetFollowSpeed(runSpeed);
+  if (charAnimator) charAnimator->SetFloat("RunSpeed", 1);
+}
+
+void CarPlayer::WinchBack() {
+  sp->direction = sd::PathDirection::Backward;
+  sd::Log("WinchBack ------ isFollowing ", isFollowing);
+  SetFollowSpeed(60);
+  sd::Log("WinchBack ------ followSpeed ", FollowSpeed());
+}
+
+void CarPlayer::SetUnfollow() { sp->follow = false; }
+
+void CarPlayer::JumpFalse() { SetFollowSpeed(0); }
+
+void CarPlayer::Accelerate(float percentIs) {
+  accelPercent = percentIs;
+  SetFollowSpeed(percentIs * 300);
+}
+
+// Bound by templates next to Accelerate; it has no effect of its own.
+void CarPlayer::DeAccelerate() {}
+
+void CarPlayer::EnterMud() {
+  inMud = true;
+  for (auto* ps : {&psMudL, &psMudR, &psTrackL, &psTrackR, &psTrackL_R, &psTrackR_R}) PlayEffect(*ps);
+}
+
+void CarPlayer::ExitMud() {
+  if (isMain)
+    if (AudioManager* a = Audio()) a->ProcessRev("Med");
+  inMud = false;
+  for (auto* ps : {&psMudL, &psMudR, &psTrackL, &psTrackR, &psTrackL_R, &psTrackR_R}) StopEffect(*ps);
+}
+
+void CarPlayer::RoteCar() {
+  const sd::Vec3 e = carCont->transform().eulerAngles();
+  theRote = {e.x, e.y, zRote};
+  sd::Tween::RotateTo(carCont, theRote).Local().Time(roteSpeed).Ease(sd::Ease::Linear);
+}
+
+// ------------------------------------------------------------------ steering
+
+void CarPlayer::PointerDown() {}
+
+void CarPlayer::DragPlayerNew(float xDiff, float yDiff) {
+  if (onBlock) return;
+  if (lastOffSetCounter == -1) lastOffSetCounter = offSetXCounter;
+  if (lastOffSetCounterY == -1) lastOffSetCounterY = offSetYCounter;
+  const float x = lastOffSetCounter + xDiff;
+  if (std::fabs(x) >= 10) return;
+  offSetXCounter = x;
+  sd::Vec2 o = offset->GetOffset(0);
+  o.x = offSetXCounter;
+  offset->SetOffset(0, o);
+  carContAngleY = xDiff * 3.4f;
+  offSetYCounter = lastOffSetCounterY + yDiff;
+  if (aimerCont) {
+    const float a = aimerCont->transform().eulerAngles().x;
+    const sd::Vec3 aim{-a, -carContAngleY, 0};
+    aimerCont->transform().SetEulerAngles(aim);
+    if (slingController) slingController->transform().SetEulerAngles(aim);
+  }
+}
+
+void CarPlayer::PointerUp() {
+  lastOffSetCounter = offSetXCounter;
+  lastOffSetCounterY = offSetYCounter;
+}
+
+// ------------------------------------------------------------------ contacts
+
+void CarPlayer::LetterTriggerHit() { SetFollowSpeed(0); }
+
+// Named by bridge volumes; bridges need nothing of the runner.
+void CarPlayer::BridgeTrigger() {}
+
+// ------------------------------------------------------------------ endings
+
+void CarPlayer::Finished(bool fail, bool winchOn) {
+  if (sp) sp->follow = false;
+  M().cameraStarted = false;
+  M().allowShot = false;
+  sd::TraceEvent("runner", {{"op", "Finished"}, {"name", gameObject().name()}, {"fail", fail}, {"winchOn", winchOn}});
+  keyArea->Finished(fail, winchOn);
+}
+
+sd::Routine CarPlayer::FinishDelayRout() {
+  co_await sd::Wait(0.5f);
+  Finished(!hasFinished, false);
+}
+
+void CarPlayer::StartFinishDelay() { StartRoutine(FinishDelayRout()); }
+
+void CarPlayer::CrossedFinish() {
+  M().allowShot = false;
+  sd::Log("CrossedFinish ");
+  crossedBonus = true;
+}
+
+void CarPlayer::FinishedSetLean() { keyArea->FinishedSetLean(); }
+
+void CarPlayer::FallOffEdgeDeath() {
+  if (hasFallen) return;
+  if (penTr) penTr->emitting = false;
+  hasFallen = true;
+  sd::Log("CarPlayer - FallOffEdgeDeath");
+  if (AudioManager* a = Audio()) a->PlayDelay("StarVoiceYell", 0.2f);
+  M().allowShot = false;
+  M().cameraStarted = false;
+  offSetYCounter = OffsetY();
+  StartRoutine(FallRout());
+  StartFinishDelay();
+}
+
+sd::Routine CarPlayer::FallRout() {
+  while (offSetYCounter > -1000) {
+    co_await sd::Wait(0.01f);
+    offSetYCounter -= 1;
+    WriteOffsetY(offSetYCounter);
+  }
+}
+
+void CarPlayer::Died() {
+  if (charAnimator) charAnimator->SetFloat("RunSpeed", 0);
+  if (carCont) sd::Tween::RotateTo(carCont, {-90, 0, 0}).Local().Time(0.4f).Ease(sd::Ease::EaseInSine);
+  sd::Log("Carplayer died ", gameObject().name());
+  if (AudioManager* a = Audio()) a->Play("Failed");
+  StopRoutine(DragOffsetRout);
+  M().allowShot = false;
+  if (sp) sp->follow = false;
+  M().cameraStarted = false;
+  if (sp) SetFollowSpeed(0);
+  if (stickman) {
+    sd::Transform& t = stickman->transform();
+    sd::Vec3 p = t.localPosition();
+    p.y = 0;
+    t.SetLocalPosition(p);
+  }
+  if (charAnimator) charAnimator->Play("Idle");
+  StartFinishDelay();
+}
+
+void CarPlayer::BrickStop() {
+  hasEnded = true;
+  sd::Log("BrickStopcrossedBonus ", crossedBonus);
+  SetFollowSpeed(0);
+  if (carCont) {
+    sd::Transform& t = carCont->transform();
+    sd::Vec3 p = t.localPosition();
+    p.y = -15;
+    t.SetLocalPosition(p);
+  }
+  M().allowShot = false;
+  Finished(!crossedBonus, false);
+}
+
+void CarPlayer::BonusSign() {
+  if (AudioManager* a = Audio()) {
+    a->PlayDelay("BonusHitKnock", 0);
+    a->PlayDelay("BonusHit", 0.5f);
+  }
+  StopRoutine(DragOffsetRout);
+  sd::Log("CarPlkayer - BonusSign");
+  M().allowShot = false;
+  M().cameraStarted = false;
+  SetFollowSpeed(0);
+  if (stickman) {
+    sd::Transform& t = stickman->transform();
+    sd::Vec3 p = t.localPosition();
+    p.y = 0;
+    t.SetLocalPosition(p);
+  }
+  if (charAnimator) charAnimator->Play("Idle");
+  Finished(false, false);
+}
+
+void CarPlayer::EndOfMainSpline() {
+  sd::Log("EndOfMainSpline");
+  M().cameraStarted = false;
+  sp->follow = false;
+  sp->SetPath(bonusComp.get());
+  sp->Restart(0);
+  sp->follow = true;
+  StartRoutine(CameraBackRout());
+}
+
+sd::Routine CarPlayer::CameraBackRout() {
+  co_await sd::Wait(0.1f);
+  M().cameraStarted = true;
+}
+
+}  // namespace game
