@@ -26,7 +26,7 @@ class Image : public Graphic {
   // "" is a plain rectangle; other names ("circle", "rounded", "hand", ...) are
   // the renderer's sprites.
   std::string sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // "imageType" in templates
   FillMethod fillMethod = FillMethod::Horizontal;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom,
   // 1 right, 2 top, 3 left.
