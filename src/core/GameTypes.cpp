@@ -1,9 +1,12 @@
 #include "core/GameTypes.h"
 
+#include "audio/AudioTypes.h"
 #include "camera/CameraTypes.h"
+#include "core/CoreTypes.h"
 #include "level_objects/LevelObjectTypes.h"
 #include "platform/PlatformTypes.h"
 #include "runner/RunnerTypes.h"
+#include "ui/UiTypes.h"
 
 namespace game {
 
@@ -13,6 +16,9 @@ void RegisterGameTypes() {
   if (done) return;
   done = true;
   sd::RegisterPlatformTypes();
+  RegisterCoreTypes();
+  RegisterUiTypes();
+  RegisterAudioTypes();
   RegisterRunnerTypes();
   RegisterCameraTypes();
   RegisterLevelObjectTypes();

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers the sound manager.
+void RegisterAudioTypes();
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "core/LeaderControler.h"
+
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+void Spots::Describe(sd::TypeBuilder<Spots>& t) {
+  t.Field("leadId", &Spots::leadId);
+  t.Op("SetOrig", &Spots::SetOrig);
+}
+
+void Spots::Awake() {
+  rt = GetComponent<sd::RectTransform>();
+  if (sd::Text* txt = leadId.get()) origText = txt->text;
+}
+
+void Spots::SetOrig() {
+  if (sd::Text* txt = leadId.get()) txt->text = origText;
+}
+
+void LeaderControler::Describe(sd::TypeBuilder<LeaderControler>& t) {
+  t.Op("SetupLeader", &LeaderControler::SetupLeader);
+}
+
+void LeaderControler::Awake() {
+  spots.clear();
+  origSpots.clear();
+  startPoses.clear();
+  origPoses.clear();
+  for (int i = 0; i < gameObject().childCount(); ++i) {
+    sd::GameObject* child = gameObject().GetChild(i);
+    Spots* s = child->GetComponent<Spots>();
+    if (!s) continue;
+    spots.push_back(s);
+    origSpots.push_back(s);
+    startPoses.push_back(child->transform().localPosition());
+    origPoses.push_back(child->transform().localPosition());
+  }
+}
+
+void LeaderControler::SetupLeader() {
+  spots = origSpots;
+  startPoses = origPoses;
+  for (auto& s : spots)
+    if (Spots* p = s.get()) p->SetOrig();
+}
+
+}  // namespace game

@@ -1,0 +1,474 @@
+#include "core/LevelManager.h"
+
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "camera/CameraFollow.h"
+#include "camera/LookAtController.h"
+#include "core/GameController.h"
+#include "core/Globals.h"
+#include "core/KeyArea.h"
+#include "core/LeaderControler.h"
+#include "core/LevelData.h"
+#include "core/Manager.h"
+#include "core/NewPickerController.h"
+#include "platform/Engine.h"
+#include "platform/assets/Instantiate.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Log.h"
+#include "platform/services/Preferences.h"
+#include "platform/services/Trace.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "runner/CarPlayer.h"
+#include "runner/DragDirCreate.h"
+#include "ui/HandController.h"
+#include "ui/UIController.h"
+
+namespace game {
+namespace {
+
+Manager& M() { return *Manager::instance; }
+
+sd::Analytics* AnalyticsService() {
+  sd::Engine* e = sd::Engine::CurrentOrNull();
+  return e ? e->Find<sd::Analytics>() : nullptr;
+}
+
+void TraceEnd(const char* result) { sd::TraceEvent("level", {{"event", "end"}, {"result", result}}); }
+
+}  // namespace
+
+void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
+  t.Field("spentCellsCont", &LevelManager::spentCellsCont);
+  t.Field("lookAtController", &LevelManager::lookAtController);
+  t.Field("cameraCont", &LevelManager::cameraCont);
+  t.Field("newPicker", &LevelManager::newPicker);
+  t.Field("drag", &LevelManager::drag);
+  t.Field("levelProps", &LevelManager::levelProps);
+  t.Field("gameCont", &LevelManager::gameCont);
+  t.Field("uiCont", &LevelManager::uiCont);
+  t.Field("leaderControler", &LevelManager::leaderControler);
+  t.Field("otherSkybox", &LevelManager::otherSkybox);
+  t.Field("joystickGO", &LevelManager::joystickGO);
+  t.Field("joystickImage", &LevelManager::joystickImage);
+  t.Field("joystickPaddle", &LevelManager::joystickPaddle);
+  t.Field("skip", &LevelManager::skip);
+  t.Field("handController", &LevelManager::handController);
+  t.Field("tuteGames", &LevelManager::tuteGames);
+
+  t.Op("SetupLevel", &LevelManager::StartSetupLevel);
+  t.Op("SetupInstant", &LevelManager::SetupInstant);
+  t.Op("StartLevel", &LevelManager::StartStartLevel);
+  t.Op("GenDel", &LevelManager::GenDel);
+  t.Op("HideHand", &LevelManager::HideHand);
+  t.Op("ShowHand", &LevelManager::ShowHand);
+  t.Op("TuteSelect", &LevelManager::TuteSelect);
+  t.Op("UpdateCollected", &LevelManager::UpdateCollected);
+  t.Op("ChangeCamBack", &LevelManager::ChangeCamBack);
+  t.Op("ChangeCamNormal", &LevelManager::ChangeCamNormal);
+  t.Op("EnterStartTrigger", &LevelManager::EnterStartTrigger);
+  t.Op("EnterNewShapeTrigger", &LevelManager::EnterNewShapeTrigger);
+  t.Op("PointerDown", &LevelManager::PointerDown);
+  t.Op("DragPlayerNew", &LevelManager::DragPlayerNew);
+  t.Op("PointerUp", &LevelManager::PointerUp);
+  t.Op("ForceDownPlayer", &LevelManager::ForceDownPlayer);
+  t.Op("LevelFinished", &LevelManager::LevelFinished);
+  t.Op("LevelComplete", &LevelManager::LevelComplete);
+  t.Op("RestartLevel", &LevelManager::RestartLevel);
+  t.Op("LevelSkip", &LevelManager::LevelSkip);
+  t.Op("FinishedSetLean", &LevelManager::FinishedSetLean);
+  t.Op("ShowFail", &LevelManager::ShowFail);
+  t.Op("Fall", &LevelManager::Fall);
+}
+
+void LevelManager::Awake() {
+  if (gameCont) gameController = gameCont->GetComponent<GameController>();
+  if (drag) {
+    dragDirCreate = drag->GetComponent<DragDirCreate>();
+    dragImage = drag->GetComponent<sd::Image>();
+  }
+  if (cameraCont) cameraFollow = cameraCont->GetComponent<CameraFollow>();
+  if (uiCont) uiController = uiCont->GetComponent<UIController>();
+
+  // --level: one template plays for every level index.
+  if (sd::Engine* e = sd::Engine::CurrentOrNull()) {
+    const std::string& rel = e->options().levelOverride;
+    if (!rel.empty()) {
+      try {
+        overrideTemplate_ = e->assets().LoadTemplate(rel);
+      } catch (const sd::LoadError& err) {
+        sd::LogError(std::string("LevelManager: the level ") + rel + " cannot be played: " + err.what());
+      }
+    }
+  }
+}
+
+void LevelManager::Start() {
+  if (otherSkybox) sd::RenderSettings::SetSkybox(otherSkybox);
+  if (sd::EventSystem* es = sd::EventSystem::GetOrNull()) es->SetDragThreshold(10);
+  level = sd::PlayerPrefs::GetInt("currentLevel");
+  if (gameController) gameController->setupLevel = level;
+  StartRoutine(SetupLevel(0.1f));
+  SetJoystickTarget(false);
+}
+
+void LevelManager::SetJoystickTarget(bool on) {
+  if (sd::Image* img = joystickImage.get()) img->raycastTarget = on;
+}
+
+sd::GameObject* LevelManager::TemplateFor(int index) const {
+  if (overrideTemplate_) return overrideTemplate_;
+  if (index < 0 || index >= static_cast<int>(levelProps.size())) return nullptr;
+  return levelProps[static_cast<size_t>(index)].get();
+}
+
+void LevelManager::StartSetupLevel(float delIs) { StartRoutine(SetupLevel(delIs)); }
+
+void LevelManager::StartStartLevel(float delIs) { StartRoutine(StartLevel(delIs)); }
+
+// ------------------------------------------------------------------ setup
+
+sd::Routine LevelManager::SetupLevel(float delIs) {
+  co_await sd::Wait(delIs);
+  Manager& m = M();
+
+  m.allPpl.clear();
+  {
+    sd::GameObject* old = spentCellsCont.get();
+    sd::GameObject* parent = old ? old->parent() : nullptr;
+    const std::string name = old ? old->name() : std::string("SpentCells");
+    const sd::Vec3 at = old ? old->transform().localPosition() : sd::Vec3(0);
+    if (old) sd::Destroy(old);
+    sd::GameObject* fresh = gameObject().scene()->CreateObject(name, parent);
+    fresh->transform().SetLocalPosition(at);
+    spentCellsCont = fresh;
+  }
+
+  m.penScale = 0;
+  m.capsHit = 3;
+  if (LookAtController* look = lookAtController.get()) look->Reset();
+  m.pickedUp = false;
+  m.hasStarted = false;
+
+  if (CameraFollow* cam = cameraFollow.get()) cam->ChangeCamNormal();
+  m.shapesMade = 0;
+  if (UIController* ui = uiController.get()) ui->HidePercent();
+  m.percentIs = 0;
+  m.targetShapeSize = 0;
+  m.totalPlayerColliders = 0;
+  m.firstCollide = true;
+
+  if (AudioManager* audio = Audio()) {
+    audio->Stop("IdleRev");
+    audio->Stop("Rev2");
+    audio->ResetRev();
+  }
+
+  m.allowShot = false;
+  firstPress = true;
+  if (LeaderControler* leader = leaderControler.get()) leader->SetupLeader();
+  SetJoystickTarget(false);
+
+  if (sd::GameObject* joy = joystickGO.get()) {
+    if (m.controlType == 1 || m.controlType == 2)
+      joy->SetActive(false);
+    else if (m.controlType == 0 && !m.race)
+      joy->SetActive(true);
+  }
+
+  m.lockedColorPercent = 0;
+  m.tapReg = 0;
+  m.colorPercent = 0;
+  m.finishedLinePassed = false;
+  m.isSearching = false;
+  m.collectedRings = 0;
+  m.starsInPlay = 3;
+  m.starsPickedUp = 0;
+  m.loopComplete = false;
+
+  BuildLevel();
+
+  if (HandController* hand = handController.get()) hand->StopTapHand();
+  if (gameController) gameController->Setup();
+  m.currentPercent = 0;
+  if (CameraFollow* cam = cameraFollow.get()) cam->SetCameraPosStatic(m.levelUp, carPlayer.get());
+  m.levelUp = false;
+  m.cameraStarted = true;
+  Invoke("GenDel", 0.5f);
+}
+
+void LevelManager::BuildLevel() {
+  Manager& m = M();
+  if (levelObject) sd::Destroy(levelObject.get());
+  levelObject = nullptr;
+  lData = nullptr;
+  keyArea = nullptr;
+  carPlayer = nullptr;
+  otherCarPlayer = nullptr;
+  start = nullptr;
+  finish = nullptr;
+  m.carPlayer = nullptr;
+  // A new copy is a new level: its first ending will be acted on.
+  levelEnded_ = false;
+  levelCounted_ = false;
+
+  sd::GameObject* prototype = TemplateFor(m.level);
+  if (!prototype) {
+    sd::LogError("LevelManager: no level template for level " + std::to_string(m.level) + " (levelProps holds " +
+                 std::to_string(levelProps.size()) + ")");
+    return;
+  }
+  sd::GameObject* copy = sd::Instantiate(*prototype, &gameObject());
+  levelObject = copy;
+  lData = copy->GetComponent<LevelData>();
+  if (LevelData* data = lData.get()) data->gameObject().SetActive(true);
+  sd::TraceEvent("level", {{"event", "setup"}, {"template", m.level}});
+
+  sd::GameObject* hub = copy->childCount() > 1 ? copy->GetChild(1) : nullptr;
+  keyArea = hub ? hub->GetComponent<KeyArea>() : nullptr;
+  if (!keyArea) {
+    sd::LogError("LevelManager: level " + copy->name() + " has no KeyArea on its child 1");
+    return;
+  }
+  if (m.level >= 0 && m.level < static_cast<int>(m.startShapesTypes.size()))
+    m.currentShapeNum = m.startShapesTypes[static_cast<size_t>(m.level)];
+  m.totalShapes = keyArea->totalShapes;
+
+  auto child = [hub](int i) { return i < hub->childCount() ? hub->GetChild(i) : nullptr; };
+  if (sd::GameObject* runner = child(0)) carPlayer = runner->GetComponent<CarPlayer>();
+  start = child(1);
+  finish = child(2);
+  m.carPlayer = carPlayer;
+  if (sd::GameObject* other = child(3)) otherCarPlayer = other->GetComponent<CarPlayer>();
+  if (!carPlayer) sd::LogError("LevelManager: level " + copy->name() + " has no CarPlayer on KeyArea's child 0");
+
+  if (m.race) competitors = {carPlayer};
+}
+
+void LevelManager::SetupInstant() {
+  if (LevelData* data = lData.get()) data->gameObject().SetActive(false);
+  StartRoutine(SetupLevel(0));
+}
+
+sd::Routine LevelManager::StartLevel(float delIs) {
+  co_await sd::Wait(delIs);
+  Manager& m = M();
+  uiController->StartGameProg();
+  if (m.gamesInSession < tuteGames && m.controlType == 0)
+    if (HandController* hand = handController.get()) {
+      hand->StartTextOnly();
+      hand->StartHandAnimation();
+    }
+
+  co_await sd::NextFrame();
+  if (sd::Analytics* a = AnalyticsService()) a->Start(m.realLevel);
+  sd::TraceEvent("level", {{"event", "start"}});
+  sd::Log("Starting level here");
+
+  if (m.controlType == 0 || m.controlType == 1) {
+    if (drag) drag->SetActive(true);
+    m.isSearching = true;
+  } else if (m.controlType == 2) {
+    if (drag) drag->SetActive(true);
+  }
+  sd::Log("LevelManager --------- Moving In startLevel ", m.gamesInSession);
+  m.allowShot = false;
+  m.cameraStarted = true;
+
+  co_await sd::Wait(0.2f);
+  carPlayer->StartPlayer();
+  if (sd::Image* img = dragImage.get()) img->raycastTarget = true;
+  m.allowShot = true;
+}
+
+void LevelManager::GenDel() { carPlayer->GenSpawner(); }
+
+void LevelManager::HideHand() {
+  if (HandController* hand = handController.get()) {
+    hand->StopTapText();
+    hand->StopHandAnimation();
+  }
+}
+
+void LevelManager::ShowHand() {
+  if (!M().finishedLinePassed)
+    if (HandController* hand = handController.get()) hand->StartTapText(false);
+}
+
+void LevelManager::TuteSelect() {}
+
+void LevelManager::UpdateCollected(bool sound) {
+  M().collectedRings += 1;
+  uiController->UpdateCollected(sound);
+}
+
+void LevelManager::ChangeCamBack() {
+  carPlayer->ChangeTriggerGroup(1);
+  cameraFollow->ChangeCamBack();
+}
+
+void LevelManager::ChangeCamNormal() {
+  carPlayer->ChangeTriggerGroup(0);
+  cameraFollow->ChangeCamNormal();
+}
+
+void LevelManager::EnterStartTrigger() {
+  sd::Log("Level Manager - EnterStartTrigger ---- ");
+  if (sd::Image* img = dragImage.get()) img->raycastTarget = true;
+}
+
+void LevelManager::EnterNewShapeTrigger() {
+  sd::Log("Level Manager - EnterNewShapeTrigger ---- ");
+  uiController->HidePercent();
+}
+
+// ------------------------------------------------------------------ drag pad
+
+void LevelManager::PointerDown() { carPlayer->PointerDown(); }
+
+void LevelManager::DragPlayerNew(float xDiff, float yDiff) { carPlayer->DragPlayerNew(xDiff, yDiff); }
+
+void LevelManager::PointerUp() {
+  M().pickedUp = false;
+  carPlayer->PointerUp();
+  if (M().gamesInSession < tuteGames) textTute = true;
+}
+
+void LevelManager::ForceDownPlayer() {
+  if (firstPress) {
+    firstPress = false;
+    if (AudioManager* audio = Audio()) audio->PlayLoop("IdleRev");
+  }
+  if (NewPickerController* picker = newPicker.get()) picker->StartPicker();
+}
+
+// ------------------------------------------------------------------ endings
+
+void LevelManager::LevelFinished(bool fail, int bonusAm) {
+  if (levelEnded_) {
+    sd::Log("LevelManager - LevelFinished ignored: this level has already ended");
+    return;
+  }
+  levelEnded_ = true;
+  if (HandController* hand = handController.get()) hand->StopHandAnimation();
+  if (joystickPaddle) joystickPaddle->SetActive(false);
+  M().allowShot = false;
+  SetJoystickTarget(false);
+  if (HandController* hand = handController.get()) hand->StopTapText();
+  StartRoutine(FinalRout());
+}
+
+sd::Routine LevelManager::FinalRout() {
+  co_await sd::NextFrame();
+  if (NewPickerController* picker = newPicker.get()) picker->MoveOff();
+  co_await sd::NextFrame();
+  LevelComplete(false, false);
+}
+
+void LevelManager::LevelComplete(bool fail, bool skipped) {
+  // The progress of one level is counted once, whoever calls.
+  if (levelCounted_) {
+    sd::Log("LevelManager - LevelComplete ignored: this level has already been completed");
+    return;
+  }
+  levelCounted_ = true;
+  levelEnded_ = true;
+  Manager& m = M();
+  sd::Log("LevelComplete ");
+  TraceEnd(fail ? "failed" : skipped ? "skipped" : "completed");
+  m.levelUp = true;
+  if (!fail) {
+    if (Globals* g = Globals::instance.get()) g->lastLevel = g->LevelAt(m.level);
+    m.newLevelTriggered = true;
+    m.interLevel = 0;
+    m.level += 1;
+    m.realLevel += 1;
+    if (m.level > 2) m.level = 0;
+  }
+  gameController->StartRoutine(gameController->FinishRoutine(fail, skipped));
+  sd::PlayerPrefs::SetInt("realLevel", m.realLevel);
+  sd::PlayerPrefs::SetInt("currentLevel", m.level);
+  sd::PlayerPrefs::SetInt("interLevel", m.interLevel);
+  gameController->setupLevel = level;
+}
+
+void LevelManager::ShowFail() {
+  sd::Log("LevelManager - ShowFail");
+  uiController->ShowPercent("Fail");
+}
+
+void LevelManager::RestartLevel(bool winchOn) {
+  if (levelEnded_) {
+    sd::Log("LevelManager - RestartLevel ignored: this level has already ended");
+    return;
+  }
+  levelEnded_ = true;
+  TraceEnd("failed");
+  ShowFail();
+  HideHand();
+  if (AudioManager* audio = Audio()) audio->Play("Restart");
+  M().allowShot = false;
+  if (NewPickerController* picker = newPicker.get()) picker->MoveOff();
+  StartRoutine(RestartRout(winchOn));
+}
+
+sd::Routine LevelManager::RestartRout(bool winchOn) {
+  if (winchOn) {
+    co_await sd::Wait(0.2f);
+    if (CarPlayer* runner = carPlayer.get()) runner->WinchBack();
+    co_await sd::Wait(7);
+  } else {
+    co_await sd::Wait(0.5f);
+  }
+  co_await sd::Wait(0.5f);
+  uiController->OpenChanger();
+  co_await sd::Wait(0.5f);
+  StartRoutine(SetupLevel(0));
+  co_await sd::Wait(2);
+  gameController->RestartLevel();
+  uiController->CloseChanger();
+}
+
+void LevelManager::LevelSkip() {
+  if (levelEnded_) {
+    sd::Log("LevelManager - LevelSkip ignored: this level has already ended");
+    return;
+  }
+  sd::Log("Level Skip ---- Level Manager");
+  if (skip) skip->SetActive(false);
+  if (AudioManager* audio = Audio()) audio->Play("Click");
+  M().cameraStarted = false;
+  LevelComplete(false, true);
+}
+
+void LevelManager::Fall(bool hasFinished) {
+  HideHand();
+  StartRoutine(FallRout(hasFinished));
+}
+
+sd::Routine LevelManager::FallRout(bool hasFinished) {
+  co_await sd::Wait(0.4f);
+  if (CameraFollow* cam = cameraFollow.get()) cam->ChangeCamFall();
+  co_await sd::Wait(0.3f);
+  if (hasFinished)
+    LevelFinished(false, -1);
+  else
+    RestartLevel(false);
+}
+
+void LevelManager::FinishedSetLean() {
+  Manager& m = M();
+  m.cameraStarted = false;
+  m.allowShot = false;
+  SetJoystickTarget(false);
+  if (AudioManager* audio = Audio()) {
+    audio->PlayDelay("Honk", 0.1f);
+    audio->PlayDelay("Honk", 0.8f);
+  }
+}
+
+}  // namespace game

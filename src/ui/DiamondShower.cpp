@@ -1,0 +1,31 @@
+#include "ui/DiamondShower.h"
+
+#include "audio/AudioManager.h"
+#include "core/LevelManager.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace game {
+
+void DiamondShower::Describe(sd::TypeBuilder<DiamondShower>& t) {
+  t.Field("diamondPre", &DiamondShower::diamondPre);
+  t.Field("particleSystem", &DiamondShower::particleSystem);
+  t.Field("levelManager", &DiamondShower::levelManager);
+  t.Op("GemIncrease", &DiamondShower::StartGemIncrease);
+  t.Op("GemSound", &DiamondShower::StartGemSound);
+}
+
+sd::Routine DiamondShower::GemIncrease(int bonusAm) {
+  for (int c = 0; c < bonusAm; ++c) {
+    levelManager->UpdateCollected(false);
+    co_await sd::NextFrame();
+  }
+}
+
+sd::Routine DiamondShower::GemSound(int bonusAm) {
+  for (int c = 0; c < bonusAm / 4; ++c) {
+    if (AudioManager* audio = Audio()) audio->PlayOneShot("GemPickup");
+    co_await sd::Wait(0.1f);
+  }
+}
+
+}  // namespace game
