@@ -295,6 +295,7 @@ TEST_F(CanvasSceneTest, ButtonClickInvokesItsBoundOperationByName) {
   w.Up(onLabel);
   w.Frames(1);
   EXPECT_EQ(probe->clicks, 1);
+  EXPECT_EQ(EventSystem::Get().lastPressHit(), play);  // a text is no pointer target unless asked
 
   // A press on the button, released after a drag still over it: a click.
   w.Down(onLabel);

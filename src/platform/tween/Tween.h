@@ -84,7 +84,9 @@ class Tween {
   static Tween RotateTo(Ref<GameObject> obj, Vec3 eulerDegrees);
   // A value from `from` to `to` over `time`, handed to `onUpdate` at every
   // step (the last call gets `to` exactly). Without an owner it runs on its
-  // own; with one it pauses and ends with that object.
+  // own; with one it pauses and ends with that object. A callback that reaches
+  // into a component or an object should name it as the owner, so that the
+  // tween cannot outlive what the callback touches.
   static Tween Value(float from, float to, float time, std::function<void(float)> onUpdate);
   static Tween Value(Ref<GameObject> owner, float from, float to, float time, std::function<void(float)> onUpdate);
 

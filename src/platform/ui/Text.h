@@ -22,8 +22,13 @@ struct EnumNames<TextAnchor> {
       {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}};
 };
 
+// Unlike images, a text is no pointer target unless its template says so:
+// HUD lines and messages lie over the play area and must not swallow the
+// drags meant for the pad beneath them.
 class Text : public Graphic {
  public:
+  Text() { raycastTarget = false; }
+
   std::string text;
   int fontSize = 40;
   TextAnchor alignment = TextAnchor::MiddleCenter;
