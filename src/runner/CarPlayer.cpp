@@ -113,10 +113,17 @@ void CarPlayer::Awake() {
 void CarPlayer::SetFollowSpeed(float s) { sp->followSpeed = s; }
 float CarPlayer::FollowSpeed() const { return sp->followSpeed; }
 
+void CarPlayer::WriteOffset(sd::Vec2 o) {
+  offset->SetOffset(0, o);
+  // The follower applies the offset as it moves; a stopped runner (a fall
+  // after the run has ended) still has to show it.
+  if (sp && !sp->follow) sp->Place();
+}
+
 void CarPlayer::WriteOffsetY(float y) {
   sd::Vec2 o = offset->GetOffset(0);
   o.y = y;
-  offset->SetOffset(0, o);
+  WriteOffset(o);
 }
 float CarPlayer::OffsetY() const { return offset->GetOffset(0).y; }
 
@@ -279,7 +286,7 @@ void CarPlayer::DragPlayerNew(float xDiff, float yDiff) {
   offSetXCounter = x;
   sd::Vec2 o = offset->GetOffset(0);
   o.x = offSetXCounter;
-  offset->SetOffset(0, o);
+  WriteOffset(o);
   carContAngleY = xDiff * 3.4f;
   offSetYCounter = lastOffSetCounterY + yDiff;
   if (aimerCont) {

@@ -165,6 +165,7 @@ class CarPlayer : public sd::Component {
   void StartFinishDelay();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;
+  void WriteOffset(sd::Vec2 o);
   void WriteOffsetY(float y);
   float OffsetY() const;
 };
