@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestKit.h"
+#include "platform/path/PathFollower.h"
+#include "platform/path/TrackPath.h"
+#include "support/TestWorld.h"
+
+using namespace sd;
+using namespace sd::physicstest;
+
+namespace {
+
+// A straight track along +z and a kinematic runner on it at 70 units per second.
+struct RunnerRig {
+  GameObject* track;
+  GameObject* runner;
+  PathFollower* follower;
+};
+
+RunnerRig MakeRunner(Scene& s, float startZ, float runnerDepth, std::vector<std::string>& log) {
+  RunnerRig r;
+  r.track = s.CreateObject("Track");
+  auto* path = r.track->AddComponent<TrackPath>();
+  path->points = {{0, 0, startZ}, {0, 0, startZ + 500}};
+  r.runner = s.CreateObject("CarPlayer");
+  AddBody(r.runner, true);
+  AddBox(r.runner, {1, 1, runnerDepth}, true);
+  Listen(r.runner, log);
+  r.follower = r.runner->AddComponent<PathFollower>();
+  r.follower->SetPath(path);
+  r.follower->Restart(0);
+  r.follower->followSpeed = 70;
+  r.follower->follow = true;
+  return r;
+}
+
+// Counts the floors it is inside, as the runner's floor trigger does, and
+// remembers the lowest count seen between the first enter and the last exit.
+struct FloorCounter : Component {
+  int inside = 0;
+  int lowestWhileRunning = 99;
+  int enters = 0, exits = 0;
+  void OnTriggerEnter(Collider& o) override {
+    if (!o.gameObject().CompareTag("FloorRunningTrigger")) return;
+    ++inside;
+    ++enters;
+  }
+  void OnTriggerExit(Collider& o) override {
+    if (!o.gameObject().CompareTag("FloorRunningTrigger")) return;
+    --inside;
+    ++exits;
+    if (exits < 2) lowestWhileRunning = std::min(lowestWhileRunning, inside);
+  }
+};
+
+}  // namespace
+
+TEST(Contacts, KinematicRunnerEntersAndLeavesAVolumeOnce) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* volume = Box(w.scene(), "ClimbVolume", {0, 0, 30}, {6, 4, 4}, true);
+  volume->SetTag("ClimbTrigger");
+  GameObject* holder = w.scene().CreateObject("Climb");
+  volume->SetParent(holder);
+  Listen(volume, log);
+  // Two listeners on the runner: every component of the object hears the event.
+  RunnerRig r = MakeRunner(w.scene(), 0, 1, log);
+  Listen(r.runner, log, "second");
+  struct TagCheck : Component {
+    std::string seen;
+    void OnTriggerEnter(Collider& o) override {
+      seen = o.gameObject().tag() + "/" + o.gameObject().name() + "/" + o.gameObject().parent()->name() + "/" +
+             (o.isTrigger ? "trigger" : "solid");
+    }
+  };
+  auto* check = r.runner->AddComponent<TagCheck>();
+
+  w.Seconds(2);  // 140 units: well past the volume
+
+  EXPECT_EQ(Count(log, "CarPlayer enter ClimbVolume"), 1);
+  EXPECT_EQ(Count(log, "CarPlayer exit ClimbVolume"), 1);
+  EXPECT_EQ(Count(log, "second enter ClimbVolume"), 1);
+  EXPECT_EQ(Count(log, "ClimbVolume enter CarPlayer"), 1);
+  EXPECT_EQ(Count(log, "ClimbVolume exit CarPlayer"), 1);
+  EXPECT_EQ(check->seen, "ClimbTrigger/ClimbVolume/Climb/trigger");
+  EXPECT_EQ(PhysicsWorld::Current()->pairCount(), 0u);
+}
+
+TEST(Contacts, OverlappingFloorsHandOverWithoutReadingZero) {
+  // Floors that overlap, and floors that only touch where one frame's move
+  // takes the runner from wholly inside the first to wholly inside the second.
+  struct Case {
+    const char* name;
+    float secondStart;
+    float runnerDepth;
+    float runnerStart;
+  };
+  const Case cases[] = {{"overlapping", 18, 1, 0}, {"touching, jumped in one step", 20, 0.5f, 20 - 0.5f - 70.0f / 30 * 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    std::vector<std::string> log;
+    GameObject* a = Box(w.scene(), "FloorA", {0, 0, 10}, {8, 2, 20}, true);   // z 0..20
+    GameObject* b = Box(w.scene(), "FloorB", {0, 0, c.secondStart + 10}, {8, 2, 20}, true);
+    a->SetTag("FloorRunningTrigger");
+    b->SetTag("FloorRunningTrigger");
+    RunnerRig r = MakeRunner(w.scene(), c.runnerStart, c.runnerDepth, log);
+    auto* counter = r.runner->AddComponent<FloorCounter>();
+    w.Seconds(1.5);
+    const std::vector<std::string> runner = [&] {
+      std::vector<std::string> v;
+      for (const auto& l : log)
+        if (l.rfind("CarPlayer ", 0) == 0) v.push_back(l);
+      return v;
+    }();
+    const std::vector<std::string> expected = {"CarPlayer enter FloorA", "CarPlayer enter FloorB",
+                                               "CarPlayer exit FloorA", "CarPlayer exit FloorB"};
+    EXPECT_EQ(runner, expected);
+    EXPECT_EQ(counter->lowestWhileRunning, 1);
+    EXPECT_EQ(counter->inside, 0);
+  }
+}
+
+TEST(Contacts, LeavingTheWorldEndsPairsWithoutAnExit) {
+  // Each way a volume can stop taking part ends its pair silently, even
+  // after the runner has moved on.
+  struct Case {
+    const char* name;
+    void (*end)(GameObject* volume);
+  };
+  const Case cases[] = {
+      {"collider disabled", [](GameObject* v) { v->GetComponent<Collider>()->SetEnabled(false); }},
+      {"object deactivated", [](GameObject* v) { v->SetActive(false); }},
+      {"parent deactivated", [](GameObject* v) { v->parent()->SetActive(false); }},
+      {"object removed", [](GameObject* v) { sd::Destroy(v); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    std::vector<std::string> log;
+    GameObject* level = w.scene().CreateObject("Level");
+    GameObject* volume = Box(w.scene(), "Volume", {0, 0, 0}, {2, 2, 2}, true, level);
+    GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+    AddBody(runner, true);
+    Listen(runner, log);
+    w.Frames(2);
+    ASSERT_EQ(log, std::vector<std::string>{"Runner enter Volume"});
+    c.end(volume);
+    w.Frames(2);
+    runner->transform().SetPosition({0, 0, 50});
+    w.Frames(2);
+    EXPECT_EQ(log, std::vector<std::string>{"Runner enter Volume"});
+  }
+}
+
+TEST(Contacts, DisabledInsideAHandlerGivesNoExitAndReenabledEntersAgain) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  // The first volume disables itself when entered; the second turns its
+  // collider off and on again in the same handler.
+  struct DisableOnEnter : Component {
+    bool reenable = false;
+    bool done = false;
+    void OnTriggerEnter(Collider&) override {
+      if (done) return;
+      done = true;
+      auto* c = GetComponent<Collider>();
+      c->SetEnabled(false);
+      if (reenable) c->SetEnabled(true);
+    }
+  };
+  GameObject* once = Box(w.scene(), "Once", {0, 0, 0}, {2, 2, 2}, true);
+  once->AddComponent<DisableOnEnter>();
+  GameObject* again = Box(w.scene(), "Again", {0, 0, 5}, {2, 2, 2}, true);
+  again->AddComponent<DisableOnEnter>()->reenable = true;
+  GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+  AddBody(runner, true);
+  Listen(runner, log);
+
+  w.Frames(3);
+  runner->transform().SetPosition({0, 0, 5});
+  w.Frames(3);
+  runner->transform().SetPosition({0, 0, 50});
+  w.Frames(3);
+  const std::vector<std::string> expected = {"Runner enter Once", "Runner enter Again", "Runner enter Again",
+                                             "Runner exit Again"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST(Contacts, TriggerFlagChangeStartsThePairOver) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* volume = Box(w.scene(), "Volume", {0, 0, 0}, {2, 2, 2}, true);
+  GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, false);
+  AddBody(runner, true);
+  Listen(runner, log);
+  w.Frames(2);
+  volume->GetComponent<Collider>()->isTrigger = false;  // solid against a kinematic body: no pair
+  w.Frames(2);
+  volume->GetComponent<Collider>()->isTrigger = true;
+  w.Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Runner enter Volume", "Runner enter Volume"}));
+}
+
+TEST(Contacts, TwoStaticCollidersNeverPair) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* a = Box(w.scene(), "A", {0, 0, 0}, {2, 2, 2}, true);
+  Box(w.scene(), "B", {0, 0, 0.5f}, {2, 2, 2}, true);
+  Box(w.scene(), "C", {0, 0, 1}, {2, 2, 2}, false);
+  Listen(a, log);
+  w.Frames(3);
+  a->transform().SetPosition({0, 0, 0.2f});  // a moving static collider is still static
+  w.Frames(3);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(PhysicsWorld::Current()->pairCount(), 0u);
+}
+
+TEST(Contacts, TriggersOnABodyMoveWithItAndReportToTheBodyObject) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  Box(w.scene(), "Gate", {0, 0, 10}, {4, 4, 1}, true);
+  GameObject* runner = w.scene().CreateObject("Runner");
+  AddBody(runner, true);
+  GameObject* sensor = Box(w.scene(), "Sensor", {0, 0, 0}, {1, 1, 1}, true, runner);
+  Listen(sensor, log);
+  Listen(runner, log);
+  w.Frames(2);
+  EXPECT_TRUE(log.empty());
+  runner->transform().SetPosition({0, 0, 10});  // the child sensor rides along
+  w.Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Sensor enter Gate", "Runner enter Gate"}));
+}
+
+TEST(Contacts, DynamicBodyHitsTheGroundOnce) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* ground = Box(w.scene(), "Ground", {0, -0.5f, 0}, {20, 1, 20});
+  Listen(ground, log);
+  GameObject* ball = w.scene().CreateObject("Ball");
+  ball->transform().SetPosition({0, 2, 0});
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  AddBody(ball, false);
+  Listen(ball, log);
+  struct Relative : Component {
+    float speed = 0;
+    void OnCollisionEnter(Collision& c) override {
+      speed = glm::length(c.relativeVelocity);
+      ASSERT_FALSE(c.contacts.empty());
+      normalY = c.contacts[0].normal.y;
+    }
+    float normalY = 0;
+  };
+  auto* rel = ball->AddComponent<Relative>();
+  // A kinematic solid resting on the ground hears nothing: no dynamic body.
+  GameObject* crate = Box(w.scene(), "Crate", {5, 0.5f, 0}, {1, 1, 1});
+  AddBody(crate, true);
+  Listen(crate, log);
+
+  w.Seconds(3);
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(Count(log, "Ground collide Ball"), 1);
+  EXPECT_EQ(Count(log, "Ball collide Ground"), 1);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+  // It fell 1.5 units: about sqrt(2 g h) on impact, and the normal points up at the ball.
+  EXPECT_NEAR(rel->speed, std::sqrt(2 * 9.81f * 1.5f), 0.6f);
+  EXPECT_GT(rel->normalY, 0.9f);
+}
+
+TEST(Contacts, LayerMatrixDecidesWhichLayersMeet) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+  runner->SetLayer(8);
+  AddBody(runner, true);
+  Listen(runner, log);
+  GameObject* same = Box(w.scene(), "Ignored", {0, 0, 0}, {2, 2, 2}, true);
+  same->SetLayer(9);
+  Box(w.scene(), "Seen", {0, 0, 0}, {2, 2, 2}, true)->SetLayer(10);
+  Physics::IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+  w.Frames(2);
+  EXPECT_EQ(log, std::vector<std::string>{"Runner enter Seen"});
+  // Meeting again at run time finds the pair that still holds.
+  Physics::IgnoreLayerCollision(8, 9, false);
+  w.Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Runner enter Seen", "Runner enter Ignored"}));
+}
+
+TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
+  test::TempFolder dir;
+  test::WriteFile(dir / "good.json",
+                  R"({"settings": {"gravity": [0, -20, 0], "layerCollisions": [[8, 9, false]]}, "objects": []})");
+  test::WriteFile(dir / "bad.json", R"({"settings": {"layerCollisions": [[8, 40, false]]}, "objects": []})");
+  test::WriteFile(dir / "shape.json", R"({"settings": {"layerCollisions": [[8, 9]]}, "objects": []})");
+  test::TestWorld w(dir.path());
+  w.LoadScene("good.json");
+  EXPECT_EQ(Physics::gravity(), Vec3(0, -20, 0));
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 10));
+  auto message = [&](const char* file) {
+    try {
+      w.LoadScene(file);
+    } catch (const LoadError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message("bad.json"), "scene settings: /settings/layerCollisions/0: a layer is 0 to 31");
+  EXPECT_EQ(message("shape.json"),
+            "scene settings: /settings/layerCollisions/0: expected [layer, layer, collide], such as [8, 9, false]");
+}
