@@ -45,6 +45,11 @@ class SoundOut {
   int64_t renderedFrames() const { return rendered_; }
   int minLead() const { return minLead_; }
   int maxLead() const { return maxLead_; }
+  // The lead in frames (kept at least one block apart).
+  void SetLead(int minFrames, int maxFrames) {
+    minLead_ = minFrames > 0 ? minFrames : 0;
+    maxLead_ = maxFrames > minLead_ ? maxFrames : minLead_ + 1024;
+  }
 
   // Sees every block as it is queued (interleaved floats, `frames` frames).
   using Tap = std::function<void(const float* samples, int frames)>;
