@@ -11,6 +11,10 @@
 
 namespace sd {
 namespace {
+// Steps of a frame add up in single precision: a state six frames long
+// must end on the sixth frame, not a rounding error later.
+constexpr float kSnap = 1e-5f;
+
 AnimAlphaSetter& AlphaSetter() {
   static AnimAlphaSetter setter;
   return setter;
@@ -206,21 +210,24 @@ void Animator::Advance(float dt) {
     }
     float t = stateTime_;
     while (step > 0) {
-      const float segEnd = std::min(t + step, length);
-      const bool reachesEnd = segEnd >= length;
+      float segEnd = t + step;
+      const bool reachesEnd = segEnd >= length - kSnap;
+      if (reachesEnd) segEnd = length;
       CollectEvents(*s, t, segEnd, reachesEnd, due);
-      step -= segEnd - t;
-      if (reachesEnd) {
-        t = 0;
-        ++loops_;
-      } else {
+      if (!reachesEnd) {
         t = segEnd;
+        break;
       }
+      step -= length - t;
+      if (step < kSnap) step = 0;
+      t = 0;
+      ++loops_;
     }
     stateTime_ = t;
   } else if (!done_) {
     const float from = stateTime_;
-    const float to = std::min(from + step, length);
+    float to = std::min(from + step, length);
+    if (length - to < kSnap && step > 0) to = length;
     CollectEvents(*s, from, to, to >= length, due);
     stateTime_ = to;
     ended = done_ = to >= length;

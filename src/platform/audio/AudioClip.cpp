@@ -283,14 +283,34 @@ AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sam
     double phase = 0;
     float low = 0;
     const float lowA = l.lowpass > 0 ? float(1 - std::exp(-2 * double(kPi) * double(l.lowpass) / sr)) : 1.0f;
-    for (size_t n = 0; n < count && first + n < clip.samples.size(); ++n) {
-      const float t = float(double(n) / sr);
+    // A layer that starts at full level is meant to loop: run it once
+    // unheard first, so the filter's state at the start is the one it has at
+    // the end and the loop joins without a click.
+    const bool loopable = l.attack <= 0 && l.release <= 0;
+    const bool preRoll = loopable && l.lowpass > 0;
+    auto frequency = [&](float t) {
       double f = l.pitch;
       if (l.endPitch > 0) f *= std::pow(double(l.endPitch) / l.pitch, double(t / l.length));
       if (!l.steps.empty()) f *= std::exp2(double(l.steps[size_t(t / l.stepLength) % l.steps.size()]) / 12.0);
       if (l.vibratoRate > 0 && l.vibratoDepth > 0)
         f *= std::exp2(double(l.vibratoDepth) * std::sin(2 * double(kPi) * l.vibratoRate * t) / 12.0);
-      phase += f / sr;
+      return f;
+    };
+    // A loop must come back to the phase it started at: vibrato and sweeps
+    // rarely add up to whole periods, so the pitch is nudged (by less than
+    // one period over the layer) until they do.
+    double tune = 1;
+    if (loopable && l.wave != Waveform::Noise) {
+      double cycles = 0;
+      for (size_t n = 0; n < count; ++n) cycles += frequency(float(double(n) / sr)) / sr;
+      if (cycles >= 1) tune = std::round(cycles) / cycles;
+    }
+    for (size_t k = 0, total = preRoll ? 2 * count : count; k < total; ++k) {
+      const bool heard = !preRoll || k >= count;
+      const size_t n = preRoll ? k % count : k;
+      if (heard && first + n >= clip.samples.size()) break;
+      const float t = float(double(n) / sr);
+      phase += frequency(t) * tune / sr;
       phase -= std::floor(phase);
       float s = 0;
       switch (l.wave) {
@@ -306,7 +326,7 @@ AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sam
           break;
       }
       low += lowA * (s - low);
-      clip.samples[first + n] += low * l.volume * Envelope(l, t);
+      if (heard) clip.samples[first + n] += low * l.volume * Envelope(l, t);
     }
   }
   // Layers may add up past full scale: scale the whole clip down rather than clip it.

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/CrowdAnimationPlayer.h"
+#include "platform/assets/Instantiate.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "support/TestWorld.h"
+
+using namespace sd;
+
+namespace {
+
+// Counts the animation events that reach its object.
+struct StepCounter : Component {
+  int steps = 0;
+  int ticks = 0;
+  void Step() { ++steps; }
+  void Tick() { ++ticks; }
+  static void Describe(TypeBuilder<StepCounter>& t) {
+    t.Op("Step", &StepCounter::Step);
+    t.Op("Tick", &StepCounter::Tick);
+  }
+};
+
+struct AnimatorTest : ::testing::Test {
+  void SetUp() override { TypeRegistry::Get().Register<StepCounter>("StepCounter"); }
+  test::TestWorld w{test::Fixture("anim/fixtures")};
+  GameObject* Spawn(const char* file) { return Instantiate(*w.engine().assets().LoadTemplate(file)); }
+  bool Warned(std::string_view part) const {
+    for (const std::string& l : w.Logs())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(AnimatorTest, PlaysStatesByNameAndIgnoresUnknownOnesWithAWarning) {
+  GameObject* runner = Spawn("runner.json");
+  auto* anim = runner->GetComponent<Animator>();
+  EXPECT_EQ(anim->currentState(), "Idle");  // the default state from creation
+
+  anim->Play("Falling");
+  EXPECT_EQ(anim->currentState(), "Falling");
+  w.Frames(3);
+  EXPECT_NEAR(anim->stateTime(), 0.1f, 1e-5);
+
+  anim->Play("Flying");
+  EXPECT_TRUE(Warned("no state \"Flying\""));
+  EXPECT_EQ(anim->currentState(), "Falling");
+  EXPECT_NEAR(anim->stateTime(), 0.1f, 1e-5);
+
+  // Playing the state that plays starts it over.
+  anim->Play("Falling");
+  EXPECT_EQ(anim->stateTime(), 0);
+}
+
+TEST_F(AnimatorTest, TracksMoveChildObjectsAtTheSpeedOfTheirParameter) {
+  GameObject* runner = Spawn("runner.json");
+  auto* anim = runner->GetComponent<Animator>();
+  Transform& body = runner->Find("Body")->transform();
+  Transform& head = runner->Find("Body/Head")->transform();
+
+  anim->Play("JoggingBox");
+  w.Frames(3);  // RunSpeed is 0: the state holds at its start
+  EXPECT_EQ(anim->stateTime(), 0);
+  EXPECT_NEAR(body.localPosition().y, 0, 1e-6);
+
+  struct Case {
+    float runSpeed;
+    int frames;
+    float expectY;  // the key curve at runSpeed * frames / 30
+  };
+  const Case cases[] = {{1, 3, 0.1f}, {2, 3, 0.2f}, {0.4f, 15, 0.2f}, {1, 12, 0.2f}};  // the last goes 0.4 s: down again
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runSpeed);
+    anim->SetFloat("RunSpeed", c.runSpeed);
+    EXPECT_EQ(anim->GetFloat("RunSpeed"), c.runSpeed);
+    anim->Play("JoggingBox");
+    w.Frames(c.frames);
+    EXPECT_NEAR(body.localPosition().y, c.expectY, 1e-4);
+  }
+  // Rotation keys are Euler degrees, blended linearly: 0.4 s of 0.6 is +3.33 degrees.
+  EXPECT_NEAR(math::DeltaAngle(0, head.localEulerAngles().y), 10.0f / 3, 1e-2);
+
+  anim->SetFloat("Speed", 3);
+  EXPECT_TRUE(Warned("no parameter \"Speed\""));
+  EXPECT_EQ(anim->GetFloat("Speed"), 0);
+}
+
+TEST_F(AnimatorTest, EventsFireOncePerPass) {
+  GameObject* runner = Spawn("runner.json");
+  auto* counter = runner->GetComponent<StepCounter>();
+  auto* anim = runner->GetComponent<Animator>();
+  w.Seconds(2.5);  // Idle loops: events at 0.25 (three passes) and 0.75 (two)
+  EXPECT_EQ(counter->steps, 3);
+  EXPECT_EQ(counter->ticks, 2);
+  EXPECT_EQ(anim->completedLoops(), 2);
+
+  // A state that does not loop fires its end event once, holds its last
+  // frame, then goes on to its next state.
+  counter->steps = 0;
+  anim->Play("Laying");
+  w.Frames(6);
+  EXPECT_EQ(counter->steps, 1);
+  const Vec3 s = runner->Find("Body")->transform().localScale();
+  EXPECT_NEAR(s.y, 0.5f, 1e-5);
+  EXPECT_NEAR(s.z, 2, 1e-5);
+  EXPECT_EQ(anim->currentState(), "Idle");
+  w.Frames(3);
+  EXPECT_EQ(counter->steps, 1);
+
+  // Restarting mid-way gives the end event again.
+  anim->Play("Laying");
+  w.Frames(3);
+  anim->Play("Laying");
+  w.Frames(6);
+  EXPECT_EQ(counter->steps, 2);
+}
+
+TEST_F(AnimatorTest, ReactivationReturnsToTheDefaultStateAndKeepsParameters) {
+  GameObject* runner = Spawn("runner.json");
+  auto* anim = runner->GetComponent<Animator>();
+  anim->SetFloat("RunSpeed", 1);
+  anim->Play("JoggingBox");
+  w.Frames(4);
+  runner->SetActive(false);
+  w.Frames(2);
+  runner->SetActive(true);
+  EXPECT_EQ(anim->currentState(), "Idle");
+  EXPECT_EQ(anim->stateTime(), 0);
+  EXPECT_EQ(anim->GetFloat("RunSpeed"), 1);
+}
+
+TEST_F(AnimatorTest, CopiesAnimateAndCallTheirOwnObjects) {
+  GameObject* a = Spawn("runner.json");
+  GameObject* b = Instantiate(*a);
+  a->GetComponent<Animator>()->Play("Laying");
+  w.Frames(7);
+  EXPECT_EQ(a->GetComponent<StepCounter>()->steps, 1);
+  EXPECT_EQ(b->GetComponent<StepCounter>()->steps, 0);
+  EXPECT_NEAR(b->Find("Body")->transform().localScale().y, 1, 1e-6);
+}
+
+TEST_F(AnimatorTest, AMalformedStateStopsLoading) {
+  try {
+    w.engine().assets().LoadTemplate("bad_property.json");
+    FAIL() << "loaded";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.file(), "bad_property.json");
+    EXPECT_NE(e.jsonPath().find("property"), std::string::npos) << e.jsonPath();
+  }
+}
+
+TEST_F(AnimatorTest, CrowdPlayerKeepsItsNumberedAnimationAndTime) {
+  GameObject* crowd = Spawn("crowd.json");
+  auto* player = crowd->GetComponent<CrowdAnimationPlayer>();
+  EXPECT_EQ(player->playingIndex(), 0);
+  w.Frames(6);
+  EXPECT_NEAR(player->time(), 0.2f, 1e-5);
+
+  player->Play(1);
+  EXPECT_EQ(player->playingIndex(), 1);
+  EXPECT_EQ(player->time(), 0);
+  w.Frames(3);
+  EXPECT_GT(player->BobOffset(), 0);
+
+  for (int bad : {-1, 2}) {
+    player->Play(bad);
+    EXPECT_EQ(player->playingIndex(), 1);
+  }
+  EXPECT_TRUE(Warned("no animation 2"));
+}
