@@ -4,6 +4,7 @@
 #include "platform/anim/CrowdAnimationPlayer.h"
 #include "platform/assets/Instantiate.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/ui/Image.h"
 #include "support/TestWorld.h"
 
 using namespace sd;
@@ -116,6 +117,19 @@ TEST_F(AnimatorTest, EventsFireOncePerPass) {
   anim->Play("Laying");
   w.Frames(6);
   EXPECT_EQ(counter->steps, 2);
+}
+
+TEST_F(AnimatorTest, AlphaKeysFadeTheGraphicsColourNotItsCrossFade) {
+  GameObject* runner = Spawn("runner.json");
+  auto* badge = runner->Find("Badge")->GetComponent<Image>();
+  badge->CrossFadeAlpha(0.5f, 0);
+  runner->GetComponent<Animator>()->Play("MainOut");
+  w.Frames(3);
+  EXPECT_NEAR(badge->color.a, 0.5f, 1e-5);
+  EXPECT_NEAR(badge->drawnColor().a, 0.25f, 1e-5);
+  w.Frames(3);
+  EXPECT_EQ(badge->color.a, 0);
+  EXPECT_EQ(badge->fadeAlpha(), 0.5f);
 }
 
 TEST_F(AnimatorTest, ReactivationReturnsToTheDefaultStateAndKeepsParameters) {

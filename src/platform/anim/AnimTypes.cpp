@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/CrowdAnimationPlayer.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/ui/Graphic.h"
 
 namespace sd {
 
@@ -10,6 +11,16 @@ void RegisterAnimTypes() {
   TypeRegistry& r = TypeRegistry::Get();
   r.Register<Animator>("Animator");
   r.Register<CrowdAnimationPlayer>("CrowdAnimationPlayer");
+  // "alpha" keys write the colour alpha of the UI graphics on the object; the
+  // fade factor stays free for CrossFadeAlpha, and what is drawn is both.
+  SetAnimAlphaSetter([](GameObject& target, float alpha) {
+    bool any = false;
+    for (Graphic* g : target.GetComponents<Graphic>()) {
+      g->color.a = math::Clamp01(alpha);
+      any = true;
+    }
+    return any;
+  });
 }
 
 }  // namespace sd

@@ -20,7 +20,8 @@
 //                       "keys": [ {"t": 0, "value": 1}, {"t": 0.4, "value": 0} ] } ] } ] }
 //
 // Track properties: "position", "scale", "rotation" (local; rotation keys are
-// Euler degrees) and "alpha" (UI alpha). Values between keys are linear and
+// Euler degrees) and "alpha" (the colour alpha of the UI graphics on the
+// object; their CrossFadeAlpha fade is separate and multiplies it). Values between keys are linear and
 // held flat before the first and after the last key. A "path" is relative to
 // the animator's object ("" is the object itself). A state plays at `speed`
 // times the animator's `speed`, times its `speedParameter` when it names
