@@ -1,0 +1,294 @@
+// The renderer drawn into an off-screen window (SDL's offscreen driver with
+// Mesa's GLES 3), read back pixel by pixel. Skipped where no GLES 3.0
+// context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/sdl/CanvasRenderer.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/Textures.h"
+#include "platform/sdl/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "support/TestWorld.h"
+
+namespace sd {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Renderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string why;
+    if (!window_.Open({}, &why)) GTEST_SKIP() << "no GLES 3.0 context here: " << why;
+    text_.Init(&why);
+    ASSERT_TRUE(canvas_.Init(text_, textures_, &why)) << why;
+    ASSERT_TRUE(scene_.Init(canvas_, textures_, &why)) << why;
+    world_ = std::make_unique<test::TestWorld>();
+  }
+  void TearDown() override {
+    world_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  Scene& scene() { return world_->scene(); }
+
+  GameObject* MakeCamera(Vec3 pos, Vec3 euler, CameraClearFlags clear = CameraClearFlags::SolidColor,
+                         Color bg = Color::White()) {
+    GameObject* o = scene().CreateObject("Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition(pos);
+    o->transform().SetRotation(math::Euler(euler));
+    auto* cam = o->AddComponent<Camera>();
+    cam->clearFlags = clear;
+    cam->backgroundColor = bg;
+    return o;
+  }
+
+  MeshRenderer* MakeMesh(const char* mesh, Vec3 pos, Vec3 scale, const char* shader, Color color) {
+    GameObject* o = scene().CreateObject(mesh);
+    o->transform().SetPosition(pos);
+    o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive(mesh);
+    r->SetSharedMaterial(Material::FromShader(shader));
+    r->material()->color = color;
+    return r;
+  }
+
+  GameObject* MakeCanvas(int sortOrder = 0) {
+    GameObject* o = scene().CreateObject("Canvas");
+    o->AddComponent<RectTransform>();
+    o->AddComponent<Canvas>()->sortOrder = sortOrder;
+    return o;
+  }
+
+  // A UI object at a screen position (logical pixels) under a canvas.
+  GameObject* MakeUi(GameObject* canvas, Vec2 screenPos, Vec2 size) {
+    GameObject* o = scene().CreateObject("Ui", canvas);
+    o->transform().SetPosition({screenPos.x, screenPos.y, 0});
+    o->AddComponent<RectTransform>()->sizeDelta = size;
+    return o;
+  }
+
+  void Draw() {
+    world_->Frames(1);
+    window_.ClearBars();
+    scene_.Draw(scene(), window_.viewport());
+    canvas_.DrawScreen(window_.pixelScale());
+    pixels_ = ReadPixelsRgb(window_.drawableWidth(), window_.drawableHeight());
+  }
+
+  // The pixel at a logical screen position (origin bottom left).
+  Rgb At(float x, float y) const {
+    const int w = window_.drawableWidth(), h = window_.drawableHeight();
+    const int px = std::clamp(int(x / 1080.0f * float(w)), 0, w - 1);
+    const int py = std::clamp(int((1920.0f - y) / 1920.0f * float(h)), 0, h - 1);
+    const unsigned char* p = &pixels_[(size_t(py) * w + px) * 3];
+    return {p[0], p[1], p[2]};
+  }
+
+  static void ExpectNear(Rgb got, Rgb want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+  }
+
+  Window window_;
+  TextCache text_;
+  Textures textures_;
+  CanvasRenderer canvas_;
+  SceneRenderer scene_;
+  std::unique_ptr<test::TestWorld> world_;
+  std::vector<unsigned char> pixels_;
+};
+
+TEST_F(Renderer, DrawsMeshesInTheirColoursWithDepthAndLight) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0})->GetComponent<Camera>();
+  MakeMesh("Cube", {0, 0, 0}, {2, 2, 2}, "Unlit/Color", {1, 0, 0, 1});
+  // Nearer and to the right: drawn over the red cube where they overlap.
+  MakeMesh("Cube", {1, 0, -2}, {1, 1, 1}, "Unlit/Color", {0, 0, 1, 1});
+  // A lit sphere with the sun travelling to +x: its left side is the bright one.
+  GameObject* sun = scene().CreateObject("Sun");
+  sun->transform().SetRotation(math::Euler({0, 90, 0}));
+  sun->AddComponent<sd::Light>();
+  MakeMesh("Sphere", {-2.5f, 2.5f, 0}, {2, 2, 2}, "Standard", {0.8f, 0.8f, 0.8f, 1});
+  Draw();
+
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  ExpectNear(at({-0.5f, -0.5f, -1}), {255, 0, 0}, 2, "the red cube");
+  ExpectNear(At(20, 20), {255, 255, 255}, 2, "the solid background");
+  ExpectNear(at({1, 0, -2.5f}), {0, 0, 255}, 2, "the nearer blue cube, over the red one");
+  const Rgb left = at({-3.3f, 2.5f, -0.3f}), right = at({-1.7f, 2.5f, -0.3f});
+  EXPECT_GT(left.r, right.r + 40) << "lit side " << left.r << " vs shaded side " << right.r;
+  EXPECT_GT(right.r, 40) << "ambient light keeps the shaded side visible";
+}
+
+TEST_F(Renderer, BatchesEqualMeshesIntoOneInstancedDraw) {
+  MakeCamera({0, 20, -40}, {25, 0, 0});
+  for (int i = 0; i < 3000; ++i)
+    MakeMesh("Cube", {float(i % 60) - 30, 0, float(i / 60)}, {0.5f, 0.5f, 0.5f}, "Standard", {0.2f, 0.6f, 1, 1});
+  // Behind the camera: never sent to the GPU.
+  for (int i = 0; i < 500; ++i) MakeMesh("Sphere", {float(i % 20), 0, -80}, {1, 1, 1}, "Standard", Color::White());
+  Draw();
+  const auto& s = scene_.stats();
+  EXPECT_EQ(s.instances, 3000 - s.culled + 500) << "culled " << s.culled;
+  EXPECT_GE(s.culled, 500);
+  EXPECT_LE(s.drawCalls, 2) << "one instanced draw for the cubes, none for the culled spheres";
+}
+
+TEST_F(Renderer, BlendsTransparentThingsByShader) {
+  MakeCamera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+  // Alpha blended: half a white quad over black gives grey.
+  GameObject* sprite = scene().CreateObject("Sprite");
+  sprite->transform().SetPosition({-2, 0, 0});
+  auto* sr = sprite->AddComponent<SpriteRenderer>();
+  sr->size = {2, 2};
+  sr->color = {1, 1, 1, 0.5f};
+  // Additive: two overlapping dim quads add up.
+  for (int i = 0; i < 2; ++i) {
+    auto* add = MakeMesh("Quad", {2, 0, float(i)}, {2, 2, 2}, "Mobile/Particles/Additive", {0.3f, 0.3f, 0.3f, 1});
+    (void)add;
+  }
+  Draw();
+  const float k = 1 / (10 * std::tan(glm::radians(30.0f)) * 1080.0f / 1920.0f) * 540;
+  ExpectNear(At(540 - 2 * k, 960), {128, 128, 128}, 4, "half a white sprite over black");
+  ExpectNear(At(540 + 2 * k * 0.95f, 960), {153, 153, 153}, 4, "two additive quads of 0.3");
+}
+
+TEST_F(Renderer, DrawsLinesAndParticlesThatHonourStopAndClear) {
+  MakeCamera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+  GameObject* line = scene().CreateObject("Line");
+  auto* lr = line->AddComponent<LineRenderer>();
+  lr->SetPositions({{-3, -2, 0}, {3, -2, 0}});
+  lr->SetWidth(0.5f, 0.5f);
+  lr->SetColors({0, 1, 0, 1}, {0, 1, 0, 1});
+
+  GameObject* fx = scene().CreateObject("Sparks");
+  fx->transform().SetPosition({0, 2, 0});
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->startSpeed = 0;
+  ps->startSize = 1.5f;
+  ps->startLifetime = 10;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 5}};
+  ps->startColor = {1, 0.5f, 0, 1};
+  fx->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(Material::FromShader("Mobile/Particles/Alpha Blended"));
+  ps->Play();
+  Draw();
+  Draw();
+  const float k = 1 / (10 * std::tan(glm::radians(30.0f))) * 960;
+  const Rgb lineMid = At(540, 960 - 2 * k);
+  EXPECT_GT(lineMid.g, 200);
+  EXPECT_LT(lineMid.r, 30);
+  ExpectNear(At(540, 960 - 2.6f * k), {0, 0, 0}, 2, "beyond the line's width");
+  const Rgb spark = At(540, 960 + 2 * k);
+  EXPECT_GT(spark.r, 200) << "the particles are drawn where they were emitted";
+  EXPECT_GT(spark.g, 80);
+
+  ps->Stop(true, ParticleStopBehavior::StopEmittingAndClear);
+  Draw();
+  ExpectNear(At(540, 960 + 2 * k), {0, 0, 0}, 2, "stopped and cleared: gone");
+}
+
+TEST_F(Renderer, DrawsImagesWithFillsCornersAndSortOrder) {
+  MakeCamera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+  GameObject* canvas = MakeCanvas();
+  auto* plain = MakeUi(canvas, {200, 1600}, {200, 200})->AddComponent<Image>();
+  plain->color = {1, 0, 0, 1};
+  auto* half = MakeUi(canvas, {600, 1600}, {200, 200})->AddComponent<Image>();
+  half->color = {0, 1, 0, 1};
+  half->type = ImageType::Filled;
+  half->fillMethod = FillMethod::Horizontal;
+  half->SetFillAmount(0.5f);
+  auto* quarter = MakeUi(canvas, {200, 1200}, {200, 200})->AddComponent<Image>();
+  quarter->color = {0, 0, 1, 1};
+  quarter->type = ImageType::Filled;
+  quarter->fillMethod = FillMethod::Radial360;
+  quarter->fillOrigin = 2;  // from the top, clockwise
+  quarter->SetFillAmount(0.25f);
+  auto* round = MakeUi(canvas, {600, 1200}, {200, 200})->AddComponent<RoundedImage>();
+  round->cornerRadius = 60;
+  auto* faded = MakeUi(canvas, {900, 1200}, {120, 120})->AddComponent<Image>();
+  faded->CrossFadeAlpha(0, 0);
+  // A cover on a higher canvas, made first: still drawn on top.
+  GameObject* top = MakeCanvas(5);
+  auto* cover = MakeUi(top, {540, 400}, {300, 300})->AddComponent<Image>();
+  cover->color = {1, 1, 0, 1};
+  auto* under = MakeUi(canvas, {540, 400}, {500, 500})->AddComponent<Image>();
+  under->color = {1, 0, 1, 1};
+  Draw();
+
+  ExpectNear(At(200, 1600), {255, 0, 0}, 2, "a plain image");
+  ExpectNear(At(300 + 4, 1600), {0, 0, 0}, 2, "just outside it");
+  ExpectNear(At(540, 1600), {0, 255, 0}, 2, "the filled left half");
+  ExpectNear(At(660, 1600), {0, 0, 0}, 2, "the empty right half");
+  ExpectNear(At(250, 1250), {0, 0, 255}, 2, "radial: the quarter right of the top");
+  ExpectNear(At(150, 1250), {0, 0, 0}, 2, "radial: not left of the top");
+  ExpectNear(At(250, 1150), {0, 0, 0}, 2, "radial: not below");
+  ExpectNear(At(600, 1200), {255, 255, 255}, 2, "a rounded image's middle");
+  ExpectNear(At(503, 1297), {0, 0, 0}, 2, "its cut corner");
+  ExpectNear(At(900, 1200), {0, 0, 0}, 2, "faded out");
+  ExpectNear(At(540, 400), {255, 255, 0}, 2, "the higher canvas on top");
+  ExpectNear(At(540, 620), {255, 0, 255}, 2, "the lower canvas around it");
+}
+
+TEST_F(Renderer, DrawsTextAlignedInItsRectWithAnOutline) {
+  if (!text_.ready()) GTEST_SKIP() << "no fonts";
+  MakeCamera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+  GameObject* canvas = MakeCanvas();
+  GameObject* label = MakeUi(canvas, {540, 960}, {1000, 400});
+  auto* t = label->AddComponent<Text>();
+  t->text = "IIII\nIIII";
+  t->fontSize = 120;
+  t->bold = true;
+  t->alignment = TextAnchor::UpperLeft;
+  t->color = {1, 1, 1, 1};
+  auto* o = label->AddComponent<Outline>();
+  o->effectColor = {1, 0, 0, 1};
+  o->effectDistance = {6, -6};
+  Draw();
+
+  // Count what lies where: the text sits in the upper left of its rect.
+  auto count = [&](float x0, float y0, float x1, float y1, auto pred) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 2)
+      for (float x = x0; x < x1; x += 2) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  auto red = [](Rgb c) { return c.r > 200 && c.g < 60; };
+  EXPECT_GT(count(40, 760, 440, 1160, white), 200) << "glyphs in the upper left";
+  EXPECT_EQ(count(640, 760, 1040, 1160, white), 0) << "nothing on the right";
+  EXPECT_EQ(count(40, 0, 1040, 700, white), 0) << "nothing below the two lines";
+  EXPECT_GT(count(40, 760, 440, 1160, red), 50) << "the outline shows around the glyphs";
+
+  t->CrossFadeAlpha(0, 0);
+  Draw();
+  EXPECT_EQ(count(40, 760, 440, 1160, white) + count(40, 760, 440, 1160, red), 0)
+      << "a faded text takes its outline with it";
+}
+
+}  // namespace
+}  // namespace sd
