@@ -8,7 +8,11 @@ namespace sd {
 void TrackPlacement::Awake() {
   authoredRotation_ = transform().localRotation();
   captured_ = true;
-  Apply();
+  if (path) Apply();
+}
+
+void TrackPlacement::Start() {
+  if (!placed_) Apply();
 }
 
 void TrackPlacement::Apply() {
@@ -21,6 +25,7 @@ void TrackPlacement::Apply() {
     LogError("TrackPlacement on " + gameObject().path() + (p ? " has a path with fewer than two points" : " has no path"));
     return;
   }
+  placed_ = true;
   const PathSample s = distance >= 0 ? p->EvaluateAtDistance(distance) : p->Evaluate(progress);
   const Vec3 pos = s.position + s.right * lateral + s.up * height;
   if (alignToPath)

@@ -6,7 +6,8 @@
 // The object goes to the path point plus `lateral` sideways and `height` up in
 // the path's frame; with alignToPath it turns to the path's frame, its own
 // authored rotation applied on top. `distance` (world units from the start)
-// takes the place of `progress` when it is 0 or more.
+// takes the place of `progress` when it is 0 or more. Made in code, the path
+// may be set after AddComponent: the object is then placed at Start.
 
 #include "platform/path/TrackPath.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -28,12 +29,14 @@ class TrackPlacement : public Component {
   void Apply();
 
   void Awake() override;
+  void Start() override;
 
   static void Describe(TypeBuilder<TrackPlacement>& t);
 
  private:
   Quat authoredRotation_{1, 0, 0, 0};
   bool captured_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace sd

@@ -27,7 +27,9 @@
 namespace sd {
 
 class Collider;
+class GameObject;
 class Rigidbody;
+class Transform;
 class Joint;
 
 namespace physics_detail {
@@ -63,13 +65,17 @@ struct ShapeKey {
 struct ColliderEntry : Owner {
   ColliderEntry() : Owner(kCollider) {}
   Collider* collider = nullptr;
+  // The collider's object and transform, kept at hand: the sync looks at
+  // every collider every step and should touch as little memory as it can.
+  const GameObject* object = nullptr;
+  const Transform* transform = nullptr;
   uint32_t serial = 0;
   size_t index = 0;              // in the world's list
   BodyEntry* body = nullptr;     // the body it belongs to; null: static
   bool placed = false;           // built into Bullet (own object or compound child)
   bool rehome = true;            // look for its body again at the next sync
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
   int childIndex = -1;           // in the body's compound, for solid colliders of a body
   btTransform childPose = btTransform::getIdentity();
   // Applied state, compared each sync.
@@ -80,7 +86,6 @@ struct ColliderEntry : Owner {
   Vec3 center{0};
   float friction = 0.6f, bounciness = 0;
 
-  bool ownsObject() const { return object != nullptr; }
 };
 
 struct BodyEntry : Owner {

@@ -97,6 +97,23 @@ btTransform BodyPose(const Rigidbody& rb) {
   return ToBt(t.position(), t.rotation());
 }
 
+// Whether the collider's shape fields differ from what was built (the scale
+// is compared separately, only when the transform moved).
+bool ShapeFieldsChanged(const Collider& c, const ShapeKey& k) {
+  switch (static_cast<ColliderShape>(k.kind)) {
+    case ColliderShape::Box:
+      return c.shape() != ColliderShape::Box || static_cast<const BoxCollider&>(c).size != k.dims;
+    case ColliderShape::Sphere:
+      return c.shape() != ColliderShape::Sphere || static_cast<const SphereCollider&>(c).radius != k.dims.x;
+    case ColliderShape::Capsule: {
+      if (c.shape() != ColliderShape::Capsule) return true;
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius != k.dims.x || cap.height != k.dims.y || static_cast<float>(cap.direction) != k.dims.z;
+    }
+  }
+  return true;
+}
+
 bool NearlySame(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
   const btQuaternion qa = a.getRotation(), qb = b.getRotation();
@@ -160,7 +177,7 @@ struct PhysicsWorld::Impl {
       j->joint->entry_ = nullptr;
     }
     for (auto& e : colliders) {
-      if (e->object && e->object->getBroadphaseHandle()) world.removeCollisionObject(e->object.get());
+      if (e->own && e->own->getBroadphaseHandle()) world.removeCollisionObject(e->own.get());
       e->collider->entry_ = nullptr;
       e->collider->serial_ = 0;
     }
@@ -249,8 +266,8 @@ struct PhysicsWorld::Impl {
       e.body->solids.push_back(&e);
       e.body->compoundDirty = true;
     } else {
-      if (!e.object) e.object = std::make_unique<btCollisionObject>();
-      btCollisionObject& obj = *e.object;
+      if (!e.own) e.own = std::make_unique<btCollisionObject>();
+      btCollisionObject& obj = *e.own;
       obj.setCollisionShape(e.shape.get());
       obj.setUserPointer(static_cast<Owner*>(&e));
       int flags = obj.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
@@ -274,7 +291,7 @@ struct PhysicsWorld::Impl {
 
   void Unplace(ColliderEntry& e) {
     if (!e.placed) return;
-    if (e.object && e.object->getBroadphaseHandle()) world.removeCollisionObject(e.object.get());
+    if (e.own && e.own->getBroadphaseHandle()) world.removeCollisionObject(e.own.get());
     if (BodyEntry* b = e.body) {
       std::erase(b->members, &e);
       if (std::find(b->solids.begin(), b->solids.end(), &e) != b->solids.end()) {
@@ -291,9 +308,9 @@ struct PhysicsWorld::Impl {
   void UpdatePose(ColliderEntry& e) {
     const Collider& c = *e.collider;
     const btTransform pose = ColliderPose(c);
-    if (e.object) {
-      e.object->setWorldTransform(pose);
-      if (e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    if (e.own) {
+      e.own->setWorldTransform(pose);
+      if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
     } else if (BodyEntry* b = e.body) {
       const btTransform rel = BodyPose(*b->rb).inverse() * pose;
       if (!NearlySame(rel, e.childPose)) {
@@ -320,7 +337,7 @@ struct PhysicsWorld::Impl {
 
   void SyncCollider(ColliderEntry& e) {
     Collider& c = *e.collider;
-    const Transform& t = c.transform();
+    const Transform& t = *e.transform;
     bool moved = t.changeStamp() != e.stamp;
     if (moved) e.rehome = true;  // it may have a new parent, and so a new body
     if (e.rehome || !e.placed) {
@@ -342,14 +359,10 @@ struct PhysicsWorld::Impl {
       Place(e);
       return;
     }
-    const ShapeKey k = KeyOf(c, moved ? t.lossyScale() : e.key.scale);
-    if (!(k == e.key) || c.center != e.center) {
-      Unplace(e);
-      Place(e);
-      return;
-    }
-    if (c.gameObject().layer() != e.layer) {
-      // Broadphase pairs were filtered by the old layer: enter the world anew.
+    // Shape, centre, scale or layer changed: build anew (the broadphase
+    // pairs were also filtered by the old layer).
+    if (ShapeFieldsChanged(c, e.key) || c.center != e.center || e.object->layer() != e.layer ||
+        (moved && t.lossyScale() != e.key.scale)) {
       Unplace(e);
       Place(e);
       return;
@@ -357,9 +370,9 @@ struct PhysicsWorld::Impl {
     if (c.friction != e.friction || c.bounciness != e.bounciness) {
       e.friction = c.friction;
       e.bounciness = c.bounciness;
-      if (e.object) {
-        e.object->setFriction(e.friction);
-        e.object->setRestitution(e.bounciness);
+      if (e.own) {
+        e.own->setFriction(e.friction);
+        e.own->setRestitution(e.bounciness);
       } else if (e.body) {
         e.body->compoundDirty = true;
       }
@@ -1050,6 +1063,8 @@ void PhysicsWorld::Add(Collider& c) {
   if (c.entry_) return;
   auto e = std::make_unique<ColliderEntry>();
   e->collider = &c;
+  e->object = &c.gameObject();
+  e->transform = &c.transform();
   e->index = impl_->colliders.size();
   ColliderEntry& ref = *e;
   impl_->colliders.push_back(std::move(e));
