@@ -4,6 +4,7 @@
 
 #include "platform/assets/Instantiate.h"
 #include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
@@ -185,6 +186,22 @@ TEST_F(RenderTest, MeshBoundsFollowTheTransform) {
   EXPECT_NEAR(b.extents.x, 0.5f, 1e-4);  // the unit z side now lies along x
   EXPECT_NEAR(b.extents.y, 2, 1e-4);
   EXPECT_NEAR(b.extents.z, 1, 1e-4);
+}
+
+TEST_F(RenderTest, LinesKeepTheirPointsInEitherSpace) {
+  GameObject* o = w.scene().CreateObject("Beam");
+  o->transform().SetPosition({0, 5, 0});
+  auto* lr = o->AddComponent<LineRenderer>();
+  ASSERT_EQ(lr->positionCount(), 2);  // both ends can be set straight away
+  lr->SetPosition(0, {1, 0, 0});
+  lr->SetPosition(1, {2, 0, 0});
+  lr->SetPosition(2, {9, 9, 9});
+  EXPECT_NE(w.Logs().back().find("no point 2"), std::string::npos);
+  EXPECT_EQ(lr->WorldPositions()[1], Vec3(2, 0, 0));
+  lr->useWorldSpace = false;
+  EXPECT_EQ(lr->WorldPositions()[1], Vec3(2, 5, 0));
+  lr->SetColors(Color::White(), Color(1, 1, 1, 0));
+  EXPECT_NEAR(lr->ColorAt(0.5f).a, 0.5f, 1e-6);
 }
 
 // ------------------------------------------------------------------ trails

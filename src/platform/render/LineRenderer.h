@@ -10,7 +10,7 @@ namespace sd {
 
 class LineRenderer : public Renderer {
  public:
-  std::vector<Vec3> positions;
+  std::vector<Vec3> positions{Vec3(0, 0, 0), Vec3(0, 0, 1)};  // two points, so ends can be set at once
   bool useWorldSpace = true;  // false: the points are local to the object
   bool loop = false;          // joins the last point to the first
   float startWidth = 1;
