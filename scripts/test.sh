@@ -10,7 +10,7 @@ export STACKDASH_BUILD_DIR="$BUILD_DIR"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh"
 
-(cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+(cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 
 # Smoke run: every benchmark once, briefly; the numbers are not judged here.
 if [ -x "$BUILD_DIR/stackdash_bench" ]; then
