@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/sdl/CanvasRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -196,9 +197,27 @@ TEST_F(Renderer, DrawsLinesAndParticlesThatHonourStopAndClear) {
   ps->startColor = {1, 0.5f, 0, 1};
   fx->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(Material::FromShader("Mobile/Particles/Alpha Blended"));
   ps->Play();
-  Draw();
+
+  // A trail left by an object moving from left to right along y = 0.
+  GameObject* mover = scene().CreateObject("Mover");
+  auto* trail = mover->AddComponent<TrailRenderer>();
+  trail->time = 10;
+  trail->startWidth = trail->endWidth = 0.4f;
+  trail->SetColors({0, 0, 1, 1}, {0, 0, 1, 1});
+  for (int i = 0; i <= 12; ++i) {
+    mover->transform().SetPosition({-3 + 0.5f * float(i), 0, 0});
+    world_->Frames(1);
+  }
   Draw();
   const float k = 1 / (10 * std::tan(glm::radians(30.0f))) * 960;
+  for (float x : {-2.5f, 0.0f, 2.5f}) {
+    const Rgb c = At(540 + x * k, 960);
+    EXPECT_GT(c.b, 200) << "the trail at x = " << x;
+    EXPECT_LT(c.r, 30) << "the trail at x = " << x;
+  }
+  ExpectNear(At(540, 960 + 0.5f * k), {0, 0, 0}, 2, "beside the trail");
+  trail->Clear();
+  trail->emitting = false;
   const Rgb lineMid = At(540, 960 - 2 * k);
   EXPECT_GT(lineMid.g, 200);
   EXPECT_LT(lineMid.r, 30);
