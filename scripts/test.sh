@@ -16,4 +16,8 @@ export STACKDASH_BUILD_DIR="$BUILD_DIR"
 if [ -x "$BUILD_DIR/stackdash_bench" ]; then
   "$BUILD_DIR/stackdash_bench" --benchmark_min_time=0.01
 fi
+# The desktop renderer's, drawn off-screen so no window opens.
+if [ -x "$BUILD_DIR/stackdash_desktop_bench" ]; then
+  SDL_VIDEODRIVER=offscreen "$BUILD_DIR/stackdash_desktop_bench" --benchmark_min_time=0.01
+fi
 echo "test: all green"

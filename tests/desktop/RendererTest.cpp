@@ -152,11 +152,16 @@ TEST_F(Renderer, BatchesEqualMeshesIntoOneInstancedDraw) {
     MakeMesh("Cube", {float(i % 60) - 30, 0, float(i / 60)}, {0.5f, 0.5f, 0.5f}, "Standard", {0.2f, 0.6f, 1, 1});
   // Behind the camera: never sent to the GPU.
   for (int i = 0; i < 500; ++i) MakeMesh("Sphere", {float(i % 20), 0, -80}, {1, 1, 1}, "Standard", Color::White());
+  // Far away: a few pixels each, drawn with a coarser sphere; one near by
+  // keeps the full one.
+  for (int i = 0; i < 100; ++i) MakeMesh("Sphere", {float(i) - 50, 0, 300}, {1, 1, 1}, "Standard", Color::White());
+  MakeMesh("Sphere", {0, 15, -30}, {2, 2, 2}, "Standard", Color::White());
   Draw();
   const auto& s = scene_.stats();
-  EXPECT_EQ(s.instances, 3000 - s.culled + 500) << "culled " << s.culled;
+  EXPECT_EQ(s.instances, 3000 + 100 + 1 - (s.culled - 500)) << "culled " << s.culled;
   EXPECT_GE(s.culled, 500);
-  EXPECT_LE(s.drawCalls, 2) << "one instanced draw for the cubes, none for the culled spheres";
+  EXPECT_EQ(s.coarse, 100);
+  EXPECT_EQ(s.drawCalls, 3) << "one instanced draw per mesh: cubes, coarse spheres, the near sphere";
 }
 
 TEST_F(Renderer, BlendsTransparentThingsByShader) {

@@ -110,6 +110,10 @@ bool SceneRenderer::Init(CanvasRenderer& canvas, Textures& textures, std::string
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(sizeof(Vec4)));
   glVertexAttribDivisor(2, 1);
 
+  coarse_[Mesh::Primitive(PrimitiveType::Sphere).get()] = std::make_shared<const Mesh>(MakeSphere(12, 8));
+  coarse_[Mesh::Primitive(PrimitiveType::Capsule).get()] = std::make_shared<const Mesh>(MakeCapsule(12, 3));
+  coarse_[Mesh::Primitive(PrimitiveType::Cylinder).get()] = std::make_shared<const Mesh>(MakeCylinder(12));
+
   // The sky's full-screen triangle.
   glGenVertexArrays(1, &skyVao_);
   glBindVertexArray(skyVao_);
@@ -217,7 +221,15 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
         ++stats_.culled;
         continue;
       }
-      GpuMesh* gm = Upload(mr->mesh);
+      const float radius = glm::length(b.extents);
+      const float distance = glm::length(b.center - cameraPos_);
+      const std::shared_ptr<const Mesh>* mesh = &mr->mesh;
+      if (auto it = coarse_.find(mr->mesh.get());
+          it != coarse_.end() && radius * pixelsPerUnitAtOne_ < 24.0f * std::max(distance, 1e-3f)) {
+        mesh = &it->second;
+        ++stats_.coarse;
+      }
+      GpuMesh* gm = Upload(*mesh);
       if (!gm) continue;
       Instance inst{obj.transform().localToWorldMatrix(), ToVec4(mat.color), EmissionOf(mat)};
       const GLuint tex = textures_->Get(mat.texture);
@@ -423,6 +435,7 @@ void SceneRenderer::DrawSky(const Mat4& viewProj) {
 
 void SceneRenderer::DrawCamera(Camera& cam, const PixelRect& viewport, bool first) {
   viewProj_ = cam.viewProjectionMatrix();
+  pixelsPerUnitAtOne_ = float(viewport.height) / (2 * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
   cameraPos_ = cam.transform().position();
   // Frustum planes (Gribb and Hartmann), normalised, pointing inwards.
   const Mat4 t = glm::transpose(viewProj_);

@@ -48,6 +48,7 @@ class SceneRenderer {
     int culled = 0;       // outside the view
     int transparent = 0;  // transparent items drawn
     int particles = 0;
+    int coarse = 0;       // figures drawn with a coarser mesh
   };
   const Stats& stats() const { return stats_; }
 
@@ -103,6 +104,10 @@ class SceneRenderer {
   GlStreamBuffer instanceBuffer_, colorBuffer_, particleBuffer_;
   GLuint colorVao_ = 0, particleVao_ = 0, particleCorners_ = 0, skyVao_ = 0, skyVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  // Coarser versions of the round primitives for figures far away, where
+  // the full tessellation would be spent on a few pixels.
+  std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>> coarse_;
+  float pixelsPerUnitAtOne_ = 1;  // on screen, at distance 1
   uint64_t frame_ = 0;
   Scene* scene_ = nullptr;
 
