@@ -290,6 +290,7 @@ void SceneRenderer::SetMeshUniforms(const Camera& cam) {
 }
 
 void SceneRenderer::DrawBatch(const Batch& b) {
+  glEnable(GL_CULL_FACE);
   instanceBuffer_.Upload(b.instances.data(), b.instances.size() * sizeof(Instance));
   glBindVertexArray(b.mesh->vao);
   instanceBuffer_.Bind();
@@ -306,6 +307,7 @@ void SceneRenderer::DrawBatch(const Batch& b) {
   glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
   ++stats_.drawCalls;
   stats_.instances += int(b.instances.size());
+  glDisable(GL_CULL_FACE);
 }
 
 void SceneRenderer::DrawColored(const std::vector<RibbonVertex>& v, GlBlend blend, GLuint texture) {
@@ -486,8 +488,10 @@ void SceneRenderer::DrawCamera(Camera& cam, const PixelRect& viewport, bool firs
     items_.push_back(item);
   }
 
-  // Opaque first. Meshes wind clockwise seen from outside.
+  // Opaque first. Meshes wind clockwise seen from outside; their back faces
+  // are never drawn (a plane or quad shows from its front only).
   glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
