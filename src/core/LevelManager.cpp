@@ -195,7 +195,8 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
   if (HandController* hand = handController.get()) hand->StopTapHand();
   if (gameController) gameController->Setup();
   m.currentPercent = 0;
-  if (CameraFollow* cam = cameraFollow.get()) cam->SetCameraPosStatic(m.levelUp, carPlayer.get());
+  // A level without its runner has been reported already; the camera keeps its place.
+  if (CameraFollow* cam = cameraFollow.get(); cam && carPlayer) cam->SetCameraPosStatic(m.levelUp, carPlayer.get());
   m.levelUp = false;
   m.cameraStarted = true;
   Invoke("GenDel", 0.5f);
