@@ -153,11 +153,10 @@ float CarPlayer::Tilt() const {
 }
 
 void CarPlayer::Update() {
-  if (hasStarted) SpeedRule();
+  if (hasStarted) SpeedRule(Tilt());
 }
 
-void CarPlayer::SpeedRule() {
-  const float tilt = Tilt();
+void CarPlayer::SpeedRule(float tilt) {
   if (isFollowing && isMain) M().currentPercent = sp->progress();
   const float b = sd::math::RoundToEven(tilt);
   float speed = FollowSpeed();

@@ -150,8 +150,9 @@ class CarPlayer : public sd::Component {
   // ---- the vertical offset routine, one tick every 0.01 s
   sd::Routine DragOffsetRoutine();
   void DragOffsetTick();
-  // The speed rule of one frame (Update runs it while hasStarted).
-  void SpeedRule();
+  // The speed rule of one frame for a tilt reading (Update runs it with
+  // Tilt() while hasStarted).
+  void SpeedRule(float tilt);
 
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
