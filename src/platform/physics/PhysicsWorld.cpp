@@ -680,8 +680,25 @@ struct PhysicsWorld::Impl {
   void Sync() {
     for (auto& b : bodies)
       if (!b->body) CreateBody(*b);
-    // Index loop: a collider may be re-placed but never removed here.
-    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    // New colliders go into Bullet's bounding volume tree in a shuffled (but
+    // fixed) order: a level's floors come in row by row, and inserting them
+    // in that order would leave the tree a long list.
+    std::vector<ColliderEntry*> fresh;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      ColliderEntry& e = *colliders[i];
+      if (e.placed)
+        SyncCollider(e);
+      else
+        fresh.push_back(&e);
+    }
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    for (size_t i = fresh.size(); i > 1; --i) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      std::swap(fresh[i - 1], fresh[seed % i]);
+    }
+    for (ColliderEntry* e : fresh) SyncCollider(*e);
     for (auto& b : bodies) SyncBody(*b);
   }
 
