@@ -203,8 +203,12 @@ sd::Routine HandController::DragHandRout() {
   co_await sd::Wait(0.1f);
   sd::Tween::MoveTo(&hand).X(origHandPos.x + 150).Time(0.5f).Ease(sd::Ease::Linear);
   co_await sd::Wait(0.5f);
-  const float here = hand.transform().position().x;
-  sd::Tween::MoveTo(&hand).X(here - 300).Time(1).Ease(sd::Ease::Linear).Loop(sd::Loop::PingPong);
+  // The first move may still be a step short when the wait ends; the sweep
+  // starts from where it was going, so it runs between +150 and -150.
+  sd::Vec3 p = hand.transform().position();
+  p.x = origHandPos.x + 150;
+  hand.transform().SetPosition(p);
+  sd::Tween::MoveTo(&hand).X(p.x - 300).Time(1).Ease(sd::Ease::Linear).Loop(sd::Loop::PingPong);
 }
 
 void HandController::StopDragHand() {
