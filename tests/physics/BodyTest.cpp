@@ -129,3 +129,17 @@ TEST(Bodies, SeveralCollidersOnOneObjectFormOneBody) {
   EXPECT_NEAR(math::DeltaAngle(0, dumbbell->transform().eulerAngles().z), 0, 1e-3f);
   EXPECT_LT(dumbbell->transform().position().y, 4);
 }
+
+TEST(Bodies, StepLengthCanChangeWhileRunning) {
+  test::TestWorld w;
+  GameObject* ball = Ball(w.scene(), "Ball", {0, 100, 0});
+  Rigidbody* rb = AddBody(ball, false);
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  w.Seconds(1);
+  EXPECT_EQ(world.stepCount(), 50);
+  Time::SetFixedDeltaTime(0.005f);  // 200 steps per second
+  w.Seconds(1);
+  EXPECT_EQ(world.stepCount(), 250);
+  // Gravity acts per second, whatever the step.
+  EXPECT_NEAR(rb->velocity().y, -2 * 9.81f, 1e-3f);
+}

@@ -113,7 +113,7 @@ TEST(Joints, JointWithoutABodyGetsOne) {
   EXPECT_NE(o->GetComponent<Rigidbody>()->typeInfo(), nullptr);
 }
 
-TEST(Joints, TemplatesDeclareJointsWithConnectedBodiesByReference) {
+TEST(Joints, TemplatesDeclareBodiesAndJointsWithConnectedBodiesByReference) {
   test::TempFolder dir;
   test::WriteFile(dir / "net.json", R"({
     "name": "Net",
@@ -129,6 +129,7 @@ TEST(Joints, TemplatesDeclareJointsWithConnectedBodiesByReference) {
     ]})");
   test::WriteFile(dir / "bad.json", R"({"components": [{"type": "Rigidbody", "mass": 0}]})");
   test::WriteFile(dir / "badSpring.json", R"({"components": [{"type": "SpringJoint", "spring": -1}]})");
+  test::WriteFile(dir / "badBox.json", R"({"components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})");
   test::WriteFile(dir / "badConstraint.json", R"({"components": [{"type": "Rigidbody", "constraints": "FreezeUp"}]})");
   test::TestWorld w(dir.path());
   GameObject* net = Instantiate(*w.engine().assets().LoadTemplate("net.json"));
@@ -149,6 +150,7 @@ TEST(Joints, TemplatesDeclareJointsWithConnectedBodiesByReference) {
     return std::string();
   };
   EXPECT_EQ(message("bad.json"), "bad.json: /components/0/mass: a body's mass must be above 0");
+  EXPECT_EQ(message("badBox.json"), "badBox.json: /components/0/size: a box's size cannot be negative");
   EXPECT_EQ(message("badSpring.json"), "badSpring.json: /components/0/spring: cannot be negative");
   EXPECT_EQ(message("badConstraint.json").rfind("badConstraint.json: /components/0/constraints: unknown constraint \"FreezeUp\"", 0), 0u);
 }

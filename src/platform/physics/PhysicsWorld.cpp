@@ -641,7 +641,9 @@ struct PhysicsWorld::Impl {
       BodyEntry* a = OwnBody(j);
       Rigidbody* connected = j.connectedBody.get();
       BodyEntry* b = connected ? static_cast<BodyEntry*>(connected->entry_) : nullptr;
-      const bool ready = a && a->inWorld && (!connected || (b && b->inWorld)) && a != b;
+      // A joint whose connected body has been removed holds to nothing, not to the world.
+      const bool partnerGone = !connected && !j.connectedBody.handle().isNull();
+      const bool ready = a && a->inWorld && !partnerGone && (!connected || (b && b->inWorld)) && a != b;
       if (je.constraint && (!ready || a != je.a || b != je.b || connected != je.connectedApplied)) Unbuild(je);
       if (!je.constraint && ready) Build(je, *a, b, connected);
       if (!je.constraint) continue;
