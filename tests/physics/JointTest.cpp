@@ -154,3 +154,18 @@ TEST(Joints, TemplatesDeclareBodiesAndJointsWithConnectedBodiesByReference) {
   EXPECT_EQ(message("badSpring.json"), "badSpring.json: /components/0/spring: cannot be negative");
   EXPECT_EQ(message("badConstraint.json").rfind("badConstraint.json: /components/0/constraints: unknown constraint \"FreezeUp\"", 0), 0u);
 }
+
+TEST(Joints, RemovingTheConnectedBodyLeavesTheJointIdle) {
+  test::TestWorld w;
+  Pair p = SpringPair(w.scene(), 10);
+  w.Seconds(0.1);
+  sd::Destroy(p.b);
+  w.Frames(1);
+  EXPECT_EQ(PhysicsWorld::Current()->jointCount(), 0u);
+  // Not pulled towards the world origin, where the old connected anchor would lie.
+  const Vec3 v = p.a->GetComponent<Rigidbody>()->velocity();
+  const Vec3 at = p.a->transform().position();
+  ASSERT_GT(v.x, 0.5f);
+  w.Seconds(0.2);
+  EXPECT_NEAR(p.a->transform().position().x, at.x + v.x * 0.2f, 1e-3f);
+}
