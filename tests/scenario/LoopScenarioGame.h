@@ -61,7 +61,8 @@ class LoopGame {
   game::LevelManager& levelManager() { return *w().scene().Find("LevelManager")->GetComponent<game::LevelManager>(); }
   game::KeyArea& keyArea() { return *levelManager().keyArea; }
 
-  // Runs until game time `t` (seconds since launch).
+  // Runs every frame whose time is before `t` (seconds since launch); code
+  // run after this belongs to the frame at `t`.
   void Until(double t) {
     while (w().time() < t - 1e-9) w().Frames(1);
   }
