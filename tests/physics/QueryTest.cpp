@@ -107,3 +107,52 @@ TEST(Queries, ScreenRayFromTheMainCamera) {
   EXPECT_EQ(Names(Physics::RaycastAllFromScreen(Vec2(screen), 10000)), std::vector<std::string>{"BackingFloor"});
   EXPECT_TRUE(Physics::RaycastAllFromScreen(Vec2(10, 10), 10000).empty());
 }
+
+TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
+  // Each shape sits at z = 20 and is hit by a ray along +z from the origin.
+  struct Case {
+    const char* name;
+    void (*make)(GameObject*);
+    float front;  // where the ray meets it
+  };
+  const Case cases[] = {
+      {"box", [](GameObject* o) { AddBox(o, {1, 1, 4}); }, 18},
+      {"box scaled by its object", [](GameObject* o) {
+         AddBox(o, {1, 1, 1});
+         o->transform().SetLocalScale({2, 2, 6});
+       }, 17},
+      {"box with a centre", [](GameObject* o) { AddBox(o, {1, 1, 1}, false, {0, 0, -2}); }, 17.5f},
+      {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->radius = 1.5f; }, 18.5f},
+      {"sphere scaled", [](GameObject* o) {
+         o->AddComponent<SphereCollider>()->radius = 0.5f;
+         o->transform().SetLocalScale({3, 3, 3});
+       }, 18.5f},
+      {"capsule along z, caps included", [](GameObject* o) {
+         auto* c = o->AddComponent<CapsuleCollider>();
+         c->radius = 0.5f;
+         c->height = 6;
+         c->direction = CapsuleDirection::Z;
+       }, 17},
+      {"capsule along y, seen from the side", [](GameObject* o) {
+         auto* c = o->AddComponent<CapsuleCollider>();
+         c->radius = 0.5f;
+         c->height = 6;
+       }, 19.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    GameObject* o = w.scene().CreateObject("Shape");
+    o->transform().SetPosition({0, 0, 20});
+    c.make(o);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, c.front, 5e-3f);  // Bullet's ray test on curved shapes is this close
+    // Changing the size at run time is seen by the next query.
+    if (auto* box = o->GetComponent<BoxCollider>()) {
+      box->size.z *= 2;
+      ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
+      EXPECT_LT(hit.distance, c.front - 0.1f);
+    }
+  }
+}
