@@ -123,33 +123,46 @@ TEST(Contacts, OverlappingFloorsHandOverWithoutReadingZero) {
 
 TEST(Contacts, LeavingTheWorldEndsPairsWithoutAnExit) {
   // Each way a volume can stop taking part ends its pair silently, even
-  // after the runner has moved on.
+  // after the runner has moved on; brought back while the overlap still
+  // holds, it enters afresh (and then leaves as usual).
   struct Case {
     const char* name;
     void (*end)(GameObject* volume);
+    void (*restore)(GameObject* volume);
   };
   const Case cases[] = {
-      {"collider disabled", [](GameObject* v) { v->GetComponent<Collider>()->SetEnabled(false); }},
-      {"object deactivated", [](GameObject* v) { v->SetActive(false); }},
-      {"parent deactivated", [](GameObject* v) { v->parent()->SetActive(false); }},
-      {"object removed", [](GameObject* v) { sd::Destroy(v); }},
+      {"collider disabled", [](GameObject* v) { v->GetComponent<Collider>()->SetEnabled(false); },
+       [](GameObject* v) { v->GetComponent<Collider>()->SetEnabled(true); }},
+      {"object deactivated", [](GameObject* v) { v->SetActive(false); }, [](GameObject* v) { v->SetActive(true); }},
+      {"parent deactivated", [](GameObject* v) { v->parent()->SetActive(false); },
+       [](GameObject* v) { v->parent()->SetActive(true); }},
+      {"object removed", [](GameObject* v) { sd::Destroy(v); }, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TestWorld w;
-    std::vector<std::string> log;
-    GameObject* level = w.scene().CreateObject("Level");
-    GameObject* volume = Box(w.scene(), "Volume", {0, 0, 0}, {2, 2, 2}, true, level);
-    GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
-    AddBody(runner, true);
-    Listen(runner, log);
-    w.Frames(2);
-    ASSERT_EQ(log, std::vector<std::string>{"Runner enter Volume"});
-    c.end(volume);
-    w.Frames(2);
-    runner->transform().SetPosition({0, 0, 50});
-    w.Frames(2);
-    EXPECT_EQ(log, std::vector<std::string>{"Runner enter Volume"});
+    for (bool restore : {false, true}) {
+      if (restore && !c.restore) continue;
+      SCOPED_TRACE(std::string(c.name) + (restore ? ", then restored" : ""));
+      test::TestWorld w;
+      std::vector<std::string> log;
+      GameObject* level = w.scene().CreateObject("Level");
+      GameObject* volume = Box(w.scene(), "Volume", {0, 0, 0}, {2, 2, 2}, true, level);
+      GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+      AddBody(runner, true);
+      Listen(runner, log);
+      w.Frames(2);
+      ASSERT_EQ(log, std::vector<std::string>{"Runner enter Volume"});
+      c.end(volume);
+      w.Frames(2);
+      std::vector<std::string> expected = {"Runner enter Volume"};
+      if (restore) {
+        c.restore(volume);
+        w.Frames(2);
+        expected = {"Runner enter Volume", "Runner enter Volume", "Runner exit Volume"};
+      }
+      runner->transform().SetPosition({0, 0, 50});
+      w.Frames(2);
+      EXPECT_EQ(log, expected);
+    }
   }
 }
 
