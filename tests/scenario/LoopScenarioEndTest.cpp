@@ -241,3 +241,20 @@ TEST(LoopScenarioEnd, EndingsAreAcceptedAgainInTheRebuiltLevel) {
   EXPECT_EQ(g.Count("level", "event", "end"), 2);
   EXPECT_EQ(g.Count("analytics", "event", "start"), 2);
 }
+
+TEST(LoopScenarioEnd, NoHapticAnywhereInTheLoopWithVibeConfigTwo) {
+  LoopGame g;
+  g.manager().vibeConfig = 2;
+  g.PlayFirstLevel();
+  g.levelManager().LevelComplete(true, false);  // the failure branch's warning
+  g.w().Seconds(2.0);
+  g.Tap("NextButton");
+  g.w().Seconds(1.0);
+  g.Tap("PlayButton");
+  g.w().Seconds(0.5);
+  g.keyArea().Finished(false, false);  // the success feedback
+  g.w().Seconds(2.0);
+  EXPECT_TRUE(g.w().trace.First("analytics", "event", "fail"));
+  EXPECT_TRUE(g.w().trace.First("analytics", "event", "complete"));
+  EXPECT_EQ(g.Count("haptic"), 0);
+}
