@@ -410,6 +410,12 @@ void CarPlayer::BonusSign() {
 
 void CarPlayer::EndOfMainSpline() {
   sd::Log("EndOfMainSpline");
+  if (!bonusComp) {
+    // Switching to no track would leave the runner standing at the end of
+    // the main one; it runs on instead.
+    sd::LogWarning("CarPlayer " + gameObject().path() + ": EndOfMainSpline without a bonus track (bonusComp)");
+    return;
+  }
   M().cameraStarted = false;
   sp->follow = false;
   sp->SetPath(bonusComp.get());

@@ -167,9 +167,17 @@ TEST(EndingsTest, EndOfMainSplineSwitchesToTheBonusTrack) {
   sd::GameObject* bonus = rw.w.scene().CreateObject("Bonus");
   auto* path = bonus->AddComponent<sd::TrackPath>();
   path->SetPoints({{50, 0, 0}, {50, 0, 300}});
-  cp.bonusComp = path;
   cp.StartPlayer();
   rw.w.Seconds(1);
+  // Without a bonus track the runner warns and runs on along its own.
+  sd::TrackPath* main = cp.sp->path.get();
+  cp.EndOfMainSpline();
+  EXPECT_EQ(cp.sp->path.get(), main);
+  EXPECT_TRUE(cp.sp->follow);
+  EXPECT_TRUE(rw.manager().cameraStarted);
+  EXPECT_EQ(rw.w.trace.Of("log", "level", "warning").size(), 1u);
+
+  cp.bonusComp = path;
   cp.EndOfMainSpline();
   EXPECT_TRUE(rw.w.Logged("EndOfMainSpline"));
   EXPECT_EQ(cp.sp->path.get(), path);
