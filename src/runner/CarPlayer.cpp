@@ -315,6 +315,10 @@ void CarPlayer::Finished(bool fail, bool winchOn) {
   M().cameraStarted = false;
   M().allowShot = false;
   sd::TraceEvent("runner", {{"op", "Finished"}, {"name", gameObject().name()}, {"fail", fail}, {"winchOn", winchOn}});
+  if (!keyArea) {
+    sd::LogError("CarPlayer " + gameObject().path() + " has no KeyArea on its parent: its ending reaches no level");
+    return;
+  }
   keyArea->Finished(fail, winchOn);
 }
 
@@ -331,7 +335,13 @@ void CarPlayer::CrossedFinish() {
   crossedBonus = true;
 }
 
-void CarPlayer::FinishedSetLean() { keyArea->FinishedSetLean(); }
+void CarPlayer::FinishedSetLean() {
+  if (!keyArea) {
+    sd::LogError("CarPlayer " + gameObject().path() + " has no KeyArea on its parent: its finish lean reaches no level");
+    return;
+  }
+  keyArea->FinishedSetLean();
+}
 
 void CarPlayer::FallOffEdgeDeath() {
   if (hasFallen) return;

@@ -190,5 +190,17 @@ TEST(EndingsTest, EndOfMainSplineSwitchesToTheBonusTrack) {
   EXPECT_GT(cp.transform().position().z, 0);
 }
 
+TEST(EndingsTest, ARunnerOutsideALevelSaysSoInsteadOfFailing) {
+  RunnerWorld rw;
+  CarPlayer& cp = rw.runner();
+  cp.StartPlayer();
+  cp.keyArea = nullptr;
+  cp.Finished(true, false);
+  cp.FinishedSetLean();
+  EXPECT_FALSE(cp.sp->follow);
+  EXPECT_EQ(rw.w.trace.Of("log", "level", "error").size(), 2u);
+  EXPECT_FALSE(rw.w.Logged("Keyarea finished"));
+}
+
 }  // namespace
 }  // namespace game::test
