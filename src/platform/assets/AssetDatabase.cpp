@@ -62,8 +62,8 @@ class TemplateBuilder : public LoadContext {
   std::unique_ptr<GameObject> BuildObject(const Json& j);
   void Resolve(GameObject& fileRoot, bool sceneContainer);
 
-  void DeferRef(Handle& slot, const Json& ref, const RefSpec& spec) override {
-    refs_.push_back({&slot, ref, spec, base, path()});
+  void DeferRef(Handle& slot, const Json& ref, const RefSpec& refSpec) override {
+    refs_.push_back({&slot, ref, refSpec, base, path()});
   }
   std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
     return db_.LoadAsset(kind, name, *this);
@@ -74,7 +74,7 @@ class TemplateBuilder : public LoadContext {
   struct Deferred {
     Handle* slot;
     Json ref;
-    RefSpec spec;
+    RefSpec refSpec;
     GameObject* base;
     std::string path;
   };
@@ -238,7 +238,7 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
   GameObject* target = nullptr;
   std::string typeName;
   if (d.ref.is_object() && d.ref.contains("template") && d.ref.size() == 1 && d.ref["template"].is_string()) {
-    if (d.spec.component) FailAt(d.path, "a template reference names an object, not a component");
+    if (d.refSpec.component) FailAt(d.path, "a template reference names an object, not a component");
     target = db_.LoadTemplate(d.ref["template"].get<std::string>(), this);
   } else if (d.ref.is_string()) {
     std::string text = d.ref.get<std::string>();
@@ -285,18 +285,18 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
       }
     if (!comp) FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + typeName);
     result = comp;
-  } else if (d.spec.component) {
+  } else if (d.refSpec.component) {
     result = nullptr;
     for (const auto& c : target->components())
-      if (d.spec.accepts(c.get())) {
+      if (d.refSpec.accepts(c.get())) {
         result = c.get();
         break;
       }
     if (!result)
-      FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + Demangle(d.spec.typeName));
+      FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + Demangle(d.refSpec.typeName));
   }
-  if (!d.spec.accepts(result))
-    FailAt(d.path, "reference " + shown + " is not a " + (d.spec.component ? Demangle(d.spec.typeName) : "object"));
+  if (!d.refSpec.accepts(result))
+    FailAt(d.path, "reference " + shown + " is not a " + (d.refSpec.component ? Demangle(d.refSpec.typeName) : "object"));
   return result;
 }
 

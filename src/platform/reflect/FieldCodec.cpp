@@ -194,18 +194,18 @@ void LoadValue(Value& v, const Json& j, LoadContext& ctx) {
         PathScope s(ctx, "ref");
         // An object reference, or a component one when written "path:Type".
         const std::string text = j["ref"].is_string() ? j["ref"].get<std::string>() : std::string();
-        RefSpec spec;
+        RefSpec refSpec;
         if (text.find(':') != std::string::npos) {
-          spec.component = true;
-          spec.typeName = "component";
-          spec.accepts = [](const Object* o) { return dynamic_cast<const Component*>(o) != nullptr; };
+          refSpec.component = true;
+          refSpec.typeName = "component";
+          refSpec.accepts = [](const Object* o) { return dynamic_cast<const Component*>(o) != nullptr; };
           v = Value(Ref<Component>());
-          ctx.DeferRef(v.as<Ref<Component>>()->handleSlot(), j["ref"], spec);
+          ctx.DeferRef(v.as<Ref<Component>>()->handleSlot(), j["ref"], refSpec);
         } else {
-          spec.typeName = "object";
-          spec.accepts = [](const Object* o) { return dynamic_cast<const GameObject*>(o) != nullptr; };
+          refSpec.typeName = "object";
+          refSpec.accepts = [](const Object* o) { return dynamic_cast<const GameObject*>(o) != nullptr; };
           v = Value(Ref<GameObject>());
-          ctx.DeferRef(v.as<Ref<GameObject>>()->handleSlot(), j["ref"], spec);
+          ctx.DeferRef(v.as<Ref<GameObject>>()->handleSlot(), j["ref"], refSpec);
         }
         return;
       }
@@ -269,10 +269,10 @@ int LoadEnum(const Json& j, LoadContext& ctx, std::span<const std::pair<const ch
   Expected(ctx, ("one of " + options).c_str(), j);
 }
 
-void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& spec) {
+void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& refSpec) {
   slot = {};
   if (j.is_null()) return;
-  ctx.DeferRef(slot, j, spec);
+  ctx.DeferRef(slot, j, refSpec);
 }
 
 void CopyValue(Value& dst, const Value& src, CopyContext& ctx) {

@@ -154,16 +154,16 @@ struct FieldCodec<std::vector<E>> {
   }
 };
 
-void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& spec);
+void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& refSpec);
 
 template <class T>
 struct FieldCodec<Ref<T>> {
   static void Load(Ref<T>& v, const Json& j, LoadContext& ctx) {
-    RefSpec spec;
-    spec.component = std::is_base_of_v<Component, T>;
-    spec.typeName = typeid(T).name();
-    spec.accepts = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
-    LoadRefSlot(v.handleSlot(), j, ctx, spec);
+    RefSpec refSpec;
+    refSpec.component = std::is_base_of_v<Component, T>;
+    refSpec.typeName = typeid(T).name();
+    refSpec.accepts = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    LoadRefSlot(v.handleSlot(), j, ctx, refSpec);
   }
   static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) { d = Ref<T>::FromHandle(ctx.Remap(s.handle())); }
 };

@@ -55,7 +55,7 @@ class LoadContext {
   GameObject* base = nullptr;
 
   // Fills `slot` once the whole file is built.
-  virtual void DeferRef(Handle& slot, const Json& ref, const RefSpec& spec) = 0;
+  virtual void DeferRef(Handle& slot, const Json& ref, const RefSpec& refSpec) = 0;
   virtual std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) = 0;
   // Bindings are checked against their targets once references are resolved.
   virtual void OnBindingLoaded(EventBinding& binding) {}

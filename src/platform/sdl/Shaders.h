@@ -69,8 +69,8 @@ void main() {
     vec3 ambient = uAmbient * 0.9 * mix(0.8, 1.1, n.y * 0.5 + 0.5);
     float rim = pow(1.0 - max(dot(n, toCam), 0.0), 3.0) * 0.12;
     vec3 h = normalize(toCam - uLightDir);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.1 * diffuse;
-    rgb = rgb * (ambient + uLightColor * diffuse * 0.55) + vec3(rim + spec) * uLightColor;
+    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.1 * diffuse;
+    rgb = rgb * (ambient + uLightColor * diffuse * 0.55) + vec3(rim + specular) * uLightColor;
   }
   rgb += vEmission.rgb;
   float d = length(uCameraPos - vWorld);
