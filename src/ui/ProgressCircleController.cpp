@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/ColorFlashing.h"
+#include "ui/ProgressCircleGameController.h"
 #include "ui/UiHelpers.h"
 
 namespace game {
@@ -44,24 +45,7 @@ void Circle::Setup(bool sCirc, bool eCirc, int iter) {
   }
 }
 
-void Circle::SetupNext(bool sCirc, bool eCirc, int iter) {
-  const int realLevel = Manager::instance->realLevel;
-  const Globals* g = Globals::instance.get();
-  const sd::Color last = g ? g->lastLevel.uiColor : sd::Color::White();
-  ui::SetAlpha(arrowText, 0);
-  if (sCirc) {
-    if (sd::Image* i = img.get()) i->color = last;
-    if (sd::Text* t = text.get()) t->text = std::to_string(realLevel);
-  } else if (eCirc) {
-    if (sd::Text* t = text.get()) t->text = std::to_string(realLevel + 1);
-    if (g) {
-      sd::Log("Setting the next level uiColor", g->currentLevel);
-      if (sd::Image* i = img.get()) i->color = g->currentLevel.uiColor;
-    }
-  } else if (sd::Image* i = img.get()) {
-    i->color = last;
-  }
-}
+void Circle::SetupNext(bool sCirc, bool eCirc, int iter) { SetupNextCircle(arrowText, img, text, sCirc, eCirc); }
 
 void ProgressCircleController::Describe(sd::TypeBuilder<ProgressCircleController>& t) {
   t.Field("circles", &ProgressCircleController::circles);

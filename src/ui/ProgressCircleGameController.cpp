@@ -33,7 +33,8 @@ void GameCircle::Setup(bool sCirc, bool eCirc, int iter) {
     number->text = std::to_string(realLevel + 2);
 }
 
-void GameCircle::SetupNext(bool sCirc, bool eCirc, int iter) {
+void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img,
+                     const sd::Ref<sd::Text>& text, bool sCirc, bool eCirc) {
   const int realLevel = Manager::instance->realLevel;
   const Globals* g = Globals::instance.get();
   const sd::Color last = g ? g->lastLevel.uiColor : sd::Color::White();
@@ -51,6 +52,8 @@ void GameCircle::SetupNext(bool sCirc, bool eCirc, int iter) {
     i->color = last;
   }
 }
+
+void GameCircle::SetupNext(bool sCirc, bool eCirc, int iter) { SetupNextCircle(arrowText, img, text, sCirc, eCirc); }
 
 void ProgressCircleGameController::Describe(sd::TypeBuilder<ProgressCircleGameController>& t) {
   t.Field("circles", &ProgressCircleGameController::circles);

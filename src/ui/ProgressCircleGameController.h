@@ -20,6 +20,12 @@ namespace game {
 class ColorFlashing;
 
 // One numbered circle of the in-level display.
+// The level-up look of one circle, the same for both progress displays: the
+// first circle takes the last level's colour and number, the last one the
+// current level's; a middle one the last level's colour.
+void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img,
+                     const sd::Ref<sd::Text>& text, bool sCirc, bool eCirc);
+
 class GameCircle : public sd::Component {
  public:
   sd::Ref<sd::RectTransform> arrowRt;
