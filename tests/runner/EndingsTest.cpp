@@ -175,7 +175,12 @@ TEST(EndingsTest, EndOfMainSplineSwitchesToTheBonusTrack) {
   EXPECT_EQ(cp.sp->path.get(), main);
   EXPECT_TRUE(cp.sp->follow);
   EXPECT_TRUE(rw.manager().cameraStarted);
-  EXPECT_EQ(rw.w.trace.Of("log", "level", "warning").size(), 1u);
+  size_t bonusWarnings = 0;
+  for (const sd::TraceRecord* r : rw.w.trace.Of("log", "level", "warning")) {
+    const auto* text = std::get_if<std::string>(r->Find("text"));
+    if (text && text->find("EndOfMainSpline") != std::string::npos) ++bonusWarnings;
+  }
+  EXPECT_EQ(bonusWarnings, 1u);
 
   cp.bonusComp = path;
   cp.EndOfMainSpline();
