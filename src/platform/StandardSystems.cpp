@@ -3,12 +3,14 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/path/PathSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Preferences.h"
 #include "platform/services/Random.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
@@ -32,6 +34,15 @@ void AddStandardSystems(Engine& engine) {
   engine.AddSystem<AudioSystem>();
   engine.AddSystem<RenderSystem>();
   engine.AddSystem<CanvasSystem>();
+
+  // World canvases find their place on the screen through the main camera.
+  Canvas::SetWorldToScreen([](Vec3 world) -> std::optional<Vec2> {
+    const Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    const Vec3 p = cam->WorldToScreenPoint(world);
+    if (!(p.z > 0)) return std::nullopt;  // behind the camera
+    return Vec2(p.x, p.y);
+  });
 }
 
 }  // namespace sd

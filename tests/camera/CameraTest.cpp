@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "support/TestWorld.h"
 
 using namespace sd;
@@ -95,4 +97,21 @@ TEST(Camera, TemplatesCheckTheLens) {
   } catch (const LoadError& e) {
     EXPECT_STREQ(e.what(), "bad.json: /components/0/fieldOfView: a field of view is between 0 and 180 degrees");
   }
+}
+
+TEST(Camera, WorldCanvasesAreProjectedByTheMainCamera) {
+  test::TestWorld w;
+  GameObject* board = w.scene().CreateObject("Board");
+  board->transform().SetPosition({0, 0, 10});
+  board->AddComponent<Canvas>()->worldSpace = true;
+  GameObject* label = w.scene().CreateObject("Label", board);
+  label->AddComponent<RectTransform>()->sizeDelta = {2, 1};
+  EXPECT_TRUE(label->GetComponent<RectTransform>()->screenRect() == Rect{});  // no camera yet
+
+  MakeCamera(w.scene(), "Main", "MainCamera", {0, 0, 0}, {0, 0, 1});
+  const Vec2 c = label->GetComponent<RectTransform>()->screenCenter();
+  EXPECT_NEAR(c.x, 540, 0.5f);
+  EXPECT_NEAR(c.y, 960, 0.5f);
+  board->transform().SetPosition({0, 0, -10});  // behind the camera: nowhere on the screen
+  EXPECT_TRUE(label->GetComponent<RectTransform>()->screenRect() == Rect{});
 }
