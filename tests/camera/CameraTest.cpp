@@ -102,8 +102,8 @@ TEST(Camera, TemplatesCheckTheLens) {
 TEST(Camera, WorldCanvasesAreProjectedByTheMainCamera) {
   test::TestWorld w;
   GameObject* board = w.scene().CreateObject("Board");
-  board->transform().SetPosition({0, 0, 10});
   board->AddComponent<Canvas>()->worldSpace = true;
+  board->transform().SetPosition({0, 0, 10});
   GameObject* label = w.scene().CreateObject("Label", board);
   label->AddComponent<RectTransform>()->sizeDelta = {2, 1};
   EXPECT_TRUE(label->GetComponent<RectTransform>()->screenRect() == Rect{});  // no camera yet
