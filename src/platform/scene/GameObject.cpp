@@ -151,10 +151,5 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   return raw;
 }
 
-Component* GameObject::GetComponentByType(const TypeInfo& type) const {
-  for (const auto& c : components_)
-    if (!c->pendingDestroy_ && c->type_ == &type) return c.get();
-  return nullptr;
-}
 
 }  // namespace sd

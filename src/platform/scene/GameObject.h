@@ -73,7 +73,6 @@ class GameObject : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  Component* GetComponentByType(const TypeInfo& type) const;
 
   // Keeps the object across scene changes. The game never changes scene, so
   // nothing reads this beyond reporting it.
