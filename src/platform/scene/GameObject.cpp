@@ -151,5 +151,4 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   return raw;
 }
 
-
 }  // namespace sd
