@@ -36,6 +36,7 @@ TEST(GameState, GlobalsBuildsTwelveRecordsFromFourColoursAndASecondCopyGoes) {
   g->UIColors = colours;
   o->SetActive(true);
   ASSERT_EQ(game::Globals::instance.get(), g);
+  EXPECT_TRUE(w.Logged("--------- Globals AWAKE -------------"));
   ASSERT_EQ(g->levels.size(), 12u);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(g->levels[static_cast<size_t>(i)].uiColor, colours[static_cast<size_t>(i / 3)]) << i;
 

@@ -90,26 +90,58 @@ TEST(LevelDirector, SpawnerWakesHalfASecondAfterEverySetup) {
   EXPECT_FALSE(spawner->activeSelf());
   g.w().Frames(1);
   EXPECT_TRUE(spawner->activeSelf());
+
+  // The copy rebuilt by a restart gets its own call.
+  g.PlayFirstLevel();
+  g.keyArea().Finished(true, false);
+  g.w().Seconds(2.0);
+  ASSERT_EQ(g.Setups().size(), 2u);
+  const double rebuilt = g.w().trace.Of("level", "event", "setup")[1]->t;
+  g.Until(rebuilt + 0.5);
+  spawner = g.levelManager().carPlayer->spawner.get();
+  ASSERT_TRUE(spawner);
+  EXPECT_FALSE(spawner->activeSelf());
+  g.w().Frames(1);
+  EXPECT_TRUE(spawner->activeSelf());
 }
 
 TEST(LevelDirector, JoystickVisibilityAtSetup) {
   struct Case {
     int controlType;
     bool race;
-    bool shown;
+    int shown;  // -1: left as it was
   };
-  for (const Case c : {Case{0, true, true}, Case{0, false, true}, Case{1, true, false}, Case{2, false, false},
-                       Case{7, true, true}}) {
-    SCOPED_TRACE(testing::Message() << c.controlType << " " << c.race);
+  for (const Case c : {Case{0, true, -1}, Case{0, false, 1}, Case{1, true, 0}, Case{2, false, 0}, Case{7, true, -1},
+                       Case{7, false, -1}}) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.controlType << " " << c.race << " before " << before);
+      LoopGame g;
+      sd::GameObject* joystick = g.levelManager().joystickGO.get();
+      joystick->SetActive(before);
+      g.manager().controlType = c.controlType;
+      g.manager().race = c.race;
+      g.Until(0.2);
+      EXPECT_EQ(joystick->activeSelf(), c.shown < 0 ? before : c.shown == 1);
+      EXPECT_FALSE(g.levelManager().joystickImage->raycastTarget);
+      EXPECT_EQ(g.levelManager().competitors.size(), c.race ? 1u : 0u);
+    }
+  }
+}
+
+TEST(LevelDirector, StartOpensTheDragPadByControlScheme) {
+  struct Case {
+    int controlType;
+    bool pad;
+    bool searching;
+  };
+  for (const Case c : {Case{0, true, true}, Case{1, true, true}, Case{2, true, false}, Case{3, false, false}}) {
+    SCOPED_TRACE(c.controlType);
     LoopGame g;
-    sd::GameObject* joystick = g.levelManager().joystickGO.get();
-    joystick->SetActive(true);  // so that "unchanged" shows
     g.manager().controlType = c.controlType;
-    g.manager().race = c.race;
-    g.Until(0.2);
-    EXPECT_EQ(joystick->activeSelf(), c.shown);
-    EXPECT_FALSE(g.levelManager().joystickImage->raycastTarget);
-    EXPECT_EQ(g.levelManager().competitors.size(), c.race ? 1u : 0u);
+    g.PlayFirstLevel();
+    EXPECT_EQ(g.w().scene().Find("DragPad") != nullptr, c.pad);
+    EXPECT_EQ(g.manager().isSearching, c.searching);
+    EXPECT_TRUE(g.manager().allowShot) << "the runner starts under every scheme";
   }
 }
 
@@ -176,8 +208,13 @@ TEST(LevelDirector, KeyAreaRelaysAndTemplateHooks) {
   EXPECT_FLOAT_EQ(g.levelManager().cameraFollow->smoothSpeed, 4.5f);
   key.EnterStartTrigger();
   EXPECT_TRUE(g.w().Logged("Level Manager - EnterStartTrigger ---- "));
+  key.EnterNewShapeTrigger();
+  EXPECT_TRUE(g.w().Logged("Level Manager - EnterNewShapeTrigger ---- "));
+  g.levelManager().joystickImage->raycastTarget = true;
   key.FinishedSetLean();
   EXPECT_FALSE(g.manager().allowShot);
+  EXPECT_FALSE(g.manager().cameraStarted);
+  EXPECT_FALSE(g.levelManager().joystickImage->raycastTarget);
   g.w().Seconds(1.0);
   EXPECT_EQ(g.Count("sound", "name", "Honk"), 2);
 

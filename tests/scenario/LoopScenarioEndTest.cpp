@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core/GameController.h"
+#include "core/Globals.h"
+#include "core/NewPickerController.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenario/LoopScenarioGame.h"
+#include "ui/HandController.h"
 #include "ui/MessageController.h"
 
 using loop_test::kFrame;
@@ -45,6 +49,8 @@ TEST(LoopScenarioEnd, CompletedLevelShowsCompleteScreenThenNextLevelBehindTheCov
   EXPECT_NEAR(g.TimeOf("haptic", "type", "success") - end, 0.5, kEps);
   EXPECT_NEAR(g.TimeOf("screen", "op", "OpenComplete") - end, 1.0, kEps);
   EXPECT_NEAR(g.TimeOf("screen", "op", "ShowCompleteSeq") - end, 1.4, kEps);
+  for (const char* line : {"Starting level here", "Keyarea finished", "LevelComplete ", "FinishRoutine fail False"})
+    EXPECT_TRUE(g.w().Logged(line)) << line;
 
   const auto* complete = Analytics(g, "complete");
   ASSERT_TRUE(complete);
@@ -105,6 +111,10 @@ TEST(LoopScenarioEnd, FailureRestartsTheSameLevelWithoutProgress) {
     EXPECT_NEAR(g.TimeOf("screen", "op", "CloseChanger", t0) - cover, 2.5, kEps);
     EXPECT_NEAR(g.TimeOf("screen", "op", "OpenWin", t0) - cover, 2.5 + 2 * kFrame, kEps);
 
+    EXPECT_TRUE(g.w().Logged("Keyarea finished"));
+    EXPECT_TRUE(g.w().Logged("LevelManager - ShowFail"));
+    EXPECT_FALSE(g.w().Logged("LevelComplete "));
+    EXPECT_NEAR(g.levelManager().newPicker->transform().localPosition().y, 1500, 1e-3) << "the gauge slides away";
     EXPECT_EQ(g.Count("prefs"), prefsBefore) << "a failure saves nothing";
     EXPECT_FALSE(Analytics(g, "complete"));
     EXPECT_EQ(g.manager().realLevel, 0);
@@ -129,6 +139,8 @@ TEST(LoopScenarioEnd, LevelEndReportedAsFailedShowsRetryAfterOneAndAHalfSeconds)
   EXPECT_EQ(Str(*fail, "level"), "0");
   EXPECT_EQ(g.manager().score, 0);
   EXPECT_EQ(g.manager().realLevel, 0);
+  EXPECT_TRUE(g.w().Logged("FinishRoutine fail True"));
+  EXPECT_TRUE(g.w().Logged("LevelComplete "));
   EXPECT_EQ(TextOf(g, "Screens/CompleteScreen/LevelTitle"), "TRY AGAIN!");
   EXPECT_EQ(TextOf(g, "Screens/CompleteScreen/NextButton/Label"), "RETRY");
   EXPECT_FALSE(g.w().scene().Find("Passed"));
@@ -149,6 +161,7 @@ TEST(LoopScenarioEnd, SkipCountsTheLevelWithoutTheCompleteScreen) {
   g.w().Seconds(2.0);
 
   EXPECT_FALSE(g.w().scene().Find("SkipButton")) << "the skip button hides itself";
+  EXPECT_TRUE(g.w().Logged("Level Skip ---- Level Manager"));
   EXPECT_NEAR(g.TimeOf("level", "event", "end"), click, kEps);
   EXPECT_EQ(Str(*g.w().trace.First("level", "event", "end"), "result"), "skipped");
   EXPECT_NEAR(g.TimeOf("sound", "name", "Click", tapAt), click, kEps);
@@ -185,6 +198,30 @@ TEST(LoopScenarioEnd, ThirdTemplateWrapsToTheFirstWhileRealLevelCounts) {
   g.Tap("NextButton");
   g.w().Seconds(1.0);
   EXPECT_EQ(g.Setups(), (std::vector<int64_t>{2, 0}));
+}
+
+TEST(LoopScenarioEnd, FinishClosesTheInputAndRecordsTheLevelBeforeItAdvances) {
+  LoopGame g({.prefs = {{"currentLevel", 2}, {"realLevel", 3}, {"interLevel", 5}}});
+  g.PlayFirstLevel();
+  game::LevelManager& lm = g.levelManager();
+  ASSERT_EQ(g.manager().interLevel, 5);
+  lm.joystickImage->raycastTarget = true;
+  ASSERT_TRUE(lm.joystickPaddle->activeSelf());
+  auto* hand = g.w().scene().Find("Tutorial")->GetComponent<game::HandController>();
+  ASSERT_TRUE(hand->handAni->activeSelf());
+
+  g.keyArea().Finished(false, false);
+  EXPECT_FALSE(g.manager().allowShot);
+  EXPECT_FALSE(lm.joystickPaddle->activeSelf());
+  EXPECT_FALSE(lm.joystickImage->raycastTarget);
+  EXPECT_FALSE(hand->handAni->activeSelf());
+  g.w().Seconds(2.0);
+
+  EXPECT_EQ(game::Globals::instance->lastLevel.name, "Level 2") << "the record of the level finished, not the next";
+  EXPECT_TRUE(g.manager().newLevelTriggered);
+  EXPECT_EQ(g.manager().interLevel, 0);
+  EXPECT_NE(g.SavedFile().find("\"interLevel\": 0"), std::string::npos) << g.SavedFile();
+  EXPECT_NEAR(lm.newPicker->transform().localPosition().y, 1500, 1e-3) << "the gauge has slid away";
 }
 
 // Only the first ending reported in a level is acted on.
