@@ -121,7 +121,7 @@ void LevelManager::SetJoystickTarget(bool on) {
 }
 
 sd::GameObject* LevelManager::TemplateFor(int index) const {
-  if (overrideTemplate_) return overrideTemplate_;
+  if (sd::GameObject* t = overrideTemplate_.get()) return t;
   if (index < 0 || index >= static_cast<int>(levelProps.size())) return nullptr;
   return levelProps[static_cast<size_t>(index)].get();
 }

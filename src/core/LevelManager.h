@@ -124,7 +124,7 @@ class LevelManager : public sd::Component {
 
   bool levelEnded_ = false;    // an ending was accepted in this level
   bool levelCounted_ = false;  // this level's completion advanced the progress
-  sd::GameObject* overrideTemplate_ = nullptr;
+  sd::Ref<sd::GameObject> overrideTemplate_;  // the prototype of --level, when given
 };
 
 }  // namespace game
