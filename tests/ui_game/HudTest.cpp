@@ -16,6 +16,7 @@
 #include "ui/ColorFlashing.h"
 #include "ui/LevelComplete.h"
 #include "ui/MessageController.h"
+#include "ui/NewStarsMeter.h"
 #include "ui/UIController.h"
 
 using loop_test::LoopGame;
@@ -228,6 +229,32 @@ TEST_F(Hud, CharacterStepsThroughFourAndWrapsFromAnythingAbove) {
     seen.push_back(sd::PlayerPrefs::GetInt("character"));
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 0, 0}));
+}
+
+TEST_F(Hud, StarIconsFlyInForEachStarPickedUpAndClearingKeepsTheTemplate) {
+  ui->newStars->SetActive(true);
+  game::NewStarsMeter* meter = ui->newStarsMeter.get();
+  sd::GameObject* icons = meter->starsContainer.get();
+  ASSERT_EQ(icons->childCount(), 0);
+  m().starsPickedUp = 3;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const double t0 = g.w().time();
+    meter->ShowMeter();
+    g.w().Seconds(0.5 + 3 * 0.07 + 0.3);
+    ASSERT_EQ(icons->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(icons->GetChild(i)->activeInHierarchy()) << "icon " << i << " shows";
+      EXPECT_EQ(icons->GetChild(i)->GetComponent<sd::Text>()->fadeAlpha(), 1.0f);
+    }
+    int stars = 0;
+    for (const auto* r : g.w().trace.Of("sound", "name", "Star")) stars += r->t > t0 ? 1 : 0;
+    EXPECT_EQ(stars, 3);
+    meter->stopAnimation();
+    g.w().Frames(1);
+    EXPECT_EQ(icons->childCount(), 0) << "every icon is removed";
+    EXPECT_TRUE(meter->starUIPre) << "the icon template is not one of them";
+  }
 }
 
 }  // namespace
