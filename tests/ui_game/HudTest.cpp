@@ -3,6 +3,7 @@
 // the level-complete meter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "core/Manager.h"
@@ -13,7 +14,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenario/LoopScenarioGame.h"
+#include "ui/CollectedController.h"
 #include "ui/ColorFlashing.h"
+#include "ui/DiamondShower.h"
 #include "ui/LevelComplete.h"
 #include "ui/MessageController.h"
 #include "ui/NewStarsMeter.h"
@@ -173,6 +176,53 @@ TEST_F(Hud, BannersAndCountIn) {
   EXPECT_EQ(mess->startSeqText->color, mess->startColor);
 }
 
+TEST_F(Hud, MessageRoutinesKeepTheirWaits) {
+  // Times from the call: the first frame with a scale tween on the object,
+  // the frame its text starts fading out, the frame after which no scale tween
+  // runs any more, and the sound it plays (-1: none within 4 s).
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    sd::Ref<sd::GameObject> obj;
+    sd::Ref<sd::Text> text;
+    double pulseOn, fadeOut, pulseOff;
+    const char* sound;
+    double soundAt;
+  };
+  const Case cases[] = {
+      {"main banner", [&] { mess->ShowFull(); }, mess->main_, mess->mainText, 0.4, -1, 1.6, nullptr, 0},
+      {"praise", [&] { mess->Encourage(); }, mess->encorage, mess->encorageText, 0.4, 1.6, 1.6, nullptr, 0},
+      {"new best", [&] { mess->NewBest(); }, mess->newBest, mess->newBestText, 0.4, 1.6, 1.6, "NewBest", 0},
+      {"end banner", [&] { mess->ShowSkipped(); }, mess->endWinSeq, mess->endWinText, 0.2, 1.8, 1.8, nullptr, 0},
+      {"multiplier", [&] { mess->StartMultiplier(2); }, mess->multiplier, mess->multiplierText, 0, 2.0, 2.3, "Bonus2",
+       1.0},
+      {"count-in", [&] { mess->StartSeq(); }, mess->startSeq, mess->startSeqText, 0, 2.4, 3.4, nullptr, 0},
+      {"badge", [&] { mess->PerfectHead(); }, mess->recovery, mess->recoveryText, 0.4, -1, -1, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double t0 = g.w().time();
+    c.start();
+    double pulseOn = -1, fadeOut = -1, lastPulse = -1;
+    bool shown = false, pulsing = false, pulsed = false, faded = false;
+    for (int i = 0; i < 120; ++i) {
+      g.w().Frames(1);
+      const double at = g.w().time() - loop_test::kFrame - t0;  // the frame just run
+      pulsing = sd::Tween::IsRunning(c.obj, sd::TweenKind::Scale);
+      if (pulsing && !pulsed) pulseOn = at, pulsed = true;
+      if (pulsing) lastPulse = at;
+      const float target = c.text->fadeTarget();
+      if (target == 1.0f) shown = true;
+      if (shown && target == 0.0f && !faded) fadeOut = at, faded = true;
+    }
+    const double pulseOff = pulsing ? -1 : lastPulse + loop_test::kFrame;
+    EXPECT_NEAR(pulseOn, c.pulseOn, 1e-6);
+    EXPECT_NEAR(fadeOut, c.fadeOut, 1e-6);
+    EXPECT_NEAR(pulseOff, c.pulseOff, 1e-6);
+    if (c.sound) EXPECT_NEAR(g.TimeOf("sound", "name", c.sound, t0) - t0, c.soundAt, 1e-6);
+  }
+}
+
 TEST_F(Hud, CompleteMeterCountsAwardsOnTheNextWinAndShowsOnlyTheButtonAfterAFailure) {
   game::LevelComplete* panel = ui->levelComplete.get();
   struct Case {
@@ -229,6 +279,27 @@ TEST_F(Hud, CharacterStepsThroughFourAndWrapsFromAnythingAbove) {
     seen.push_back(sd::PlayerPrefs::GetInt("character"));
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 0, 0}));
+}
+
+TEST_F(Hud, GemShowerCountsOnePerFrameWithAGemSoundEveryTenthOfASecond) {
+  auto* shower = g.w().scene().Find("Canvas")->AddComponent<game::DiamondShower>();
+  shower->levelManager = &g.levelManager();
+  const int before = m().collectedRings;
+  const double t0 = g.w().time();
+  shower->StartRoutine(shower->GemIncrease(10));
+  shower->StartRoutine(shower->GemSound(10));
+  EXPECT_EQ(m().collectedRings, before + 1);
+  g.w().Frames(3);  // the call belongs to the first of these frames
+  EXPECT_EQ(m().collectedRings, before + 3) << "one a frame";
+  g.w().Seconds(1.0);
+  EXPECT_EQ(m().collectedRings, before + 10);
+  EXPECT_EQ(ui->collectedController->collectedText->text, std::to_string(before + 10));
+  EXPECT_EQ(g.Count("sound", "name", "Ring"), 0) << "counted without the ring sound";
+  std::vector<double> gems;
+  for (const auto* r : g.w().trace.Of("sound", "name", "GemPickup")) gems.push_back(r->t - t0);
+  ASSERT_EQ(gems.size(), 2u) << "10 / 4 one-shots";
+  EXPECT_NEAR(gems[0], 0, 1e-6);
+  EXPECT_NEAR(gems[1], 0.1, 1e-6);
 }
 
 TEST_F(Hud, StarIconsFlyInForEachStarPickedUpAndClearingKeepsTheTemplate) {
