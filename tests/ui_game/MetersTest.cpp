@@ -131,6 +131,49 @@ TEST_F(Meters, LevelUpSetupKeepsTheNewChallengeCaption) {
   EXPECT_EQ(chalText->fadeAlpha(), 0.0f);
 }
 
+TEST_F(Meters, LevelUpShiftsTheNumbersBackAndColoursByTheLastAndCurrentLevels) {
+  w.Frames(1);  // the manager loads the saved progress before its first frame
+  globals->lastLevel = {"Level 3", sd::Color(1, 0, 0, 1)};
+  globals->currentLevel = {"Level 4", sd::Color(0, 0, 1, 1)};
+  manager->realLevel = 4;
+  sd::GameObject* panel = Make("ProgCirc");
+  sd::GameObject* row = Make("Circles", panel);
+  sd::GameObject* arrow = Make("StageArrow", panel);
+  sd::Text* arrowText = AddText(arrow, "v");
+  std::vector<game::Circle*> circles;
+  for (int i = 0; i < 3; ++i) {
+    sd::GameObject* c = Make("C" + std::to_string(i), row);
+    c->AddComponent<sd::Image>()->color = sd::Color::White();
+    AddText(Make("Number", c), "?");
+    auto* circle = c->AddComponent<game::Circle>();
+    circle->arrow = arrow;
+    circle->Awake();
+    circles.push_back(circle);
+  }
+  auto* ctrl = panel->AddComponent<game::ProgressCircleController>();
+  ctrl->circles = row;
+  ctrl->arrow = arrow;
+  ctrl->Awake();
+  ctrl->Setup(false);
+  EXPECT_EQ(arrowText->fadeAlpha(), 1.0f);
+
+  ctrl->NextLevelAnimation();
+  EXPECT_EQ(arrowText->fadeAlpha(), 0.0f);
+  EXPECT_EQ(circles[0]->text->text, "4") << "the level just passed";
+  EXPECT_EQ(circles[2]->text->text, "5");
+  EXPECT_EQ(circles[1]->text->text, "?") << "a middle circle keeps its number";
+  EXPECT_EQ(circles[0]->img->color, sd::Color(1, 0, 0, 1));
+  EXPECT_EQ(circles[1]->img->color, sd::Color(1, 0, 0, 1));
+  EXPECT_EQ(circles[2]->img->color, sd::Color(0, 0, 1, 1));
+  EXPECT_TRUE(w.Logged("Setting the next level uiColorLevel 4"));
+  EXPECT_TRUE(w.Logged("Prog Circle Setup --- NextLevelAnimation "));
+
+  w.Seconds(3.5);  // Setup(true) 3.3 s in
+  EXPECT_EQ(circles[0]->text->text, "5");
+  EXPECT_EQ(circles[2]->text->text, "6");
+  EXPECT_EQ(arrowText->fadeAlpha(), 1.0f);
+}
+
 TEST_F(Meters, StarsMeterGreysAStarAtSeventeenElevenAndFour) {
   sd::GameObject* o = Make("StarsMeter");
   auto* meter = o->AddComponent<game::StarsMeter>();
