@@ -47,13 +47,22 @@ Gl& Context() {
   return gl;
 }
 
-void BM_DrawFigures(benchmark::State& state) {
+// The shared context with every type registered, or null (and the benchmark
+// skipped) when this machine has no GLES 3.0.
+Gl* ReadyContext(benchmark::State& state) {
   Gl& gl = Context();
   if (!gl.ok) {
     state.SkipWithError("no GLES 3.0 context");
-    return;
+    return nullptr;
   }
   game::RegisterGameTypes();
+  return &gl;
+}
+
+void BM_DrawFigures(benchmark::State& state) {
+  Gl* context = ReadyContext(state);
+  if (!context) return;
+  Gl& gl = *context;
   Engine engine({});
   AddStandardSystems(engine);
   GameObject* camObj = engine.scene().CreateObject("Camera");
@@ -84,12 +93,9 @@ void BM_DrawFigures(benchmark::State& state) {
 BENCHMARK(BM_DrawFigures)->Arg(300)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_DrawHud(benchmark::State& state) {
-  Gl& gl = Context();
-  if (!gl.ok) {
-    state.SkipWithError("no GLES 3.0 context");
-    return;
-  }
-  game::RegisterGameTypes();
+  Gl* context = ReadyContext(state);
+  if (!context) return;
+  Gl& gl = *context;
   Engine engine({});
   AddStandardSystems(engine);
   GameObject* root = engine.scene().CreateObject("Canvas");
