@@ -219,7 +219,9 @@ TEST_F(Hud, MessageRoutinesKeepTheirWaits) {
     EXPECT_NEAR(pulseOn, c.pulseOn, 1e-6);
     EXPECT_NEAR(fadeOut, c.fadeOut, 1e-6);
     EXPECT_NEAR(pulseOff, c.pulseOff, 1e-6);
-    if (c.sound) EXPECT_NEAR(g.TimeOf("sound", "name", c.sound, t0) - t0, c.soundAt, 1e-6);
+    if (c.sound) {
+      EXPECT_NEAR(g.TimeOf("sound", "name", c.sound, t0) - t0, c.soundAt, 1e-6);
+    }
   }
 }
 
