@@ -1,13 +1,16 @@
 #pragma once
 // The type registry: each component type describes its fields and bindable
 // operations once, and that description serves loading, copying, bound events,
-// delayed calls by name and messages.
+// delayed calls by name and messages. Each name is written once:
 //
-//   void CarPlayer::Describe(TypeBuilder<CarPlayer>& t) {
-//     t.Field("runSpeed", &CarPlayer::runSpeed);
-//     t.Op("Accelerate", &CarPlayer::Accelerate);
+//   void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
+//     SD_FIELDS(t, runSpeed, isMain);          // members, bound under their own names
+//     SD_OPS(t, Accelerate, FinishRoutine);    // an operation returning a Routine is
+//                                              // started on the component
+//     t.Op("StartPlayerDel", [](CarPlayer& c, float d) { c.Invoke("StartPlayer", d); });
 //   }
-//   registry.Register<CarPlayer>("CarPlayer");
+//   SD_REGISTER(registry, CarPlayer, CarTrigger);       // registered under the class names
+//   SD_REGISTER_DERIVED(registry, BoxCollider, Collider);
 
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "platform/reflect/FieldCodec.h"
 #include "platform/reflect/Value.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Routine.h"
 
 namespace sd {
 
@@ -150,6 +154,7 @@ ParamSpec MakeParam() {
 template <class T>
 class TypeBuilder {
  public:
+  using Self = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class F>
@@ -158,18 +163,41 @@ class TypeBuilder {
     return *this;
   }
 
+  // A member function; one that returns a Routine is started on the component.
   template <class R, class... A>
   TypeBuilder& Op(std::string name, R (T::*fn)(A...)) {
-    AddOp<R, A...>(std::move(name), [fn](T& t, auto&&... a) { (t.*fn)(std::forward<decltype(a)>(a)...); });
+    AddOp<R, A...>(std::move(name), [fn](T& t, auto&&... a) { return (t.*fn)(std::forward<decltype(a)>(a)...); });
     return *this;
   }
   template <class R, class... A>
   TypeBuilder& Op(std::string name, R (T::*fn)(A...) const) {
-    AddOp<R, A...>(std::move(name), [fn](T& t, auto&&... a) { (t.*fn)(std::forward<decltype(a)>(a)...); });
+    AddOp<R, A...>(std::move(name), [fn](T& t, auto&&... a) { return (t.*fn)(std::forward<decltype(a)>(a)...); });
+    return *this;
+  }
+  // A small adapter written in place: a lambda taking (T&, up to two arguments).
+  template <class L>
+    requires requires { &std::remove_cvref_t<L>::operator(); }
+  TypeBuilder& Op(std::string name, L&& fn) {
+    AddLambda(std::move(name), std::forward<L>(fn), &std::remove_cvref_t<L>::operator());
     return *this;
   }
 
  private:
+  template <class L, class C, class R, class First, class... A>
+  void AddLambda(std::string name, L&& fn, R (C::*)(First, A...) const) {
+    static_assert(std::is_same_v<std::remove_cvref_t<First>, T>, "an operation lambda takes the component first");
+    AddOp<R, A...>(std::move(name), [fn = std::forward<L>(fn)](T& t, auto&&... a) {
+      return fn(t, std::forward<decltype(a)>(a)...);
+    });
+  }
+  template <class L, class C, class R, class First, class... A>
+  void AddLambda(std::string name, L&& fn, R (C::*)(First, A...)) {
+    static_assert(std::is_same_v<std::remove_cvref_t<First>, T>, "an operation lambda takes the component first");
+    AddOp<R, A...>(std::move(name), [fn = std::forward<L>(fn)](T& t, auto&&... a) mutable {
+      return fn(t, std::forward<decltype(a)>(a)...);
+    });
+  }
+
   template <class R, class... A, class Call>
   void AddOp(std::string name, Call call) {
     static_assert(sizeof...(A) <= 2, "bindable operations take at most two arguments");
@@ -184,7 +212,10 @@ class TypeBuilder {
   template <class... A, class Call, size_t... I>
   static void Invoke(T& t, const Call& call, std::span<const Value> args, std::index_sequence<I...>) {
     static const Value kNone;
-    call(t, ArgTraits<ArgType<A>>::From(I < args.size() ? args[I] : kNone)...);
+    if constexpr (std::is_same_v<decltype(call(t, ArgTraits<ArgType<A>>::From(kNone)...)), Routine>)
+      t.StartRoutine(call(t, ArgTraits<ArgType<A>>::From(I < args.size() ? args[I] : kNone)...));
+    else
+      call(t, ArgTraits<ArgType<A>>::From(I < args.size() ? args[I] : kNone)...);
   }
 
   TypeInfo& info_;
@@ -246,3 +277,28 @@ bool CallOperation(Component& c, std::string_view op, std::span<const Value> arg
 bool SendMessage(GameObject& obj, std::string_view op, std::span<const Value> args = {});
 
 }  // namespace sd
+
+// ------------------------------------------------------------------ one name, written once
+
+#define SD_PARENS_ ()
+#define SD_EXPAND_(...) SD_EXPAND4_(SD_EXPAND4_(SD_EXPAND4_(SD_EXPAND4_(__VA_ARGS__))))
+#define SD_EXPAND4_(...) SD_EXPAND3_(SD_EXPAND3_(SD_EXPAND3_(SD_EXPAND3_(__VA_ARGS__))))
+#define SD_EXPAND3_(...) SD_EXPAND2_(SD_EXPAND2_(SD_EXPAND2_(SD_EXPAND2_(__VA_ARGS__))))
+#define SD_EXPAND2_(...) SD_EXPAND1_(SD_EXPAND1_(SD_EXPAND1_(SD_EXPAND1_(__VA_ARGS__))))
+#define SD_EXPAND1_(...) __VA_ARGS__
+// Applies macro(ctx, x) to each x of the list (up to 256 names).
+#define SD_FOR_EACH_(macro, ctx, ...) __VA_OPT__(SD_EXPAND_(SD_FOR_EACH_STEP_(macro, ctx, __VA_ARGS__)))
+#define SD_FOR_EACH_STEP_(macro, ctx, x, ...) \
+  macro(ctx, x) __VA_OPT__(SD_FOR_EACH_AGAIN_ SD_PARENS_(macro, ctx, __VA_ARGS__))
+#define SD_FOR_EACH_AGAIN_() SD_FOR_EACH_STEP_
+
+#define SD_FIELD_ONE_(t, name) t.Field(#name, &std::remove_reference_t<decltype(t)>::Self::name);
+#define SD_OP_ONE_(t, name) t.Op(#name, &std::remove_reference_t<decltype(t)>::Self::name);
+#define SD_REGISTER_ONE_(r, Type) r.Register<Type>(#Type);
+
+// Fields and operations of the described type, each bound under its member's name.
+#define SD_FIELDS(t, ...) SD_FOR_EACH_(SD_FIELD_ONE_, t, __VA_ARGS__)
+#define SD_OPS(t, ...) SD_FOR_EACH_(SD_OP_ONE_, t, __VA_ARGS__)
+// Component types registered under their class names.
+#define SD_REGISTER(r, ...) SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__)
+#define SD_REGISTER_DERIVED(r, Type, Base) r.Register<Type, Base>(#Type)
