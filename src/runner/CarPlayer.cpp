@@ -16,6 +16,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/Trace.h"
 #include "platform/tween/Tween.h"
+#include "tools/LasersController.h"
 
 namespace game {
 
@@ -94,6 +95,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   t.Op("BrickStop", &CarPlayer::BrickStop);
   t.Op("BonusSign", &CarPlayer::BonusSign);
   t.Op("EndOfMainSpline", &CarPlayer::EndOfMainSpline);
+  DescribeRig(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -141,6 +143,7 @@ void CarPlayer::StartPlayer() {
     charAnimator->SetFloat("RunSpeed", 1);
   }
   if (bodyCol) bodyCol->SetActive(true);
+  if (lasersController0) lasersController0->SetOrigs();
   M().allowShot = true;
 }
 
@@ -230,6 +233,7 @@ void CarPlayer::ChangeTriggerGroup(int groupIs) { sp->triggerGroup = groupIs; }
 
 void CarPlayer::RestartWalk() {
   sd::Log("Car Player - RestartWalk");
+  if (lasersController) lasersController->DisableLasers();
   sp->follow = true;
   SetFollowSpeed(runSpeed);
   if (charAnimator) charAnimator->SetFloat("RunSpeed", 1);

@@ -34,6 +34,7 @@ class TypeBuilder;
 namespace game {
 
 class KeyArea;
+class LasersController;
 class SlingController;
 
 class CarPlayer : public sd::Component {
@@ -156,6 +157,36 @@ class CarPlayer : public sd::Component {
 
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
+
+  // ---- tool rig (runner/CarPlayerRig.cpp)
+  sd::Ref<LasersController> lasersController;   // the shape start point's rig
+  sd::Ref<LasersController> lasersController0;  // every other rig step; may be the same rig
+  void ChipperHit();
+  void ChipperOff();
+  void ChipperEnd(bool fail);
+  void ChipperClear();
+  void RailHit();
+  void RailEnd();
+  void RailEndHit();  // the arm met "RailEnd"
+  void SideRailsEnter();
+  void SideRailsExit();
+  void TurnRayOn(sd::GameObject* target);
+  void TurnRayOff();
+  void StartPen();
+  void StopPen();
+  void ClearPen();
+  void GetStartLasersPos();
+  void FollowOnLasers();
+  void MoveLasers(sd::Vec2 moveAms);
+  void PickedUp();
+  void StartLaserPlayer();
+  void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
+  // Hooks for the barriers: the arm is cut at a barrier (LetGoNoodle) or left
+  // whole at the last one (LetGoNoodleEnd); nothing without a rig.
+  void NoodleAtBarrier(float dist);
+  void NoodleAtBarrierEnd(float dist);
+  static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end tool rig
 
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 

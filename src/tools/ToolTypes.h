@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sd {
+class GameObject;
+}
+
+namespace game {
+
+// Registers the tools' components and the template checks of the rig.
+void RegisterToolTypes();
+
+// Every broken rule of the rig and its level-side objects in a template
+// (the rig's layout, laser groups, nets, dancer fields, laser zones); empty
+// when sound. `validate` runs it on every template it loads.
+std::vector<std::string> CheckRigContract(const sd::GameObject& root);
+
+}  // namespace game
