@@ -48,6 +48,9 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   } else if (HasName(other, "FallTrigger")) {
     other.SetEnabled(false);
     cp.Finished(true, false);
+  } else if (HasName(other, "ChipperClear")) {
+    other.SetEnabled(false);
+    cp.ChipperClear();
   } else if (HasTag(other, "FloorRunningTrigger")) {
     sd::Log("FloorRunningTrigger ----- Enter floorsHit ", floorsHit);
     ++floorsHit;

@@ -278,7 +278,7 @@ sd::Routine LasersController::PickupRout(sd::RaycastHit hit) {
   const sd::Ref<sd::GameObject> obj = hit.gameObject();
   co_await sd::Wait(0);
   // The object may have gone in the frame between.
-  if (!obj || !objClose) co_return;
+  if (!obj || obj->isPendingDestroy() || !objClose) co_return;
   sd::Log("HIT OBJ HERE");
   hasAnchor = true;
   origParent = obj->parent();
