@@ -51,6 +51,7 @@ void Net::Build() {
 
   // One material for every link line of this net.
   lineMaterial_ = sd::Material::FromShader("Mobile/Particles/Additive");
+  int skipped = 0;
   for (int n = 0; n + 1 < kRings; ++n) {
     for (int a = 0; a < kPerRing; ++a) {
       const int b = (a + 1) % kPerRing;
@@ -60,8 +61,7 @@ void Net::Build() {
       for (sd::GameObject* to : {diag, down}) {
         sd::Rigidbody* body = to->GetComponent<sd::Rigidbody>();
         if (!body) {
-          // A spring to nothing would tie the net to the world.
-          sd::LogWarning("Net " + gameObject().path() + ": point \"" + to->name() + "\" has no Rigidbody; link skipped");
+          ++skipped;  // a spring to nothing would tie the net to the world
           continue;
         }
         sd::SpringJoint* j = from->AddComponent<sd::SpringJoint>();
@@ -75,6 +75,9 @@ void Net::Build() {
       Link(*from, *down);
     }
   }
+  if (skipped > 0)
+    sd::LogWarning("Net " + gameObject().path() + ": " + std::to_string(skipped) +
+                   " springs skipped: their lower points have no Rigidbody");
 }
 
 void Net::Link(sd::GameObject& from, sd::GameObject& to) {
