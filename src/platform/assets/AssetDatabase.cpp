@@ -51,6 +51,11 @@ void RegisterAssetKind(std::type_index kind, std::string kindName, AssetLoader l
   Kinds()[kind] = AssetKind{std::move(kindName), std::move(loader)};
 }
 
+std::string AssetKindName(std::type_index kind) {
+  auto k = Kinds().find(kind);
+  return k == Kinds().end() ? Demangle(kind.name()) : k->second.name;
+}
+
 void RegisterTemplateCheck(TemplateCheck check) { Checks().push_back(std::move(check)); }
 
 // ------------------------------------------------------------------ one file
@@ -89,7 +94,7 @@ class TemplateBuilder : public LoadContext {
     throw LoadError(file(), at, reason);
   }
   Object* ResolveOne(const Deferred& d, GameObject& fileRoot, bool sceneContainer);
-  void CheckBinding(const Binding& b) const;
+  void CheckBinding(const Binding& b);
 
   AssetDatabase& db_;
   std::vector<Deferred> refs_;
@@ -307,8 +312,8 @@ void TemplateBuilder::Resolve(GameObject& fileRoot, bool sceneContainer) {
   bindings_.clear();
 }
 
-void TemplateBuilder::CheckBinding(const Binding& b) const {
-  const EventBinding& e = *b.binding;
+void TemplateBuilder::CheckBinding(const Binding& b) {
+  EventBinding& e = *b.binding;
   GameObject* obj = e.target.get();
   if (!obj) FailAt(b.path, "the binding of \"" + e.op + "\" has no target");
   const TypeInfo* want = nullptr;
@@ -329,11 +334,30 @@ void TemplateBuilder::CheckBinding(const Binding& b) const {
     FailAt(b.path + "/args", "\"" + e.op + "\" takes " + std::to_string(op->params.size()) + " argument(s)");
   for (size_t i = 0; i < e.args.size(); ++i) {
     const ValueKind have = e.args[i].kind(), need = op->params[i].kind;
+    const std::string at = b.path + "/args/" + std::to_string(i);
+    if (need == ValueKind::Asset && have == ValueKind::String) {
+      // An asset argument is written as the asset's name.
+      const std::string name = *e.args[i].as<std::string>();
+      const std::type_index kind = op->params[i].assetType;
+      std::shared_ptr<void> asset;
+      try {
+        asset = db_.LoadAsset(kind, name, *this);
+      } catch (const LoadError& err) {
+        FailAt(at, err.reason());
+      }
+      e.args[i] = Value(AssetValue{kind, std::move(asset), name});
+      continue;
+    }
+    if (need == ValueKind::Asset && have == ValueKind::Asset &&
+        e.args[i].as<AssetValue>()->kind != op->params[i].assetType)
+      FailAt(at, "\"" + e.op + "\" takes a " + AssetKindName(op->params[i].assetType) + " here");
     const bool ok = have == need || (need == ValueKind::Float && have == ValueKind::Int) ||
                     (need == ValueKind::Component && have == ValueKind::Object) || have == ValueKind::None;
     if (!ok)
-      FailAt(b.path + "/args/" + std::to_string(i), "\"" + e.op + "\" takes " + ValueKindName(need) +
-                                                        " here, not " + ValueKindName(have));
+      FailAt(at, "\"" + e.op + "\" takes " +
+                     (need == ValueKind::Asset ? "a " + AssetKindName(op->params[i].assetType) + " name"
+                                               : std::string(ValueKindName(need))) +
+                     " here, not " + ValueKindName(have));
   }
 }
 

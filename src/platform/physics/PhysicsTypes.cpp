@@ -4,6 +4,7 @@
 #include "platform/physics/FieldCheck.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/TriggerEvents.h"
 
 namespace sd {
 
@@ -35,6 +36,7 @@ void RegisterPhysicsTypes() {
   CheckField(spring, "spring", &SpringJoint::spring, NotNegative);
   CheckField(spring, "damper", &SpringJoint::damper, NotNegative);
   r.Register<FixedJoint, Joint>("FixedJoint");
+  SD_REGISTER(r, TriggerEvents);
 }
 
 }  // namespace sd
