@@ -38,9 +38,17 @@ struct ZMover : Component {
   static void Describe(TypeBuilder<ZMover>& t) { SD_FIELDS(t, speed); }
 };
 
+// Holds references to objects of the scene.
+struct SceneUser : Component {
+  Ref<GameObject> manager;
+  Ref<BindProbe> probe;
+  std::vector<EventBinding> onFire;
+  static void Describe(TypeBuilder<SceneUser>& t) { SD_FIELDS(t, manager, probe, onFire); }
+};
+
 void RegisterBindingTestTypes() {
   TypeRegistry& r = TypeRegistry::Get();
-  if (!r.Find("BindProbe")) SD_REGISTER(r, BindProbe, ZMover);
+  if (!r.Find("BindProbe")) SD_REGISTER(r, BindProbe, ZMover, SceneUser);
 }
 
 class BindingTest : public ::testing::Test {
@@ -136,6 +144,107 @@ TEST_F(BindingTest, BadAssetArgumentsStopTheLoadAtTheirPlace) {
     SCOPED_TRACE(args);
     Write("t.json", std::string(R"({"components": [{"type": "BindProbe"}, {"type": "EventTrigger",
         "onPointerDown": [{"target": ".", "type": "BindProbe", "op": "Setup", "args": )") + args + "}]}]}");
+    AssetDatabase db(folder.path());
+    try {
+      db.LoadTemplate("t.json");
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kUser = R"({"name": "Level", "components": [{"type": "SceneUser",
+    "manager": {"scene": "LevelManager"}, "probe": {"scene": "LevelManager"},
+    "onFire": [{"target": {"scene": "LevelManager"}, "type": "BindProbe", "op": "Plain"},
+               {"target": {"scene": "LevelManager"}, "type": "BindProbe", "op": "Touched",
+                "args": [{"ref": {"scene": "Popups/Pool"}}]}]}]})";
+
+TEST_F(BindingTest, SceneReferencesResolveAfreshInEveryCopy) {
+  Write("level.json", kUser);
+  test::TestWorld w(folder.path());
+  Scene& s = w.scene();
+  GameObject* pool = s.CreateObject("Pool", s.CreateObject("Popups"));
+  GameObject* lm = s.CreateObject("LevelManager");
+  lm->AddComponent<BindProbe>();
+  GameObject* proto = w.engine().assets().LoadTemplate("level.json");
+  EXPECT_EQ(proto->GetComponent<SceneUser>()->manager.get(), nullptr);  // the template is in no scene
+
+  GameObject* first = Instantiate(*proto);
+  auto* user = first->GetComponent<SceneUser>();
+  EXPECT_EQ(user->manager.get(), lm);
+  EXPECT_EQ(user->probe.get(), lm->GetComponent<BindProbe>());
+  InvokeAll(user->onFire);
+  EXPECT_EQ(lm->GetComponent<BindProbe>()->calls, (std::vector<std::string>{"Plain", "Touched Pool"}));
+  EXPECT_EQ(pool->name(), "Pool");
+
+  // A rebuild: the level and its manager go, a new manager comes, the level is made again.
+  Destroy(first);
+  Destroy(lm);
+  GameObject* lm2 = s.CreateObject("LevelManager");  // made before the old one has gone
+  lm2->AddComponent<BindProbe>();
+  GameObject* second = Instantiate(*proto);
+  w.Frames(1);
+  auto* user2 = second->GetComponent<SceneUser>();
+  EXPECT_EQ(user2->manager.get(), lm2);
+  EXPECT_EQ(user2->probe.get(), lm2->GetComponent<BindProbe>());
+  InvokeAll(user2->onFire);
+  EXPECT_EQ(lm2->GetComponent<BindProbe>()->calls, (std::vector<std::string>{"Plain", "Touched Pool"}));
+}
+
+TEST_F(BindingTest, SceneReferencesResolveAgainstTheirOwnSceneFile) {
+  Write("level.json", R"({"name": "Level", "components": [{"type": "SceneUser", "manager": {"scene": "LevelManager"}}]})");
+  Write("scene.json", R"({"objects": [{"template": "level.json"}, {"name": "LevelManager"}]})");
+  test::TestWorld w(folder.path());
+  w.LoadScene("scene.json");
+  GameObject* level = w.scene().Find("Level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetComponent<SceneUser>()->manager.get(), w.scene().Find("LevelManager"));
+}
+
+TEST_F(BindingTest, MissingSceneTargetsStopTheCopyWithFileAndPath) {
+  Write("level.json", kUser);
+  Write("pool.json", R"({"name": "L", "components": [{"type": "SceneUser", "manager": {"scene": "Popups/Pool"}}]})");
+  test::TestWorld w(folder.path());
+  Scene& s = w.scene();
+  s.CreateObject("LevelManager");  // without a BindProbe
+  s.CreateObject("Popups");
+  const std::pair<const char*, const char*> cases[] = {
+      {"level.json", "level.json: /components/0/probe: scene reference \"LevelManager\": LevelManager has no component "
+                     "of the kind this field takes"},
+      {"pool.json", "pool.json: /components/0/manager: scene reference \"Popups/Pool\": no object of that name in the scene"},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file);
+    const size_t roots = s.roots().size();
+    try {
+      Instantiate(*w.engine().assets().LoadTemplate(file));
+      ADD_FAILURE() << "instantiated";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(s.roots().size(), roots);  // nothing half-made joined the scene
+  }
+}
+
+TEST_F(BindingTest, MalformedSceneReferencesStopTheLoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("manager": {"scene": ""})", "t.json: /components/0/manager/scene: a scene reference names an object: "
+                                      "{\"scene\": \"Name\"} or {\"scene\": \"Name:Type\"}"},
+      {R"("probe": {"scene": "LevelManager:Nope"})",
+       "t.json: /components/0/probe/scene: unknown component type \"Nope\" in a scene reference"},
+      {R"("onFire": [{"target": {"scene": "LevelManager"}, "op": "Plain"}])",
+       "t.json: /components/0/onFire/0: a binding to a scene object names its \"type\""},
+      {R"("onFire": [{"target": {"scene": "LevelManager"}, "type": "BindProbe", "op": "Nope"}])",
+       "t.json: /components/0/onFire/0/op: LevelManager has no BindProbe with an operation \"Nope\""},
+  };
+  for (const auto& [field, message] : cases) {
+    SCOPED_TRACE(field);
+    Write("t.json", std::string(R"({"components": [{"type": "SceneUser", )") + field + "}]}");
     AssetDatabase db(folder.path());
     try {
       db.LoadTemplate("t.json");
