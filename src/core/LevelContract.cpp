@@ -46,9 +46,6 @@ std::vector<std::string> CheckLevelContract(const sd::GameObject& root) {
 }
 
 void RegisterLevelContractCheck() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
     // Only level templates: other templates (prefabs, level parts) have no such contract.
     if (!root.GetComponent<LevelData>()) return;

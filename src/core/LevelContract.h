@@ -17,7 +17,7 @@ namespace game {
 // Every broken rule of the contract, one reason each; empty when sound.
 std::vector<std::string> CheckLevelContract(const sd::GameObject& root);
 
-// Registers the check with the template validator (once).
+// Registers the check with the template validator; called once, with the runner types.
 void RegisterLevelContractCheck();
 
 }  // namespace game

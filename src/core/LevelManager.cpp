@@ -43,46 +43,12 @@ void TraceEnd(const char* result) { sd::TraceEvent("level", {{"event", "end"}, {
 }  // namespace
 
 void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
-  t.Field("spentCellsCont", &LevelManager::spentCellsCont);
-  t.Field("lookAtController", &LevelManager::lookAtController);
-  t.Field("cameraCont", &LevelManager::cameraCont);
-  t.Field("newPicker", &LevelManager::newPicker);
-  t.Field("drag", &LevelManager::drag);
-  t.Field("levelProps", &LevelManager::levelProps);
-  t.Field("gameCont", &LevelManager::gameCont);
-  t.Field("uiCont", &LevelManager::uiCont);
-  t.Field("leaderControler", &LevelManager::leaderControler);
-  t.Field("otherSkybox", &LevelManager::otherSkybox);
-  t.Field("joystickGO", &LevelManager::joystickGO);
-  t.Field("joystickImage", &LevelManager::joystickImage);
-  t.Field("joystickPaddle", &LevelManager::joystickPaddle);
-  t.Field("skip", &LevelManager::skip);
-  t.Field("handController", &LevelManager::handController);
-  t.Field("tuteGames", &LevelManager::tuteGames);
+  SD_FIELDS(t, spentCellsCont, lookAtController, cameraCont, newPicker, drag, levelProps, gameCont, uiCont,
+            leaderControler, otherSkybox, joystickGO, joystickImage, joystickPaddle, skip, handController, tuteGames);
 
-  t.Op("SetupLevel", &LevelManager::StartSetupLevel);
-  t.Op("SetupInstant", &LevelManager::SetupInstant);
-  t.Op("StartLevel", &LevelManager::StartStartLevel);
-  t.Op("GenDel", &LevelManager::GenDel);
-  t.Op("HideHand", &LevelManager::HideHand);
-  t.Op("ShowHand", &LevelManager::ShowHand);
-  t.Op("TuteSelect", &LevelManager::TuteSelect);
-  t.Op("UpdateCollected", &LevelManager::UpdateCollected);
-  t.Op("ChangeCamBack", &LevelManager::ChangeCamBack);
-  t.Op("ChangeCamNormal", &LevelManager::ChangeCamNormal);
-  t.Op("EnterStartTrigger", &LevelManager::EnterStartTrigger);
-  t.Op("EnterNewShapeTrigger", &LevelManager::EnterNewShapeTrigger);
-  t.Op("PointerDown", &LevelManager::PointerDown);
-  t.Op("DragPlayerNew", &LevelManager::DragPlayerNew);
-  t.Op("PointerUp", &LevelManager::PointerUp);
-  t.Op("ForceDownPlayer", &LevelManager::ForceDownPlayer);
-  t.Op("LevelFinished", &LevelManager::LevelFinished);
-  t.Op("LevelComplete", &LevelManager::LevelComplete);
-  t.Op("RestartLevel", &LevelManager::RestartLevel);
-  t.Op("LevelSkip", &LevelManager::LevelSkip);
-  t.Op("FinishedSetLean", &LevelManager::FinishedSetLean);
-  t.Op("ShowFail", &LevelManager::ShowFail);
-  t.Op("Fall", &LevelManager::Fall);
+  SD_OPS(t, SetupLevel, SetupInstant, StartLevel, GenDel, HideHand, ShowHand, TuteSelect, UpdateCollected,
+         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, PointerDown, DragPlayerNew, PointerUp,
+         ForceDownPlayer, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
 }
 
 void LevelManager::Awake() {
@@ -125,10 +91,6 @@ sd::GameObject* LevelManager::TemplateFor(int index) const {
   if (index < 0 || index >= static_cast<int>(levelProps.size())) return nullptr;
   return levelProps[static_cast<size_t>(index)].get();
 }
-
-void LevelManager::StartSetupLevel(float delIs) { StartRoutine(SetupLevel(delIs)); }
-
-void LevelManager::StartStartLevel(float delIs) { StartRoutine(StartLevel(delIs)); }
 
 // ------------------------------------------------------------------ setup
 
