@@ -14,6 +14,21 @@ class GameObject;
 
 namespace game {
 
+class KeyArea;
+
+// The parts of a level template (or of its copy), found by child order. The
+// KeyArea's children are read only when child 1 of the root carries KeyArea;
+// a missing part is null.
+struct LevelLayout {
+  sd::GameObject* hub = nullptr;           // child 1 of the root
+  KeyArea* keyArea = nullptr;              // on the hub
+  sd::GameObject* runner = nullptr;        // KeyArea's child 0, "CarPlayer"
+  sd::GameObject* start = nullptr;         // child 1
+  sd::GameObject* finish = nullptr;        // child 2
+  sd::GameObject* secondRunner = nullptr;  // child 3, optional
+};
+LevelLayout ReadLevelLayout(const sd::GameObject& root);
+
 // Every broken rule of the contract, one reason each; empty when sound.
 std::vector<std::string> CheckLevelContract(const sd::GameObject& root);
 

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/KeyArea.h"
 #include "core/LeaderControler.h"
+#include "core/LevelContract.h"
 #include "core/LevelData.h"
 #include "core/Manager.h"
 #include "core/NewPickerController.h"
@@ -98,7 +99,7 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
   co_await sd::Wait(delIs);
   Manager& m = M();
 
-  m.allPpl.clear();
+  m.ResetLevelState();
   {
     sd::GameObject* old = spentCellsCont.get();
     sd::GameObject* parent = old ? old->parent() : nullptr;
@@ -110,19 +111,9 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     spentCellsCont = fresh;
   }
 
-  m.penScale = 0;
-  m.capsHit = 3;
   if (LookAtController* look = lookAtController.get()) look->Reset();
-  m.pickedUp = false;
-  m.hasStarted = false;
-
   if (CameraFollow* cam = cameraFollow.get()) cam->ChangeCamNormal();
-  m.shapesMade = 0;
   if (UIController* ui = uiController.get()) ui->HidePercent();
-  m.percentIs = 0;
-  m.targetShapeSize = 0;
-  m.totalPlayerColliders = 0;
-  m.firstCollide = true;
 
   if (AudioManager* audio = Audio()) {
     audio->Stop("IdleRev");
@@ -130,7 +121,6 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     audio->ResetRev();
   }
 
-  m.allowShot = false;
   firstPress = true;
   if (LeaderControler* leader = leaderControler.get()) leader->SetupLeader();
   SetJoystickTarget(false);
@@ -141,16 +131,6 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     else if (m.controlType == 0 && !m.race)
       joy->SetActive(true);
   }
-
-  m.lockedColorPercent = 0;
-  m.tapReg = 0;
-  m.colorPercent = 0;
-  m.finishedLinePassed = false;
-  m.isSearching = false;
-  m.collectedRings = 0;
-  m.starsInPlay = 3;
-  m.starsPickedUp = 0;
-  m.loopComplete = false;
 
   BuildLevel();
 
@@ -191,8 +171,8 @@ void LevelManager::BuildLevel() {
   if (LevelData* data = lData.get()) data->gameObject().SetActive(true);
   sd::TraceEvent("level", {{"event", "setup"}, {"template", m.level}});
 
-  sd::GameObject* hub = copy->childCount() > 1 ? copy->GetChild(1) : nullptr;
-  keyArea = hub ? hub->GetComponent<KeyArea>() : nullptr;
+  const LevelLayout layout = ReadLevelLayout(*copy);
+  keyArea = layout.keyArea;
   if (!keyArea) {
     sd::LogError("LevelManager: level " + copy->name() + " has no KeyArea on its child 1");
     return;
@@ -201,12 +181,11 @@ void LevelManager::BuildLevel() {
     m.currentShapeNum = m.startShapesTypes[static_cast<size_t>(m.level)];
   m.totalShapes = keyArea->totalShapes;
 
-  auto child = [hub](int i) { return i < hub->childCount() ? hub->GetChild(i) : nullptr; };
-  if (sd::GameObject* runner = child(0)) carPlayer = runner->GetComponent<CarPlayer>();
-  start = child(1);
-  finish = child(2);
+  if (layout.runner) carPlayer = layout.runner->GetComponent<CarPlayer>();
+  start = layout.start;
+  finish = layout.finish;
   m.carPlayer = carPlayer;
-  if (sd::GameObject* other = child(3)) otherCarPlayer = other->GetComponent<CarPlayer>();
+  if (layout.secondRunner) otherCarPlayer = layout.secondRunner->GetComponent<CarPlayer>();
   if (!carPlayer) sd::LogError("LevelManager: level " + copy->name() + " has no CarPlayer on KeyArea's child 0");
 
   if (m.race) competitors = {carPlayer};

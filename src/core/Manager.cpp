@@ -36,7 +36,7 @@ void Manager::Describe(sd::TypeBuilder<Manager>& t) {
             totalShapes, shapesMade, percentIs, targetShapeSize, totalPlayerColliders, colliderCounter, firstCollide,
             boulderShapeSize, isTriggerBoulder, penScale, finishedLinePassed);
 
-  SD_OPS(t, SetSaved, SetData, HideHand, ShowHand);
+  SD_OPS(t, SetSaved, SetData, HideHand, ShowHand, ResetLevelState);
 }
 
 void Manager::Awake() {
@@ -88,5 +88,28 @@ void Manager::SetData() {
 void Manager::HideHand() { levelManager->HideHand(); }
 
 void Manager::ShowHand() { levelManager->ShowHand(); }
+
+void Manager::ResetLevelState() {
+  allPpl.clear();
+  penScale = 0;
+  capsHit = 3;
+  pickedUp = false;
+  hasStarted = false;
+  shapesMade = 0;
+  percentIs = 0;
+  targetShapeSize = 0;
+  totalPlayerColliders = 0;
+  firstCollide = true;
+  allowShot = false;
+  lockedColorPercent = 0;
+  tapReg = 0;
+  colorPercent = 0;
+  finishedLinePassed = false;
+  isSearching = false;
+  collectedRings = 0;
+  starsInPlay = 3;
+  starsPickedUp = 0;
+  loopComplete = false;
+}
 
 }  // namespace game
