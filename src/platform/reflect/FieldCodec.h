@@ -220,6 +220,7 @@ FieldInfo MakeField(std::string name, F Owner::*member) {
 template <class R>
 class RecordBuilder {
  public:
+  using Self = R;
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
   RecordBuilder& Name(std::string n) {
     info_.name = std::move(n);
