@@ -8,11 +8,8 @@
 
 namespace game {
 
-void RegisterLevelObjectTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
-  r.Register<BrickController>("BrickController");
-  r.Register<PotController>("PotController");
-  SD_REGISTER(r, Net, EnemyGen, Enemy, EnemyTrigger);
+void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, BrickController, PotController, Net, EnemyGen, Enemy, EnemyTrigger);
 }
 
 }  // namespace game

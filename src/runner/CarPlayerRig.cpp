@@ -58,7 +58,7 @@ void CarPlayer::ChipperEnd(bool fail) {
   Manager::instance->allowShot = false;
   Manager::instance->cameraStarted = false;
   if (sp) SetFollowSpeed(0);
-  StartFinishDelay();
+  StartRoutine(FinishDelayRout());
 }
 
 void CarPlayer::ChipperClear() {

@@ -105,13 +105,9 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
   return p;
 }
 
-void RegisterToolTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
+void RegisterToolTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, NetLine, ArmHolderController, ObjClose, LasersController, NoodleTrigger, PhysicsTrigger,
               LaserController, LaserManager);
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
     const std::vector<std::string> problems = CheckRigContract(root);
     if (problems.empty()) return;

@@ -5,12 +5,13 @@
 
 namespace sd {
 class GameObject;
-}
+class TypeRegistry;
+}  // namespace sd
 
 namespace game {
 
 // Registers the tools' components and the template checks of the rig.
-void RegisterToolTypes();
+void RegisterToolTypes(sd::TypeRegistry& r);
 
 // Every broken rule of the rig and its level-side objects in a template
 // (the rig's layout, laser groups, nets, dancer fields, laser zones); empty
