@@ -2,6 +2,8 @@
 
 #include "level_objects/BrickController.h"
 #include "level_objects/PotController.h"
+#include "level_objects/RoadCell.h"
+#include "level_objects/StackObjects.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -10,6 +12,8 @@ void RegisterLevelObjectTypes() {
   sd::TypeRegistry& r = sd::TypeRegistry::Get();
   r.Register<BrickController>("BrickController");
   r.Register<PotController>("PotController");
+  SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
+              BarrierPenisCont, PushEnController, EnPusher);
 }
 
 }  // namespace game

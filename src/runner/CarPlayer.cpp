@@ -84,7 +84,6 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   t.Op("PointerUp", &CarPlayer::PointerUp);
   t.Op("LetterTriggerHit", &CarPlayer::LetterTriggerHit);
   t.Op("BridgeTrigger", &CarPlayer::BridgeTrigger);
-  t.Op("RestartPlayer", &CarPlayer::RestartPlayer);
   t.Op("Finished", &CarPlayer::Finished);
   t.Op("FinishDelayRout", &CarPlayer::StartFinishDelay);
   t.Op("CrossedFinish", &CarPlayer::CrossedFinish);
@@ -94,6 +93,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   t.Op("BrickStop", &CarPlayer::BrickStop);
   t.Op("BonusSign", &CarPlayer::BonusSign);
   t.Op("EndOfMainSpline", &CarPlayer::EndOfMainSpline);
+  DescribeStack(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -106,6 +106,7 @@ void CarPlayer::Awake() {
     DragOffsetRout = StartRoutine(DragOffsetRoutine());
   }
   if (isMain && charAnimator) charAnimator->SetFloat("RunSpeed", 0);
+  StackAwake();
 }
 
 // ------------------------------------------------------------------ the path follower
@@ -204,20 +205,6 @@ void CarPlayer::DragOffsetTick() {
       t.SetEulerAngles({carContAngleX, t.eulerAngles().y, 0});
     }
   }
-}
-
-// The end of a climb: back to running, then down by one step less than the
-// climb's first lift.
-void CarPlayer::RestartPlayer() { StartRoutine(RestartPlayerRout()); }
-
-sd::Routine CarPlayer::RestartPlayerRout() {
-  co_await sd::Wait(0);
-  M().cameraStarted = true;
-  co_await sd::Wait(0);
-  if (charAnimator) charAnimator->Play("JoggingBox");
-  SetFollowSpeed(runSpeed);
-  co_await sd::Wait(0.2f);
-  WriteOffsetY(OffsetY() - 4.7f);
 }
 
 // ------------------------------------------------------------------ small operations
@@ -351,6 +338,10 @@ void CarPlayer::FallOffEdgeDeath() {
   if (AudioManager* a = Audio()) a->PlayDelay("StarVoiceYell", 0.2f);
   M().allowShot = false;
   M().cameraStarted = false;
+  // A fall during a climb or a barrier drop falls: neither may lift the
+  // runner back to its height.
+  goingUp = false;
+  goingDown = false;
   offSetYCounter = OffsetY();
   StartRoutine(FallRout());
   StartFinishDelay();

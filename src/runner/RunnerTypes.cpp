@@ -5,6 +5,7 @@
 #include "runner/CarPlayer.h"
 #include "runner/DragDirCreate.h"
 #include "runner/RunnerTriggers.h"
+#include "runner/StackCarrier.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void RegisterRunnerTypes() {
   r.Register<BrickBigger>("BrickBigger");
   r.Register<BrickHitter>("BrickHitter");
   r.Register<DragDirCreate>("DragDirCreate");
+  SD_REGISTER(r, BoxCarrierCont, EggCont);
   RegisterLevelContractCheck();
 }
 
