@@ -189,6 +189,8 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
   m.starsInPlay = 3;
   m.starsPickedUp = 0;
   m.loopComplete = false;
+  m.blocksCount = 0;
+  m.blocksMatched = 0;
 
   BuildLevel();
 
