@@ -197,7 +197,6 @@ class CarPlayer : public sd::Component {
  private:
   sd::Routine FallRout();
   sd::Routine CameraBackRout();
-  void StartFinishDelay();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;
   void WriteOffset(sd::Vec2 o);

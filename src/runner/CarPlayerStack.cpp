@@ -153,7 +153,7 @@ void CarPlayer::BarrierDeath() {
   goingDown = false;
   barrierDeath = true;
   SetFollowSpeed(0);
-  StartFinishDelay();
+  StartRoutine(FinishDelayRout());
 }
 
 void CarPlayer::Straighten() {
