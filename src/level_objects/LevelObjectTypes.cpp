@@ -4,12 +4,16 @@
 #include "level_objects/EnemyGen.h"
 #include "level_objects/Net.h"
 #include "level_objects/PotController.h"
+#include "level_objects/RoadCell.h"
+#include "level_objects/StackObjects.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
 
 void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, BrickController, PotController, Net, EnemyGen, Enemy, EnemyTrigger);
+  SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
+              BarrierPenisCont, PushEnController, EnPusher);
 }
 
 }  // namespace game
