@@ -39,7 +39,12 @@ class BoxCarrierCont;
 class EggCont;
 class KeyArea;
 class LasersController;
+class PatchController;
+class PenController;
+class PercentGridController;
 class PushEnController;
+class ShapeTrigger;
+class VisualShapeHolder;
 class SlingController;
 
 class CarPlayer : public sd::Component {
@@ -191,6 +196,30 @@ class CarPlayer : public sd::Component {
   void NoodleAtBarrierEnd(float dist);
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
+
+  // ---- pen and shapes (runner/CarPlayerPen.cpp)
+  sd::Ref<PenController> penController;          // set in the template; may stay empty
+  sd::Ref<PercentGridController> pgc;            // the capture grid
+  sd::Ref<ShapeTrigger> shapeTrigger;            // the capture volume
+  sd::Ref<VisualShapeHolder> visualShapeHolder;  // the carried shape's slot
+  bool pastSlingArea = false;                    // steering flags the pen's control clears
+  bool left = false, right = false;
+  void HitTop();
+  void BarrierExit();
+  void ExitPatch(PatchController* pc);
+  void HitPatch(PatchController* pc);
+  void CorrectPatch();
+  void DelEnding();
+  void OutOfInk();
+  void Slicer(float sliceAmY);
+  void ControlPen();
+  void EnterStartTrigger();
+  void EndCaptureStart();
+  void EnterNewShapeTrigger(sd::GameObject* newShape);
+  void EnterUnloadShapeTrigger();
+  sd::Routine NewShapeRout(sd::Ref<sd::GameObject> newShape);
+  static void DescribePen(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end pen and shapes
 
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 

@@ -14,6 +14,9 @@
 #include "tools/LasersController.h"
 #include "tools/NetLine.h"
 #include "tools/ObjClose.h"
+#include "tools/PenController.h"
+#include "tools/Piece.h"
+#include "tools/ShapeTrigger.h"
 #include "tools/RigTriggers.h"
 
 namespace game {
@@ -108,6 +111,8 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
 void RegisterToolTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, NetLine, ArmHolderController, ObjClose, LasersController, NoodleTrigger, PhysicsTrigger,
               LaserController, LaserManager);
+  SD_REGISTER(r, PenController, Piece, PieceTrigger, PatchController, ShapeTrigger, PercentGridController, PercentCell,
+              VisualShapeHolder);
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
     const std::vector<std::string> problems = CheckRigContract(root);
     if (problems.empty()) return;
