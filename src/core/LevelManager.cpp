@@ -265,7 +265,7 @@ void LevelManager::EnterStartTrigger() {
 
 void LevelManager::EnterNewShapeTrigger() {
   sd::Log("Level Manager - EnterNewShapeTrigger ---- ");
-  uiController->HidePercent();
+  if (uiController) uiController->HidePercent();
 }
 
 float LevelManager::ShapeMatch(int touched, int targetSize) {

@@ -122,6 +122,8 @@ void ShapeTrigger::OnTriggerEnter(sd::Collider& other) {
 }
 
 void ShapeTrigger::Capture(PercentCell& cell) {
+  // Several colliders of the shape may touch the cell in one physics step.
+  if (cell.bc && !cell.bc->enabled()) return;
   cell.HitCell();
   if (!triggerCellPre) {
     sd::LogWarning("ShapeTrigger: no triggerCellPre");
