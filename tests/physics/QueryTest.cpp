@@ -138,6 +138,32 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
          c->radius = 0.5f;
          c->height = 6;
        }, 19.5f},
+      // Mirrored objects (a negative scale, as rail pieces have) take the
+      // scale's size.
+      {"box mirrored along z", [](GameObject* o) {
+         AddBox(o, {1, 1, 1});
+         o->transform().SetLocalScale({1, 1, -18});
+       }, 11},
+      {"box mirrored on three axes", [](GameObject* o) {
+         AddBox(o, {1, 1, 2});
+         o->transform().SetLocalScale({-2, -2, -3});
+       }, 17},
+      {"box under a mirrored parent", [](GameObject* o) {
+         GameObject* child = o->scene()->CreateObject("Piece", o);
+         AddBox(child, {1, 1, 1});
+         o->transform().SetLocalScale({-1, 1, -8});
+       }, 16},
+      {"sphere mirrored", [](GameObject* o) {
+         o->AddComponent<SphereCollider>()->radius = 0.5f;
+         o->transform().SetLocalScale({-3, 3, 3});
+       }, 18.5f},
+      {"capsule along z, mirrored", [](GameObject* o) {
+         auto* c = o->AddComponent<CapsuleCollider>();
+         c->radius = 0.5f;
+         c->height = 6;
+         c->direction = CapsuleDirection::Z;
+         o->transform().SetLocalScale({1, 1, -2});
+       }, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +175,7 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
     ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
     EXPECT_NEAR(hit.distance, c.front, 5e-3f);  // Bullet's ray test on curved shapes is this close
     // Changing the size at run time is seen by the next query.
-    if (auto* box = o->GetComponent<BoxCollider>()) {
+    if (auto* box = o->GetComponentInChildren<BoxCollider>()) {
       box->size.z *= 2;
       ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
       EXPECT_LT(hit.distance, c.front - 0.1f);

@@ -66,7 +66,8 @@ class TrackPath : public Component {
 
   void SetPoints(std::vector<Vec3> p) { points = std::move(p); }
 
-  void Awake() override;
+  // Reports a path that still has fewer than two distinct points.
+  void Start() override;
 
   static void Describe(TypeBuilder<TrackPath>& t);
 

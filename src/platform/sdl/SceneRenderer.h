@@ -68,6 +68,7 @@ class SceneRenderer {
     GpuMesh* mesh = nullptr;
     bool lit = true;
     GLuint texture = 0;
+    bool mirrored = false;  // negative determinant: the faces wind the other way
     std::vector<Instance> instances;
   };
   enum class ItemKind { Mesh, Line, Trail, Sprite, Particles, WorldCanvas };
@@ -118,7 +119,7 @@ class SceneRenderer {
   Light light_;
   bool haveLight_ = false;
   std::vector<Batch> batches_;
-  std::map<std::tuple<GpuMesh*, bool, GLuint>, size_t> batchIndex_;
+  std::map<std::tuple<GpuMesh*, bool, GLuint, bool>, size_t> batchIndex_;
   std::vector<Item> items_;
   Stats stats_;
 };
