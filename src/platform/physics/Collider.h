@@ -25,6 +25,9 @@ namespace sd {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics_detail {
+struct ColliderEntry;
+}
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
@@ -57,7 +60,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   uint32_t serial_ = 0;
-  void* entry_ = nullptr;  // the physics world's record of this collider
+  physics_detail::ColliderEntry* entry_ = nullptr;  // the physics world's record of this collider
 };
 
 class BoxCollider : public Collider {

@@ -14,8 +14,7 @@ using namespace physics_detail;
 
 namespace {
 
-btRigidBody* BulletBody(void* entry) {
-  auto* b = static_cast<BodyEntry*>(entry);
+btRigidBody* BulletBody(const BodyEntry* b) {
   return b && b->body && b->inWorld ? b->body.get() : nullptr;
 }
 

@@ -19,6 +19,9 @@
 namespace sd {
 
 class PhysicsWorld;
+namespace physics_detail {
+struct BodyEntry;
+}
 
 enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
 
@@ -98,7 +101,7 @@ class Rigidbody : public Component {
   Quat rotateTarget_{1, 0, 0, 0};
   bool wakeRequested_ = false, sleepRequested_ = false;
 
-  void* entry_ = nullptr;  // the physics world's record of this body
+  physics_detail::BodyEntry* entry_ = nullptr;  // the physics world's record of this body
 };
 
 }  // namespace sd
