@@ -23,6 +23,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/EngineSystem.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Routine.h"
@@ -37,21 +38,6 @@ struct EngineOptions {
   uint64_t seed = 1;
   bool headless = true;
   std::string levelOverride;      // a template played on its own (--level)
-};
-
-class Engine;
-
-// A facility that takes part in the frame. Every hook is optional.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void OnSceneSettings(const Json& settings) {}
-  virtual void OnInput(float dt) {}
-  virtual void OnFixedStep(float step) {}
-  virtual void OnAfterUpdate(float dt) {}
-  virtual void OnAnimate(float dt) {}
-  virtual void OnLateUpdate(float dt) {}
-  virtual void OnEndFrame() {}
 };
 
 class Engine {

@@ -104,8 +104,8 @@ TEST(Queries, ScreenRayFromTheMainCamera) {
   cam->transform().LookAt({0, 0, 10});
   GameObject* target = Box(w.scene(), "BackingFloor", {3, 0, 8}, {1, 1, 1});
   const Vec3 screen = Camera::main()->WorldToScreenPoint(target->transform().position());
-  EXPECT_EQ(Names(Physics::RaycastAllFromScreen(Vec2(screen), 10000)), std::vector<std::string>{"BackingFloor"});
-  EXPECT_TRUE(Physics::RaycastAllFromScreen(Vec2(10, 10), 10000).empty());
+  EXPECT_EQ(Names(Camera::RaycastAllFromScreen(Vec2(screen), 10000)), std::vector<std::string>{"BackingFloor"});
+  EXPECT_TRUE(Camera::RaycastAllFromScreen(Vec2(10, 10), 10000).empty());
 }
 
 TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace sd {

@@ -51,10 +51,6 @@ struct Physics {
                          LayerMask layerMask = LayerMask::Everything());
   static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = kInfinity,
                          LayerMask layerMask = LayerMask::Everything());
-  // All hits of the main camera's ray through a point of the logical screen
-  // (1080 x 1920 pixels, origin bottom left). Nothing without a main camera.
-  static std::vector<RaycastHit> RaycastAllFromScreen(Vec2 screenPoint, float maxDistance = kInfinity,
-                                                      LayerMask layerMask = LayerMask::Everything());
 
   static Vec3 gravity();
   static void SetGravity(Vec3 g);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Engine.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/GameObject.h"

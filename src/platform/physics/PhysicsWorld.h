@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/physics/Physics.h"
 
 namespace sd {

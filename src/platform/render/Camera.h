@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Ray.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Component.h"
@@ -54,6 +55,10 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vec2 screen) const;
   Ray ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(Vec2(screen)); }
   Ray ViewportPointToRay(Vec2 viewport) const;
+  // All hits of the main camera's ray through a point of the logical screen
+  // (see Physics::RaycastAll). Nothing without a main camera.
+  static std::vector<RaycastHit> RaycastAllFromScreen(Vec2 screenPoint, float maxDistance = kInfinity,
+                                                      LayerMask layerMask = LayerMask::Everything());
 
   void OnEnable() override;
   void OnDisable() override;

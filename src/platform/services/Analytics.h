@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 

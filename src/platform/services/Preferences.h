@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 

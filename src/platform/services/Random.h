@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 
 namespace sd {

@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/PointerEventData.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 
 namespace sd {
