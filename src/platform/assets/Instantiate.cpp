@@ -3,6 +3,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/ObjectAccess.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -73,7 +74,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   CopyContext ctx;
   std::vector<std::unique_ptr<GameObject>> trees;
   trees.push_back(CopyTree(original, ctx));
-  std::vector<GameObject*> roots = scene->Attach(std::move(trees), parent);
+  std::vector<GameObject*> roots = SceneAccess::Attach(*scene, std::move(trees), parent);
   GameObject* copy = roots.front();
   if (pose) {
     if (pose->space == Space::World)
@@ -83,7 +84,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   } else if (!parent) {
     copy->transform().SetPositionAndRotation(originalWorldPos, originalWorldRot);
   }
-  scene->RunCreation(roots);
+  SceneAccess::RunCreation(*scene, roots);
   return copy;
 }
 
@@ -95,8 +96,8 @@ std::vector<GameObject*> InstantiateScene(const GameObject& container, Scene& sc
   std::vector<const GameObject*> sources;
   for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
   CopyContext ctx;
-  std::vector<GameObject*> roots = scene.Attach(CopyTrees(sources, ctx), nullptr);
-  scene.RunCreation(roots);
+  std::vector<GameObject*> roots = SceneAccess::Attach(scene, CopyTrees(sources, ctx), nullptr);
+  SceneAccess::RunCreation(scene, roots);
   return roots;
 }
 

@@ -203,6 +203,18 @@ struct JointEntry {
   bool pendingBreak = false;
 };
 
+// What the pairing rules know of one side of a broadphase pair.
+struct Side {
+  BodyEntry* body = nullptr;
+  bool trigger = false;
+  unsigned layers = 0;
+  bool valid = false;
+};
+Side SideOf(const btCollisionObject* o);
+
+// The collider a Bullet object (and compound child) stands for.
+ColliderEntry* Resolve(const btCollisionObject* o, int childIndex);
+
 }  // namespace physics_detail
 
 // The world's state and its work; the definitions live in the files listed
@@ -239,14 +251,6 @@ struct PhysicsWorld::Impl {
     std::vector<ContactData> contacts;  // for collisions
   };
 
-  // What the pairing rules know of one side of a broadphase pair.
-  struct Side {
-    BodyEntry* body = nullptr;
-    bool trigger = false;
-    unsigned layers = 0;
-    bool valid = false;
-  };
-
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -270,13 +274,10 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   // ---------------------------------------------------------------- pairing rules (PhysicsPairing.cpp)
-  static Side SideOf(const btCollisionObject* o);
   bool LayerBitsMeet(unsigned a, unsigned b) const;
   // Which broadphase pairs Bullet looks at: static-static never, a body with
   // itself never, two solids only when one is dynamic, and only layers that meet.
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
-  // The collider a Bullet object (and compound child) stands for.
-  static ColliderEntry* Resolve(const btCollisionObject* o, int childIndex);
   void SetLayersCollide(int a, int b, bool collide);
 
   // ---------------------------------------------------------------- colliders (PhysicsColliders.cpp)
@@ -318,6 +319,18 @@ struct PhysicsWorld::Impl {
   // ---------------------------------------------------------------- queries (PhysicsQueries.cpp)
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask);
   bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask);
+};
+
+// How colliders, bodies and joints join and leave the running world.
+struct PhysicsAccess {
+  template <class T>
+  static void Join(T& member) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(member);
+  }
+  template <class T>
+  static void Leave(T& member) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(member);
+  }
 };
 
 }  // namespace sd

@@ -11,7 +11,7 @@ namespace sd {
 
 using namespace physics_detail;
 
-PhysicsWorld::Impl::Side PhysicsWorld::Impl::SideOf(const btCollisionObject* o) {
+Side physics_detail::SideOf(const btCollisionObject* o) {
   auto* owner = o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
   if (!owner) return {};
   if (owner->kind == Owner::kCollider) {
@@ -40,7 +40,7 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* o0, const btCollisi
   return LayerBitsMeet(a.layers, b.layers);
 }
 
-ColliderEntry* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int childIndex) {
+ColliderEntry* physics_detail::Resolve(const btCollisionObject* o, int childIndex) {
   auto* owner = o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
   if (!owner) return nullptr;
   if (owner->kind == Owner::kCollider) return static_cast<ColliderEntry*>(owner);

@@ -14,12 +14,10 @@ namespace {
 
 constexpr float kMaxQueryDistance = 1e5f;
 
-using Impl = PhysicsWorld::Impl;
-
 struct QueryFilter {
   LayerMask mask;
   bool Accepts(btBroadphaseProxy* proxy) const {
-    const Impl::Side s = Impl::SideOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const Side s = SideOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return s.valid && (s.layers & static_cast<unsigned>(mask.value)) != 0;
   }
 };
@@ -32,7 +30,7 @@ struct AllHits : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* e = Impl::Resolve(r.m_collisionObject, child);
+    ColliderEntry* e = Resolve(r.m_collisionObject, child);
     if (!e || !filter.mask.Contains(e->layer)) return m_closestHitFraction;
     RaycastHit hit;
     hit.point = FromBt(from.lerp(to, r.m_hitFraction));
@@ -55,7 +53,7 @@ struct SweepHit : btCollisionWorld::ConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* e = Impl::Resolve(r.m_hitCollisionObject, child);
+    ColliderEntry* e = Resolve(r.m_hitCollisionObject, child);
     if (!e || !filter.mask.Contains(e->layer)) return m_closestHitFraction;
     if (found && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;

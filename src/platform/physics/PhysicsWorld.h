@@ -61,8 +61,12 @@ class PhysicsWorld : public EngineSystem {
   size_t jointCount() const;  // joints made in Bullet
   size_t pairCount() const;   // collider pairs in contact after the last step
 
-  // Component plumbing: colliders, bodies and joints join while they are
-  // enabled on an active object.
+ private:
+  // The world's state and work, shared by its sources (PhysicsInternal.h).
+  struct Impl;
+  // Colliders, bodies and joints join while they are enabled on an active
+  // object, through PhysicsAccess (PhysicsInternal.h).
+  friend struct PhysicsAccess;
   void Add(Collider& c);
   void Remove(Collider& c);
   void Add(Rigidbody& rb);
@@ -70,9 +74,6 @@ class PhysicsWorld : public EngineSystem {
   void Add(Joint& j);
   void Remove(Joint& j);
 
-  struct Impl;
-
- private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -164,11 +164,11 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::OnEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+  PhysicsAccess::Join(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+  PhysicsAccess::Leave(*this);
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {

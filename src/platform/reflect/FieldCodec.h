@@ -22,6 +22,7 @@
 #include "platform/reflect/LoadContext.h"
 #include "platform/reflect/Value.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/RefAccess.h"
 
 namespace sd {
 
@@ -163,7 +164,7 @@ struct FieldCodec<Ref<T>> {
     refSpec.component = std::is_base_of_v<Component, T>;
     refSpec.typeName = typeid(T).name();
     refSpec.accepts = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
-    LoadRefSlot(v.handleSlot(), j, ctx, refSpec);
+    LoadRefSlot(RefAccess::Slot(v), j, ctx, refSpec);
   }
   static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) { d = Ref<T>::FromHandle(ctx.Remap(s.handle())); }
 };
