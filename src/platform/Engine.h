@@ -47,10 +47,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // The running engine (the most recently created); CurrentOrNull gives null when there is none.
   static Engine& Current();
   static Engine* CurrentOrNull();
 
+  // What it was made with.
   const EngineOptions& options() const { return options_; }
+  // The one scene, the scheduler of routines and delayed calls, and the content.
   Scene& scene() { return *scene_; }
   Scheduler& scheduler() { return *scheduler_; }
   AssetDatabase& assets() { return *assets_; }
@@ -119,15 +122,21 @@ void AddStandardSystems(Engine& engine);
 
 // Game-clock reads in the style the game code uses.
 struct Time {
+  // Game time in seconds since the start.
   static double time();
+  // The frame time in seconds (1 / target frame rate).
   static float deltaTime();
+  // Frames run so far.
   static int64_t frameCount();
+  // The fixed step length in seconds; SetFixedDeltaTime changes it.
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);
 };
 
 struct Application {
+  // Sets the frame rate that the frame time follows.
   static void SetTargetFrameRate(int fps);
+  // The frame rate the game clock runs at.
   static int targetFrameRate();
 };
 

@@ -26,6 +26,7 @@ struct RaycastHit {
   float distance = 0;
   Ref<Collider> collider;  // null: no hit
 
+  // The hit collider's object, transform and body (null when none).
   GameObject* gameObject() const;
   Transform* transform() const;
   Rigidbody* rigidbody() const;
@@ -52,6 +53,7 @@ struct Physics {
   static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = kInfinity,
                          LayerMask layerMask = LayerMask::Everything());
 
+  // The running world's gravity, and setting it.
   static Vec3 gravity();
   static void SetGravity(Vec3 g);
 

@@ -45,12 +45,15 @@ class PhysicsWorld : public EngineSystem {
   void Step(float step);
   void SyncTransforms();
 
+  // The queries behind Physics::RaycastAll, Raycast and SphereCast (see Physics.h).
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask);
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask layerMask);
   bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask layerMask);
 
+  // The world's gravity.
   Vec3 gravity() const;
   void SetGravity(Vec3 g);
+  // Whether two layers meet in the collision matrix, and setting it.
   bool LayersCollide(int a, int b) const;
   void SetLayersCollide(int a, int b, bool collide);
 

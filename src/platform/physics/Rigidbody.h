@@ -65,10 +65,13 @@ class Rigidbody : public Component {
   Vec3 position() const;
   Quat rotation() const;
 
+  // Pushes the body in the next step; the mode says force, impulse, acceleration or velocity change.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);  // in the body's own axes
+  // Turns the body in the next step, about world axes or (relative) its own.
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  // A push at a world point: a force through the centre and the torque about it.
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
   // Kinematic move: the body goes to the pose during the next step (pushing
@@ -77,6 +80,7 @@ class Rigidbody : public Component {
   void MovePosition(Vec3 position);
   void MoveRotation(Quat rotation);
 
+  // Wakes a sleeping body, puts one to sleep, and tells whether it sleeps.
   void WakeUp();
   void Sleep();
   bool IsSleeping() const;

@@ -35,10 +35,12 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
+  // The object it is on, its transform, and the object's name.
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   const std::string& name() const;
 
+  // Whether it is switched on; SetEnabled switches it (OnEnable / OnDisable).
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled, on an object that is active in hierarchy and not being removed.
@@ -86,6 +88,7 @@ class Component : public Object {
   // True for components that take pointer events (the event system looks for them).
   virtual bool HandlesPointer() const { return false; }
 
+  // Which per-frame hooks (HookBits) its type overrides.
   unsigned hookMask() const { return hookMask_; }
 
  private:
