@@ -57,15 +57,19 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;
   constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  // Opaque white, opaque black, and fully transparent.
   static constexpr Color White() { return {1, 1, 1, 1}; }
   static constexpr Color Black() { return {0, 0, 0, 1}; }
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
+  // The same colour with another alpha.
   Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
+  // As a vector (r, g, b, a).
   Vec4 vec() const { return {r, g, b, a}; }
   bool operator==(const Color&) const = default;
   friend Color operator*(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
   friend Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
   friend Color operator+(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
+  // Blends x to y by t, clamped to 0..1.
   static Color Lerp(const Color& x, const Color& y, float t);
 };
 
@@ -82,6 +86,7 @@ struct Gradient {
   };
   std::vector<ColorKey> colorKeys;
   std::vector<AlphaKey> alphaKeys;
+  // The colour at t (0..1) along the gradient.
   Color Evaluate(float t) const;
 };
 

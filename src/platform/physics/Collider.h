@@ -38,6 +38,7 @@ class Collider : public Component {
   float friction = 0.6f;
   float bounciness = 0.0f;
 
+  // Which shape it is (box, sphere or capsule).
   virtual ColliderShape shape() const = 0;
 
   // The body this collider belongs to: the nearest rigid body on its own

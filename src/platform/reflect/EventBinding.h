@@ -22,6 +22,7 @@ struct EventBinding {
   std::string op;
   std::vector<Value> args;
 
+  // Whether it binds nothing.
   bool empty() const { return op.empty(); }
   // Calls the operation. A binding without arguments of its own passes the
   // event's arguments (such as the object pressed) when the operation takes them.

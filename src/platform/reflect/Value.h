@@ -32,9 +32,11 @@ class Value {
   Value(GameObject* v) : v_(Ref<GameObject>(v)) {}
   Value(Component* v) : v_(Ref<Component>(v)) {}
 
+  // What it holds; isNone for nothing.
   ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
   bool isNone() const { return kind() == ValueKind::None; }
 
+  // The held value as T, or null when it holds something else.
   template <class T>
   const T* as() const {
     return std::get_if<T>(&v_);

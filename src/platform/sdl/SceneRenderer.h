@@ -37,6 +37,7 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+  // Makes its GL resources; false (and why) when it cannot.
   bool Init(CanvasRenderer& canvas, Textures& textures, std::string* why);
 
   // Draws into `viewport` of the current framebuffer.
@@ -50,6 +51,7 @@ class SceneRenderer {
     int particles = 0;
     int coarse = 0;       // figures drawn with a coarser mesh
   };
+  // Counts of the last Draw.
   const Stats& stats() const { return stats_; }
 
  private:
