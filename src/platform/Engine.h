@@ -47,6 +47,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // ---------------------------------------------------------------- making and finding
   // The running engine (the most recently created); CurrentOrNull gives null when there is none.
   static Engine& Current();
   static Engine* CurrentOrNull();
@@ -58,6 +59,7 @@ class Engine {
   Scheduler& scheduler() { return *scheduler_; }
   AssetDatabase& assets() { return *assets_; }
 
+  // ---------------------------------------------------------------- systems
   // Systems, by type. Added in frame order: within a phase they run in the
   // order they were added.
   template <class T, class... A>
@@ -68,6 +70,7 @@ class Engine {
     systems_.push_back(std::move(sys));
     return ref;
   }
+  // The system of type T, or null; Get throws NullReferenceError without one.
   template <class T>
   T* Find() const {
     auto it = systemsByType_.find(typeid(T));
@@ -80,20 +83,28 @@ class Engine {
     return *s;
   }
 
+  // ---------------------------------------------------------------- scene and frame loop
   // Loads a scene file and creates its objects (Awake and OnEnable run here;
   // Start runs at the beginning of the first frame).
   void LoadScene(const std::string& rel);
 
+  // Runs one frame (see the top of this file), `n` frames, or as many as
+  // `seconds` of game time take.
   void Frame();
   void RunFrames(int64_t n);
   void RunSeconds(double seconds);
 
+  // ---------------------------------------------------------------- clock
+  // Frames run so far and game time in seconds.
   int64_t frame() const { return frame_; }
   double time() const { return time_; }
+  // The frame time, 1 / target frame rate (as float and as double).
   float deltaTime() const { return static_cast<float>(frameTime_); }
   double frameTime() const { return frameTime_; }
+  // The frame rate the clock runs at, and changing it from the next frame.
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps);
+  // The fixed step length in seconds, and changing it.
   float fixedDeltaTime() const { return static_cast<float>(fixedStep_); }
   void SetFixedDeltaTime(float seconds);
 

@@ -54,6 +54,7 @@ class Rigidbody : public Component {
   bool isKinematic = false;
   RigidbodyConstraints constraints = kFreezeNone;
 
+  // ---------------------------------------------------------------- state
   // Velocity in world units per second; angular velocity in radians per
   // second about world axes. Setting them wakes the body.
   Vec3 velocity() const;
@@ -65,6 +66,7 @@ class Rigidbody : public Component {
   Vec3 position() const;
   Quat rotation() const;
 
+  // ---------------------------------------------------------------- forces and moves
   // Pushes the body in the next step; the mode says force, impulse, acceleration or velocity change.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);  // in the body's own axes
@@ -80,6 +82,7 @@ class Rigidbody : public Component {
   void MovePosition(Vec3 position);
   void MoveRotation(Quat rotation);
 
+  // ---------------------------------------------------------------- sleep
   // Wakes a sleeping body, puts one to sleep, and tells whether it sleeps.
   void WakeUp();
   void Sleep();

@@ -35,6 +35,7 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
+  // ---------------------------------------------------------------- identity and state
   // The object it is on, its transform, and the object's name.
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -51,6 +52,7 @@ class Component : public Object {
   const TypeInfo* typeInfo() const { return type_; }
   std::string typeName() const;
 
+  // ---------------------------------------------------------------- look-ups, routines and delayed calls
   // Look-ups on the own object.
   template <class T>
   T* GetComponent() const;
@@ -69,6 +71,7 @@ class Component : public Object {
   void CancelInvoke(std::string_view op = {});
   bool IsInvoking(std::string_view op = {}) const;
 
+  // ---------------------------------------------------------------- hooks
   // Hooks.
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -35,6 +35,7 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
+  // ---------------------------------------------------------------- creation and removal
   // An empty, active object under `parent` (null: a root).
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
 
@@ -48,6 +49,7 @@ class Scene {
   void Destroy(GameObject* obj);
   void Destroy(Component* c);
 
+  // ---------------------------------------------------------------- search
   // The first active object (tree order) with this name, or by path "A/B".
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
@@ -56,6 +58,7 @@ class Scene {
   // The root objects, in order.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
+  // ---------------------------------------------------------------- whole scene
   // Removes everything at once (end of a run or a test).
   void Clear();
 

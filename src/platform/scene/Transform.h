@@ -23,6 +23,7 @@ class Transform {
   // The parent object's transform; null for a root.
   Transform* parent() const;
 
+  // ---------------------------------------------------------------- pose
   // Local pose, relative to the parent.
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
@@ -48,6 +49,7 @@ class Transform {
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+  // ---------------------------------------------------------------- directions and moves
   // The object's +z, +x and +y axes in world space.
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 right() const { return rotation() * math::kRight; }
@@ -60,6 +62,7 @@ class Transform {
   // Moves it by `delta` along its own or the world axes.
   void Translate(Vec3 delta, Space space = Space::Self);
 
+  // ---------------------------------------------------------------- between local and world space
   // A local point in world space, and back.
   Vec3 TransformPoint(Vec3 p) const;
   Vec3 InverseTransformPoint(Vec3 p) const;
