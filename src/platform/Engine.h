@@ -101,7 +101,7 @@ class Engine {
   // The frame time, 1 / target frame rate (as float and as double).
   float deltaTime() const { return static_cast<float>(frameTime_); }
   double frameTime() const { return frameTime_; }
-  // The frame rate the clock runs at, and changing it from the next frame.
+  // The frame rate the clock runs at, and changing it.
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps);
   // The fixed step length in seconds, and changing it.
