@@ -40,6 +40,7 @@ Vec3 ToEuler(const Quat& q);
 // Rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
 Quat LookRotation(Vec3 forward, Vec3 up = kUp);
 
+// t wrapped into 0..length.
 float Repeat(float t, float length);
 // Shortest signed difference from angle a to angle b, in -180..180.
 float DeltaAngle(float a, float b);
@@ -91,6 +92,7 @@ struct Gradient {
 };
 
 std::string ToString(Vec3 v);  // "(x, y, z)" with two decimals
+// "(x, y)" with two decimals.
 std::string ToString(Vec2 v);
 
 }  // namespace sd

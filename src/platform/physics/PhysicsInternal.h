@@ -53,6 +53,7 @@ class GameObject;
 
 namespace physics_detail {
 
+// Between the engine's math types and Bullet's.
 inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 FromBt(const btVector3& v) {
   return Vec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
@@ -77,6 +78,7 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t(a) << 32) | b;
 }
 
+// Where a collider (its centre, its object's rotation) and a body stand in the world.
 inline btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.transform();
   return ToBt(t.TransformPoint(c.center), t.rotation());
@@ -87,6 +89,7 @@ inline btTransform BodyPose(const Rigidbody& rb) {
   return ToBt(t.position(), t.rotation());
 }
 
+// Whether two poses differ by no more than rounding.
 inline bool NearlySame(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
   const btQuaternion qa = a.getRotation(), qb = b.getRotation();

@@ -29,6 +29,7 @@ struct EventBinding {
   bool Invoke(std::span<const Value> eventArgs = {}) const;
 };
 
+// Calls every binding in order, handing each the event's arguments.
 void InvokeAll(const std::vector<EventBinding>& bindings, std::span<const Value> eventArgs = {});
 
 }  // namespace sd

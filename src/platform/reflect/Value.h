@@ -22,6 +22,7 @@ struct AssetValue {
   std::string name;  // for messages
 };
 
+// The kind's name for messages ("float", "string").
 const char* ValueKindName(ValueKind k);
 
 class Value {
