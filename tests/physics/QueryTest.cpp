@@ -182,3 +182,24 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
     }
   }
 }
+
+// A turned plank under a mirrored parent lies as it is drawn: mirrored, its
+// turn is the other way round.
+TEST(Queries, ColliderUnderAMirroredParentTakesTheMirroredTurn) {
+  test::TestWorld w;
+  GameObject* rail = w.scene().CreateObject("Rail");
+  rail->transform().SetPosition({0, 0, 20});
+  rail->transform().SetLocalScale({-1, 1, 1});
+  GameObject* plank = w.scene().CreateObject("Plank", rail);
+  plank->transform().SetLocalRotation(math::Euler({0, 30, 0}));
+  AddBox(plank, {0.2f, 1, 8});
+  // The plank's far half: its centre line crosses z = 20 + 2 cos 30 at x = -1
+  // (mirrored), not at x = +1.
+  const float z = 20 + 2 * std::cos(glm::radians(30.0f));
+  const Vec3 end = plank->transform().TransformPoint({0, 0, 2});
+  EXPECT_NEAR(end.x, -1, 1e-4f);
+  EXPECT_NEAR(end.z, z, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-10, 0, z}, {1, 0, 0}, hit, 100));
+  EXPECT_NEAR(hit.point.x, -1 - 0.1f / std::cos(glm::radians(30.0f)), 0.02f);
+}

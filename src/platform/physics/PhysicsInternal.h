@@ -79,9 +79,19 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
 }
 
 // Where a collider (its centre, its object's rotation) and a body stand in the world.
+// Under a mirroring scale the world axes of the shape are not the composed
+// rotation's: they are read from the matrix, one axis flipped back to make
+// a rotation (boxes, spheres and capsules are their own mirror images).
+inline Quat MirroredRotation(const Mat3& m) {
+  Mat3 axes(glm::normalize(m[0]), glm::normalize(m[1]), glm::normalize(m[2]));
+  axes[0] = -axes[0];
+  return glm::normalize(glm::quat_cast(axes));
+}
+
 inline btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.transform();
-  return ToBt(t.TransformPoint(c.center), t.rotation());
+  const Mat3 m(t.localToWorldMatrix());
+  return ToBt(t.TransformPoint(c.center), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
 }
 
 inline btTransform BodyPose(const Rigidbody& rb) {
