@@ -43,6 +43,7 @@ class PhysicsWorld : public EngineSystem {
 
   // One step of `step` seconds, as the frame loop runs it.
   void Step(float step);
+  // Pushes moved transforms and changed fields to Bullet now.
   void SyncTransforms();
 
   // The queries behind Physics::RaycastAll, Raycast and SphereCast (see Physics.h).
