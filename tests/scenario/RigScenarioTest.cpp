@@ -110,3 +110,25 @@ TEST(RigScenario, TheLaserZoneKillsTheRunner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dancer field's template: its scripts finish past the field and fall
+// off beside it; the field's 5,600 figures cost the run nothing it notices.
+TEST(RigScenario, TheDancerFieldTemplateFinishesAndFalls) {
+  const PlayRun done = Play("levels/dancers0.json", "dancers0_finish.json", 21);
+  ASSERT_EQ(done.status, 0) << done.err;
+  const double crossed = done.TimeOf(Log("CrossedFinish "));
+  ASSERT_GT(crossed, 10);
+  EXPECT_GT(done.TimeOf(Log("BrickStopcrossedBonus True"), crossed), crossed);
+  EXPECT_GT(done.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}), crossed);
+  EXPECT_GT(done.TimeOf({{"kind", "screen"}, {"op", "NextTapped"}}), crossed);
+
+  const PlayRun fell = Play("levels/dancers0.json", "dancers0_fall.json", 8);
+  ASSERT_EQ(fell.status, 0) << fell.err;
+  const double off = fell.TimeOf(Log("CarPlayer - FallOffEdgeDeath"));
+  ASSERT_GT(off, 4);
+  EXPECT_NEAR(fell.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", true}}) - off, 0.5, 1e-6);
+}
+
+}  // namespace
