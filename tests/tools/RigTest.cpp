@@ -17,6 +17,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "runner/CarPlayer.h"
+#include "runner/RunnerWorld.h"
 #include "support/TestWorld.h"
 #include "tools/ArmHolderController.h"
 #include "tools/LaserManager.h"
@@ -419,6 +420,7 @@ TEST(RigTest, TheGrabRayPicksTheFirstPickableAFrameLaterAndFliesIt) {
   const sd::Vec3 v = oc.rb->velocity();
   EXPECT_GT(glm::length(v), 50);
   EXPECT_GT(glm::dot(glm::normalize(v), back), 0.9f);  // thrown along its own -z
+  EXPECT_GT(glm::length(oc.rb->angularVelocity()), 0);  // and spun
 
   // Dump with nothing held only puts the arm back.
   rig.armHolder->transform().SetLocalScale({1, 1, 5});
@@ -525,6 +527,50 @@ TEST(RigTest, TheLaserZoneKillsTheRunnerAndDropsPickables) {
   EXPECT_FALSE(rb->isKinematic);
   EXPECT_TRUE(rb->useGravity);
   EXPECT_TRUE(rw.Endings().empty());
+}
+
+// ------------------------------------------------------------------ missing pieces
+
+TEST(RigTest, ARunnerWithoutARigSkipsTheRigsSteps) {
+  RunnerWorld rw;  // the plain runner: no lasersController0
+  CarPlayer& cp = rw.runner();
+  cp.StartPlayer();
+  cp.ChipperHit();
+  cp.ChipperClear();
+  cp.RailHit();
+  cp.RailEnd();
+  cp.TurnRayOn(&cp.gameObject());
+  cp.TurnRayOff();
+  cp.StartPen();
+  cp.GetStartLasersPos();
+  cp.MoveLasers({1, 1});
+  cp.RestartWalk();
+  rw.Step(20);
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
+  EXPECT_TRUE(rw.Endings().empty());
+  EXPECT_TRUE(cp.railOn == false && cp.goingDown);
+}
+
+TEST(RigTest, ABeamLineWithAMissingEndKeepsThatPoint) {
+  RigWorld rw;
+  sd::GameObject* o = rw.w.scene().CreateObject("Beam");
+  sd::GameObject* end = rw.w.scene().CreateObject("End");
+  end->transform().SetPosition({1, 2, 3});
+  auto* lr = o->AddComponent<sd::LineRenderer>();
+  lr->SetPosition(1, {9, 9, 9});
+  NetLine* nl = o->AddComponent<NetLine>();
+  nl->go1 = end;
+  nl->StartLine();
+  rw.Step();
+  EXPECT_EQ(lr->GetPosition(0), (sd::Vec3{1, 2, 3}));
+  EXPECT_EQ(lr->GetPosition(1), (sd::Vec3{9, 9, 9}));
+  nl->SetPositions({1, 1, 1}, {2, 2, 2});  // remembered, not drawn
+  rw.Step();
+  EXPECT_EQ(nl->rayFinish, (sd::Vec3{2, 2, 2}));
+  EXPECT_EQ(lr->GetPosition(1), (sd::Vec3{9, 9, 9}));
+  nl->StopLine();
+  EXPECT_FALSE(lr->enabled());
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
 }
 
 }  // namespace
