@@ -299,6 +299,16 @@ TEST(RigTest, ARailEatsThreeAStepIntoAPieceLeftOnTheRail) {
   rw.Step(3);
   EXPECT_EQ(rig.armSize, 9);
 
+  // A second start stops the first: one step a frame, from the new start.
+  rig.armSize = 12;
+  rig.RailOn();
+  rw.Step();
+  rig.RailOn();
+  rw.Step(2);  // the frame of the call, then the first step
+  EXPECT_EQ(rig.armSize, 9);
+  EXPECT_EQ(rig.ahcSize, -3);
+  EXPECT_EQ(rig.initialArmSize, 12);
+
   // The rail's end counts once, only while on the rail.
   cp.RailEnd();
   EXPECT_FALSE(cp.railOn);
@@ -364,11 +374,14 @@ TEST(RigTest, TwinBeamsMirrorInXAndMoveTogetherInY) {
 TEST(RigTest, TheGrabRayPicksTheFirstPickableAFrameLaterAndFliesIt) {
   RigWorld rw;
   CarPlayer& cp = rw.runner();
-  cp.StartPlayer();
+  LasersController& rig = rw.rig();
+  rig.hand->transform().SetLocalScale({2, 2, 2});
+  cp.StartPlayer();  // takes the arm's and the hand's rest pose
+  EXPECT_EQ(rig.origArmScale, (sd::Vec3{0.3f, 0.3f, 18}));
+  EXPECT_EQ(rig.origHandScale, sd::Vec3(2));
+  EXPECT_EQ(rig.origHandPos, (sd::Vec3{0, 0, 36}));
   cp.sp->follow = false;
   rw.Step();
-  LasersController& rig = rw.rig();
-  rig.SetOrigs();
   const sd::Vec3 home = rig.leftHome->transform().position();
   sd::GameObject* target = rw.w.scene().CreateObject("Target");
   target->transform().SetPosition(home + sd::Vec3(0, 0, 60));
