@@ -190,10 +190,6 @@ class CarPlayer : public sd::Component {
   void PickedUp();
   void StartLaserPlayer();
   void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
-  // Hooks for the barriers: the arm is cut at a barrier (LetGoNoodle) or left
-  // whole at the last one (LetGoNoodleEnd); nothing without a rig.
-  void NoodleAtBarrier(float dist);
-  void NoodleAtBarrierEnd(float dist);
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
 

@@ -135,14 +135,4 @@ void CarPlayer::SlicerHit(float sliceAmY) {
   }
 }
 
-// ------------------------------------------------------------------ barriers
-
-void CarPlayer::NoodleAtBarrier(float dist) {
-  if (lasersController0) lasersController0->LetGoNoodle(dist);
-}
-
-void CarPlayer::NoodleAtBarrierEnd(float dist) {
-  if (lasersController0) lasersController0->LetGoNoodleEnd(dist);
-}
-
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "runner/CarPlayer.h"
+#include "runner/RunnerWorld.h"
 #include "support/TestWorld.h"
 #include "tools/ArmHolderController.h"
 #include "tools/LaserManager.h"
@@ -298,6 +299,16 @@ TEST(RigTest, ARailEatsThreeAStepIntoAPieceLeftOnTheRail) {
   rw.Step(3);
   EXPECT_EQ(rig.armSize, 9);
 
+  // A second start stops the first: one step a frame, from the new start.
+  rig.armSize = 12;
+  rig.RailOn();
+  rw.Step();
+  rig.RailOn();
+  rw.Step(2);  // the frame of the call, then the first step
+  EXPECT_EQ(rig.armSize, 9);
+  EXPECT_EQ(rig.ahcSize, -3);
+  EXPECT_EQ(rig.initialArmSize, 12);
+
   // The rail's end counts once, only while on the rail.
   cp.RailEnd();
   EXPECT_FALSE(cp.railOn);
@@ -363,11 +374,14 @@ TEST(RigTest, TwinBeamsMirrorInXAndMoveTogetherInY) {
 TEST(RigTest, TheGrabRayPicksTheFirstPickableAFrameLaterAndFliesIt) {
   RigWorld rw;
   CarPlayer& cp = rw.runner();
-  cp.StartPlayer();
+  LasersController& rig = rw.rig();
+  rig.hand->transform().SetLocalScale({2, 2, 2});
+  cp.StartPlayer();  // takes the arm's and the hand's rest pose
+  EXPECT_EQ(rig.origArmScale, (sd::Vec3{0.3f, 0.3f, 18}));
+  EXPECT_EQ(rig.origHandScale, sd::Vec3(2));
+  EXPECT_EQ(rig.origHandPos, (sd::Vec3{0, 0, 36}));
   cp.sp->follow = false;
   rw.Step();
-  LasersController& rig = rw.rig();
-  rig.SetOrigs();
   const sd::Vec3 home = rig.leftHome->transform().position();
   sd::GameObject* target = rw.w.scene().CreateObject("Target");
   target->transform().SetPosition(home + sd::Vec3(0, 0, 60));
@@ -419,6 +433,7 @@ TEST(RigTest, TheGrabRayPicksTheFirstPickableAFrameLaterAndFliesIt) {
   const sd::Vec3 v = oc.rb->velocity();
   EXPECT_GT(glm::length(v), 50);
   EXPECT_GT(glm::dot(glm::normalize(v), back), 0.9f);  // thrown along its own -z
+  EXPECT_GT(glm::length(oc.rb->angularVelocity()), 0);  // and spun
 
   // Dump with nothing held only puts the arm back.
   rig.armHolder->transform().SetLocalScale({1, 1, 5});
@@ -525,6 +540,50 @@ TEST(RigTest, TheLaserZoneKillsTheRunnerAndDropsPickables) {
   EXPECT_FALSE(rb->isKinematic);
   EXPECT_TRUE(rb->useGravity);
   EXPECT_TRUE(rw.Endings().empty());
+}
+
+// ------------------------------------------------------------------ missing pieces
+
+TEST(RigTest, ARunnerWithoutARigSkipsTheRigsSteps) {
+  RunnerWorld rw;  // the plain runner: no lasersController0
+  CarPlayer& cp = rw.runner();
+  cp.StartPlayer();
+  cp.ChipperHit();
+  cp.ChipperClear();
+  cp.RailHit();
+  cp.RailEnd();
+  cp.TurnRayOn(&cp.gameObject());
+  cp.TurnRayOff();
+  cp.StartPen();
+  cp.GetStartLasersPos();
+  cp.MoveLasers({1, 1});
+  cp.RestartWalk();
+  rw.Step(20);
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
+  EXPECT_TRUE(rw.Endings().empty());
+  EXPECT_TRUE(cp.railOn == false && cp.goingDown);
+}
+
+TEST(RigTest, ABeamLineWithAMissingEndKeepsThatPoint) {
+  RigWorld rw;
+  sd::GameObject* o = rw.w.scene().CreateObject("Beam");
+  sd::GameObject* end = rw.w.scene().CreateObject("End");
+  end->transform().SetPosition({1, 2, 3});
+  auto* lr = o->AddComponent<sd::LineRenderer>();
+  lr->SetPosition(1, {9, 9, 9});
+  NetLine* nl = o->AddComponent<NetLine>();
+  nl->go1 = end;
+  nl->StartLine();
+  rw.Step();
+  EXPECT_EQ(lr->GetPosition(0), (sd::Vec3{1, 2, 3}));
+  EXPECT_EQ(lr->GetPosition(1), (sd::Vec3{9, 9, 9}));
+  nl->SetPositions({1, 1, 1}, {2, 2, 2});  // remembered, not drawn
+  rw.Step();
+  EXPECT_EQ(nl->rayFinish, (sd::Vec3{2, 2, 2}));
+  EXPECT_EQ(lr->GetPosition(1), (sd::Vec3{9, 9, 9}));
+  nl->StopLine();
+  EXPECT_FALSE(lr->enabled());
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
 }
 
 }  // namespace
