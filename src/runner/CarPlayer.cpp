@@ -231,7 +231,9 @@ void CarPlayer::DragPlayerNew(float xDiff, float yDiff) {
   o.x = offSetXCounter;
   WriteOffset(o);
   carContAngleY = xDiff * 3.4f;
-  offSetYCounter = lastOffSetCounterY + yDiff;
+  // A climb or a drop owns the vertical counter while it runs: steering
+  // during one must not undo it.
+  if (!goingUp && !goingDown) offSetYCounter = lastOffSetCounterY + yDiff;
   if (aimerCont) {
     const float a = aimerCont->transform().eulerAngles().x;
     const sd::Vec3 aim{-a, -carContAngleY, 0};
