@@ -71,7 +71,7 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
         out.push_back("the gate " + at + " needs plusMat, minusMat and evenMat");
     }
   }
-  if (name == "Caps") {
+  if (name == "Caps" && o.GetComponent<sd::Collider>()) {  // the volume, not a group of that name
     if (const auto* c = Owner<CapsController>(o, "\"Caps\"", "CapsController", out))
       if (!c->capsInner) out.push_back("the cap " + c->gameObject().path() + " has no capsInner");
   } else if (name == "BarrierDrop" || name == "BarrierClear" || name == "BarrierClearEnd") {

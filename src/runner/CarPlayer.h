@@ -246,6 +246,7 @@ class CarPlayer : public sd::Component {
   static void DescribeStack(sd::TypeBuilder<CarPlayer>& t);
   void StackAwake();
   sd::Routine RestartPlayerRout();
+  void CallLasers(const char* op, float dist);
   // ---- end block stack
 
  private:

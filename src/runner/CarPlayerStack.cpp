@@ -16,6 +16,7 @@
 #include "platform/services/Log.h"
 #include "runner/CarPlayer.h"
 #include "runner/StackCarrier.h"
+#include "tools/LasersController.h"
 
 namespace game {
 
@@ -46,6 +47,11 @@ bool CarPlayer::LevelOver() const {
   return lm && lm->levelEnded();
 }
 
+void CarPlayer::CallLasers(const char* op, float dist) {
+  if (!lasersController0) return;
+  const std::array<sd::Value, 1> args{sd::Value(dist)};
+  sd::CallOperation(*lasersController0, op, args);
+}
 
 // ------------------------------------------------------------------ climbs
 
@@ -125,7 +131,7 @@ void CarPlayer::BarrierClear(float dist) {
   moveXSpeed = normalMoveSpeed;
   moveXSpeedDown = normalMoveSpeedDown;
   SetFollowSpeed(runSpeed);
-  NoodleAtBarrier(dist);
+  CallLasers("LetGoNoodle", dist);
 }
 
 void CarPlayer::BarrierClearEnd(float dist) {
@@ -135,7 +141,7 @@ void CarPlayer::BarrierClearEnd(float dist) {
   hasCleared = true;
   moveXSpeed = normalMoveSpeed;
   SetFollowSpeed(40);
-  NoodleAtBarrierEnd(dist);
+  CallLasers("LetGoNoodleEnd", dist);
   goingUp = false;
   goingDown = true;
   angleMultiplierX = 2;
