@@ -11,12 +11,26 @@ namespace game {
 
 void Boulder::Describe(sd::TypeBuilder<Boulder>& t) { SD_FIELDS(t, hasHitGround, isTriggerBoulder, isGrid); }
 
+namespace {
+int openBoulders = 0;  // active boulders that keep the count open
+}  // namespace
+
 void Boulder::OnEnable() {
-  if (isTriggerBoulder && Manager::instance) Manager::instance->isTriggerBoulder = true;
+  if (!isTriggerBoulder || opensCount_) return;
+  opensCount_ = true;
+  ++openBoulders;
+  if (Manager::instance) Manager::instance->isTriggerBoulder = true;
 }
 
-void Boulder::OnDisable() {
-  if (isTriggerBoulder && Manager::instance) Manager::instance->isTriggerBoulder = false;
+void Boulder::OnDisable() { CloseCount(); }
+void Boulder::OnDestroy() { CloseCount(); }
+
+void Boulder::CloseCount() {
+  if (!opensCount_) return;
+  opensCount_ = false;
+  --openBoulders;
+  // A level rebuilt after a restart may have opened its own boulders first.
+  if (openBoulders == 0 && Manager::instance) Manager::instance->isTriggerBoulder = false;
 }
 
 void Boulder::OnCollisionEnter(sd::Collision& c) {

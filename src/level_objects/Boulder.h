@@ -5,7 +5,7 @@
 // switching each off so that it counts once (Manager.colliderCounter).
 //
 // A boulder whose own `isTriggerBoulder` is set in the template opens the
-// count while it is active and closes it when it goes away.
+// count while it is active; the count closes when the last such boulder goes.
 
 #include "platform/scene/Component.h"
 
@@ -26,10 +26,15 @@ class Boulder : public sd::Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnCollisionEnter(sd::Collision& c) override;
   void OnTriggerEnter(sd::Collider& other) override;
 
   static void Describe(sd::TypeBuilder<Boulder>& t);
+
+ private:
+  void CloseCount();
+  bool opensCount_ = false;
 };
 
 }  // namespace game
