@@ -14,6 +14,7 @@
 #include "tools/LasersController.h"
 #include "tools/NetLine.h"
 #include "tools/ObjClose.h"
+#include "tools/PenChecks.h"
 #include "tools/PenController.h"
 #include "tools/Piece.h"
 #include "tools/ShapeTrigger.h"
@@ -117,6 +118,13 @@ void RegisterToolTypes(sd::TypeRegistry& r) {
     const std::vector<std::string> problems = CheckRigContract(root);
     if (problems.empty()) return;
     std::string reason = "rig: " + problems.front();
+    for (size_t i = 1; i < problems.size(); ++i) reason += "; " + problems[i];
+    throw sd::LoadError(file, "", reason);
+  });
+  sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
+    const std::vector<std::string> problems = CheckPenContract(root);
+    if (problems.empty()) return;
+    std::string reason = "pen and shapes: " + problems.front();
     for (size_t i = 1; i < problems.size(); ++i) reason += "; " + problems[i];
     throw sd::LoadError(file, "", reason);
   });
