@@ -1,5 +1,6 @@
 #include "core/CoreTypes.h"
 
+#include "core/ColorPicker.h"
 #include "core/GameController.h"
 #include "core/Globals.h"
 #include "core/KeyArea.h"
@@ -23,6 +24,7 @@ void RegisterCoreTypes() {
   r.Register<NewPickerController>("NewPickerController");
   r.Register<GameController>("GameController");
   r.Register<LevelManager>("LevelManager");
+  SD_REGISTER(r, ColorPicker);
 }
 
 }  // namespace game

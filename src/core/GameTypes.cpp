@@ -6,6 +6,7 @@
 #include "level_objects/LevelObjectTypes.h"
 #include "platform/PlatformTypes.h"
 #include "runner/RunnerTypes.h"
+#include "tools/ToolTypes.h"
 #include "ui/UiTypes.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
   RegisterRunnerTypes();
   RegisterCameraTypes();
   RegisterLevelObjectTypes();
+  RegisterToolTypes();
 }
 
 }  // namespace game

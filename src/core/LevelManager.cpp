@@ -76,6 +76,7 @@ void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
   t.Op("DragPlayerNew", &LevelManager::DragPlayerNew);
   t.Op("PointerUp", &LevelManager::PointerUp);
   t.Op("ForceDownPlayer", &LevelManager::ForceDownPlayer);
+  SD_OPS(t, StartDraw);
   t.Op("LevelFinished", &LevelManager::LevelFinished);
   t.Op("LevelComplete", &LevelManager::LevelComplete);
   t.Op("RestartLevel", &LevelManager::RestartLevel);
@@ -182,6 +183,8 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
 
   m.lockedColorPercent = 0;
   m.tapReg = 0;
+  // A tap of an earlier level must not keep the HUD's colour flashing frozen.
+  m.regTap = false;
   m.colorPercent = 0;
   m.finishedLinePassed = false;
   m.isSearching = false;
@@ -345,6 +348,14 @@ void LevelManager::ForceDownPlayer() {
     if (AudioManager* audio = Audio()) audio->PlayLoop("IdleRev");
   }
   if (NewPickerController* picker = newPicker.get()) picker->StartPicker();
+}
+
+void LevelManager::StartDraw() {}
+
+void LevelManager::LoopComplete(const std::vector<sd::Vec3>&, const std::vector<sd::Vec3>&, sd::Vec3) {
+  HideHand();
+  if (sd::Image* img = dragImage.get()) img->raycastTarget = false;
+  M().loopComplete = true;
 }
 
 // ------------------------------------------------------------------ endings
