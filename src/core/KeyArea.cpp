@@ -13,6 +13,7 @@ void KeyArea::Describe(sd::TypeBuilder<KeyArea>& t) {
   t.Field("slider", &KeyArea::slider);
   t.Field("totalShapes", &KeyArea::totalShapes);
   t.Field("startShapeType", &KeyArea::startShapeType);
+  SD_FIELDS(t, onLoopComplete);
   t.Field("keyLimit", &KeyArea::keyLimit);
   t.Field("pieces", &KeyArea::pieces);
   t.Field("keyPos", &KeyArea::keyPos);

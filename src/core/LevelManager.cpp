@@ -356,6 +356,7 @@ void LevelManager::LoopComplete(const std::vector<sd::Vec3>&, const std::vector<
   HideHand();
   if (sd::Image* img = dragImage.get()) img->raycastTarget = false;
   M().loopComplete = true;
+  if (KeyArea* hub = keyArea.get()) sd::InvokeAll(hub->onLoopComplete);
 }
 
 // ------------------------------------------------------------------ endings

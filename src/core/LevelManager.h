@@ -101,8 +101,9 @@ class LevelManager : public sd::Component {
   // ---- loop drawing (the drawing pad and its closing capsule)
   void StartDraw();
   // A closed loop: its trail positions, the other start point's and where it
-  // started. Hides the tutorial hand and the tap text and closes the drag pad
-  // to the pointer; the points are not kept.
+  // started. Hides the tutorial hand and the tap text, closes the drag pad
+  // to the pointer and runs the level's KeyArea.onLoopComplete hook; the
+  // points are not kept.
   void LoopComplete(const std::vector<sd::Vec3>& points, const std::vector<sd::Vec3>& pointsOther, sd::Vec3 startPoint);
 
   // ---- level end, restart and skip
