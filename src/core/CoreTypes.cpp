@@ -13,18 +13,9 @@
 
 namespace game {
 
-void RegisterCoreTypes() {
-  auto& r = sd::TypeRegistry::Get();
-  r.Register<Manager>("Manager");
-  r.Register<Globals>("Globals");
-  r.Register<LevelData>("LevelData");
-  r.Register<KeyArea>("KeyArea");
-  r.Register<Spots>("Spots");
-  r.Register<LeaderControler>("LeaderControler");
-  r.Register<NewPickerController>("NewPickerController");
-  r.Register<GameController>("GameController");
-  r.Register<LevelManager>("LevelManager");
-  SD_REGISTER(r, ColorPicker);
+void RegisterCoreTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, Manager, Globals, LevelData, KeyArea, Spots, LeaderControler, NewPickerController, GameController,
+              LevelManager, ColorPicker);
 }
 
 }  // namespace game

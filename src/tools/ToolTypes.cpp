@@ -7,9 +7,6 @@
 
 namespace game {
 
-void RegisterToolTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
-  SD_REGISTER(r, DragDir, DragDirCreateCopy, ObjController, TriggerCaps);
-}
+void RegisterToolTypes(sd::TypeRegistry& r) { SD_REGISTER(r, DragDir, DragDirCreateCopy, ObjController, TriggerCaps); }
 
 }  // namespace game

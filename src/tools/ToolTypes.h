@@ -1,8 +1,12 @@
 #pragma once
 
+namespace sd {
+class TypeRegistry;
+}
+
 namespace game {
 
 // Registers the pointer tools: the tap pad and loop drawing.
-void RegisterToolTypes();
+void RegisterToolTypes(sd::TypeRegistry& r);
 
 }  // namespace game
