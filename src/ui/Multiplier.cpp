@@ -12,6 +12,7 @@ namespace game {
 
 void Multiplier::Describe(sd::TypeBuilder<Multiplier>& t) {
   SD_FIELDS(t, ps, text, mr, multiAm);
+  SD_OPS(t, Setup);
   t.Op("Triggered", [](Multiplier& self) { self.Triggered(); });
 }
 
