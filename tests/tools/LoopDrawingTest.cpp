@@ -15,6 +15,7 @@
 #include "scenario/LoopScenarioGame.h"
 #include "tools/DragDirCreateCopy.h"
 #include "tools/ObjController.h"
+#include "ui/HandController.h"
 
 using loop_test::LoopGame;
 
@@ -118,8 +119,11 @@ TEST_F(LoopDrawing, ALeaveAndAReturnWithinAPressCloseTheLoopOnce) {
   Move(On(10, 40));
   Move(On(6, 36));
   EXPECT_EQ(Closings(), 0);
+  game::HandController& hand = *g.levelManager().handController;
+  ASSERT_TRUE(hand.handAni->activeSelf()) << "the first games show the tutorial hand";
   Move(On(0.2f, 40));
   ASSERT_EQ(Closings(), 1);
+  EXPECT_FALSE(hand.handAni->activeSelf()) << "the closing hides the tutorial hand";
   EXPECT_TRUE(m.loopComplete);
   EXPECT_TRUE(g.w().Logged("LoopComplete ---- StartPoint StartPoint"));
   EXPECT_FALSE(game::Audio()->IsPlaying("LaserCutLoop"));
