@@ -5,6 +5,7 @@
 
 #include "audio/AudioManager.h"
 #include "core/Globals.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
@@ -200,8 +201,34 @@ TEST_F(LoopDrawing, HandModeShowsTheHandWhileDrawingAndShrinksItAway) {
   EXPECT_TRUE(sd::Cursor::visible());
 }
 
+TEST_F(LoopDrawing, OnlyTheTipReturningAfterALeaveCloses) {
+  game::TriggerCaps& caps = *startPoint().Find("Caps/Capsule")->GetComponent<game::TriggerCaps>();
+  sd::GameObject* other = g.w().scene().CreateObject("Other");
+  sd::Collider& otherCol = *other->AddComponent<sd::SphereCollider>();
+  sd::Collider& tipCol = *tip().GetComponent<sd::Collider>();
+  caps.OnTriggerEnter(tipCol);
+  EXPECT_EQ(Closings(), 0) << "nothing has left yet";
+  caps.OnTriggerExit(otherCol);  // any leave arms the capsule
+  caps.OnTriggerEnter(otherCol);
+  EXPECT_EQ(Closings(), 0) << "only the tip closes";
+  caps.OnTriggerEnter(tipCol);
+  EXPECT_EQ(Closings(), 1);
+  caps.OnTriggerEnter(tipCol);
+  EXPECT_EQ(Closings(), 1) << "no second closing without a leave in between";
+  EXPECT_EQ(caps.triggerCount, 3 + 1) << "counts every entry of the tip (the first at creation)";
+}
+
 TEST_F(LoopDrawing, MissingLeadBallAndTrailColoursAreSkippedWithAWarning) {
   game::ObjController& ctl = controller();
+  ctl.SetAnchor(true, {0, 40, 299});
+  sd::TrailRenderer& trail = *tip().GetComponent<sd::TrailRenderer>();
+  const sd::Material* made = trail.sharedMaterial().get();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->shader().name, "Sprites/Default");
+  EXPECT_EQ(trail.startColor(), game::Globals::instance->trailColors[0]);
+  ctl.SetAnchor(true, {0, 40, 299});
+  EXPECT_EQ(trail.sharedMaterial().get(), made) << "made once per start point";
+  EXPECT_EQ(ctl.trCutting->sharedMaterial().get(), made);
   game::Globals::instance->trailColors.clear();
   ctl.leadBall = nullptr;
   m.currentLeadBall = nullptr;
