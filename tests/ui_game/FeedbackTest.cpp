@@ -41,10 +41,15 @@ TEST(ScorePopups, PointsAndTextByHitKind) {
   pool.ShowPoint({2, 1, 40}, 11);
   pool.ShowPoint({0, 0, 0}, 1);
   EXPECT_EQ(g.manager().score, before + 50);
-  sd::GameObject* first = g.w().scene().Find("PointsPool/Point0");
+  sd::GameObject* first = Pool(g).gameObject().Find("Point0");
   EXPECT_EQ(first->GetComponent<sd::Text>()->text, "+50");
   EXPECT_EQ(first->transform().position(), sd::Vec3(3, 1, 40)) << "one to the right of the hit";
-  EXPECT_EQ(g.w().scene().Find("PointsPool/Point1")->GetComponent<sd::Text>()->text, "")
+  // The pool rides with the camera rig: the pop-up keeps its place on the screen.
+  const sd::Vec3 onRig = first->transform().localPosition();
+  g.w().Seconds(0.5);
+  EXPECT_NE(first->transform().position(), sd::Vec3(3, 1, 40));
+  EXPECT_EQ(first->transform().localPosition(), onRig);
+  EXPECT_EQ(Pool(g).gameObject().Find("Point1")->GetComponent<sd::Text>()->text, "")
       << "a kind without points shows an empty pop-up";
   EXPECT_EQ(g.Count("screen", "op", "UpdatePoints"), 2);
 }
@@ -54,7 +59,7 @@ TEST(ScorePopups, APopupFadesInStaysFadesOutAndIsFreeAgainInTurn) {
   g.PlayFirstLevel();
   game::PointsController& pool = Pool(g);
   ASSERT_EQ(pool.pointsList.size(), 6u);
-  sd::Text& text = *g.w().scene().Find("PointsPool/Point0")->GetComponent<sd::Text>();
+  sd::Text& text = *Pool(g).gameObject().Find("Point0")->GetComponent<sd::Text>();
   EXPECT_EQ(text.fadeAlpha(), 0) << "hidden on creation";
 
   const double shown = g.w().time();
@@ -77,7 +82,7 @@ TEST(ScorePopups, APopupFadesInStaysFadesOutAndIsFreeAgainInTurn) {
   // The pool is used oldest first; with every pop-up out the hit is dropped
   // with a warning and adds nothing.
   for (int i = 0; i < 6; ++i) pool.ShowPoint({0, 0, 0}, 2);
-  EXPECT_EQ(g.w().scene().Find("PointsPool/Point0")->GetComponent<sd::Text>()->text, "+10");
+  EXPECT_EQ(Pool(g).gameObject().Find("Point0")->GetComponent<sd::Text>()->text, "+10");
   const int score = g.manager().score;
   const size_t warnings = g.w().trace.Of("log", "level", "warning").size();
   pool.ShowPoint({0, 0, 0}, 11);
