@@ -51,6 +51,9 @@ void DragDirCreateCopy::FindTool() {
     for (const sd::GameObject* o = &held->gameObject(); o; o = o->parent())
       if (o == levelCopy) return;
   }
+  // A level without a drawing board is looked through once, not on every press.
+  if (searched_.get() == levelCopy && !objController) return;
+  searched_ = levelCopy;
   const auto found = levelCopy->GetComponentsInChildren<ObjController>();
   TakeTool(found.empty() ? nullptr : &found.front()->gameObject());
 }

@@ -60,6 +60,8 @@ class DragDirCreateCopy : public sd::Component {
   // Takes the start point of the level in play when it is not the one held.
   void FindTool();
   void TakeTool(sd::GameObject* point);
+
+  sd::Ref<sd::GameObject> searched_;  // the level copy last looked through
 };
 
 }  // namespace game
