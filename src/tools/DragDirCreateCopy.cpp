@@ -5,6 +5,7 @@
 #include "core/LevelManager.h"
 #include "core/Manager.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -75,7 +76,7 @@ void DragDirCreateCopy::OnPointerDrag(const sd::PointerEventData& e) {
 
 void DragDirCreateCopy::ProcessRay(sd::Vec2 screenPoint) {
   if (!objController || !startPoint) return;  // nothing to draw with in this level
-  for (const sd::RaycastHit& hit : sd::Physics::RaycastAllFromScreen(screenPoint, 2000)) {
+  for (const sd::RaycastHit& hit : sd::Camera::RaycastAllFromScreen(screenPoint, 2000)) {
     const sd::GameObject* obj = hit.gameObject();
     if (!obj || obj->name() != "targetPad") continue;
     sd::Transform& sp = startPoint->transform();
