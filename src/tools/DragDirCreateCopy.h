@@ -40,7 +40,7 @@ class DragDirCreateCopy : public sd::Component {
   sd::Ref<sd::GameObject> currentAnchor;   // the tip that drags move
   sd::Ref<ObjController> objController;    // on startPoint
   bool allowDraw = false;
-  sd::Ref<sd::SpriteRenderer> handSr;      // the hand sprite
+  sd::Ref<sd::SpriteRenderer> handSr;  // the hand sprite
   sd::Vec3 origFingerScale{1};
 
   static void Describe(sd::TypeBuilder<DragDirCreateCopy>& t);

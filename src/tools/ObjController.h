@@ -30,23 +30,23 @@ class TriggerCaps;
 
 class ObjController : public sd::Component {
  public:
-  sd::Ref<LevelManager> levelManager;        // on the scene object "LevelManager"
-  sd::Ref<sd::TrailRenderer> tr;             // the anchor's trail, set by SetAnchor
+  sd::Ref<LevelManager> levelManager;  // on the scene object "LevelManager"
+  sd::Ref<sd::TrailRenderer> tr;       // the anchor's trail, set by SetAnchor
   sd::Ref<sd::GameObject> trCuttingGO;
-  sd::Ref<sd::TrailRenderer> trCutting;      // found on trCuttingGO
-  sd::Ref<sd::GameObject> anchor;            // the cutting tip, "Anchor"
+  sd::Ref<sd::TrailRenderer> trCutting;  // found on trCuttingGO
+  sd::Ref<sd::GameObject> anchor;        // the cutting tip, "Anchor"
   sd::Ref<sd::GameObject> baseHigh;
   sd::Ref<sd::GameObject> dotHigh;
   bool isAnchored = false;
   sd::Ref<sd::ParticleSystem> cutPs;
   sd::Ref<sd::ParticleSystem> sparksPs0;
-  sd::Ref<sd::GameObject> trigger;           // the closing capsule
-  sd::Ref<sd::CapsuleCollider> triggerCol;   // found on trigger
-  sd::Vec3 origAnchorPos{0, 0.5f, 0};        // the tip's rest place, local
+  sd::Ref<sd::GameObject> trigger;          // the closing capsule
+  sd::Ref<sd::CapsuleCollider> triggerCol;  // found on trigger
+  sd::Vec3 origAnchorPos{0, 0.5f, 0};       // the tip's rest place, local
   sd::Ref<sd::GameObject> leadBall;
   sd::Ref<sd::MeshRenderer> leadBallMr;
-  int pathColor = 0;                         // index into Globals.trailColors
-  sd::Vec3 startPoint{0};                    // where the current loop started
+  int pathColor = 0;       // index into Globals.trailColors
+  sd::Vec3 startPoint{0};  // where the current loop started
 
   static void Describe(sd::TypeBuilder<ObjController>& t);
 

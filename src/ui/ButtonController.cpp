@@ -1,10 +1,10 @@
 #include "ui/ButtonController.h"
 
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 

@@ -25,10 +25,10 @@ class UIController;
 
 class PointsController : public sd::Component {
  public:
-  sd::Ref<sd::GameObject> UICont;             // carries the UIController
-  sd::Ref<UIController> uiController;         // found on creation
+  sd::Ref<sd::GameObject> UICont;               // carries the UIController
+  sd::Ref<UIController> uiController;           // found on creation
   std::vector<sd::Ref<sd::GameObject>> points;  // the pop-ups, each with a Point
-  std::vector<sd::Ref<Point>> pointsList;     // the free ones, oldest first
+  std::vector<sd::Ref<Point>> pointsList;       // the free ones, oldest first
 
   static void Describe(sd::TypeBuilder<PointsController>& t);
   void Awake() override;

@@ -34,10 +34,9 @@ TEST(ColorPanel, PressesActInTheColourSchemeReleasesWheneverInputIsOpen) {
     bool acts;
   };
   const Case cases[] = {
-      {false, 0, false, false}, {false, 1, false, false}, {false, 2, false, false},
-      {true, 0, false, false},  {true, 1, false, true},   {true, 2, false, false},
-      {false, 0, true, false},  {false, 1, true, false},  {false, 2, true, false},
-      {true, 0, true, true},    {true, 1, true, true},    {true, 2, true, true},
+      {false, 0, false, false}, {false, 1, false, false}, {false, 2, false, false}, {true, 0, false, false},
+      {true, 1, false, true},   {true, 2, false, false},  {false, 0, true, false},  {false, 1, true, false},
+      {false, 2, true, false},  {true, 0, true, true},    {true, 1, true, true},    {true, 2, true, true},
   };
   LoopGame g;
   g.PlayFirstLevel();

@@ -51,10 +51,19 @@ struct Outcome {
 // Plays `script` on the shipped content with extra options (--level or --scene).
 Outcome Play(const std::vector<std::string>& extra, const std::string& script, double seconds) {
   sd::test::TempFolder save, work;
-  std::vector<std::string> args = {"--headless", "--content", (fs::path(STACKDASH_SOURCE_DIR) / "content").string(),
-                                   "--save-dir", save.path().string(), "--seed", "7", "--seconds",
-                                   std::to_string(seconds), "--input", sd::test::Fixture("levels/" + script).string(),
-                                   "--trace", (work / "trace.jsonl").string()};
+  std::vector<std::string> args = {"--headless",
+                                   "--content",
+                                   (fs::path(STACKDASH_SOURCE_DIR) / "content").string(),
+                                   "--save-dir",
+                                   save.path().string(),
+                                   "--seed",
+                                   "7",
+                                   "--seconds",
+                                   std::to_string(seconds),
+                                   "--input",
+                                   sd::test::Fixture("levels/" + script).string(),
+                                   "--trace",
+                                   (work / "trace.jsonl").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   std::string cmd = Quote(STACKDASH_HEADLESS_EXE);
   for (const std::string& a : args) cmd += " " + Quote(a);
