@@ -10,7 +10,7 @@
 // the result to the level director through the KeyArea on the runner's parent.
 //
 // References to components of mechanics that are not part of this build yet
-// (egg, block carrier, people container, pen, lasers, shape capture, wheels)
+// (people container, pen, lasers, shape capture, wheels)
 // are added with those mechanics.
 
 #include <memory>
