@@ -1,7 +1,11 @@
 #include "level_objects/LevelObjectTypes.h"
 
+#include "level_objects/BeachBallController.h"
 #include "level_objects/BrickController.h"
+#include "level_objects/CrowdRemoverController.h"
+#include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
+#include "level_objects/ScorePadsGen.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -10,6 +14,7 @@ void RegisterLevelObjectTypes() {
   sd::TypeRegistry& r = sd::TypeRegistry::Get();
   r.Register<BrickController>("BrickController");
   r.Register<PotController>("PotController");
+  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
 }
 
 }  // namespace game

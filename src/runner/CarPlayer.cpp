@@ -16,6 +16,8 @@
 #include "platform/services/Log.h"
 #include "platform/services/Trace.h"
 #include "platform/tween/Tween.h"
+#include "runner/MoveablePlayer.h"
+#include "runner/SpreadCont.h"
 
 namespace game {
 
@@ -94,6 +96,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   t.Op("BrickStop", &CarPlayer::BrickStop);
   t.Op("BonusSign", &CarPlayer::BonusSign);
   t.Op("EndOfMainSpline", &CarPlayer::EndOfMainSpline);
+  DescribePeople(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -131,6 +134,7 @@ float CarPlayer::OffsetY() const { return offset->GetOffset(0).y; }
 
 void CarPlayer::StartPlayer() {
   M().allowYcam = false;
+  if (spreadCont) spreadCont->rotateTrue = true;
   hasStarted = true;
   dragOn = true;
   isFollowing = true;
@@ -160,6 +164,7 @@ void CarPlayer::SpeedRule(float tilt) {
   if (isFollowing && isMain) M().currentPercent = sp->progress();
   const float b = sd::math::RoundToEven(tilt);
   float speed = FollowSpeed();
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   if (b < lastAngleAm)
     speed -= 0.2f * b;
   else if (b > lastAngleAm)
@@ -167,6 +172,7 @@ void CarPlayer::SpeedRule(float tilt) {
   else
     speed = runSpeed;
   SetFollowSpeed(speed);
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   lastAngleAm = b;
 }
 
@@ -395,7 +401,12 @@ void CarPlayer::BrickStop() {
     t.SetLocalPosition(p);
   }
   M().allowShot = false;
+  if (spreadCont) spreadCont->rotateTrue = false;
   Finished(!crossedBonus, false);
+  // EndSeq takes each person out of the list: walk a copy.
+  const std::vector<sd::Ref<MoveablePlayer>> people = M().allPpl;
+  for (const sd::Ref<MoveablePlayer>& p : people)
+    if (p) p->EndSeq();
 }
 
 void CarPlayer::BonusSign() {

@@ -34,7 +34,9 @@ class TypeBuilder;
 namespace game {
 
 class KeyArea;
+class MoveablePlayer;
 class SlingController;
+class SpreadCont;
 
 class CarPlayer : public sd::Component {
  public:
@@ -157,9 +159,27 @@ class CarPlayer : public sd::Component {
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
 
+  // ---- carried people and crowd finish
+  sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people
+  void HitPickupPerson(MoveablePlayer* hitPerson);
+  void SetBallZero();
+  void DumpRow();
+  void EndOfDump();
+  // True once the brick wall stopped the runner or the level director took
+  // an ending of this level.
+  bool LevelOver() const;
+  void StartDive(float amIs);
+  void StartMainDive(float amIs);
+  void BeachBallPause();
+  void BeachBallHit();
+  void CrowdJumpHit(float bbHeight, bool goingDownBall);
+  static void DescribePeople(sd::TypeBuilder<CarPlayer>& t);
+
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
  private:
+  sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
+  sd::Routine BeachBallFallRout();
   sd::Routine FallRout();
   sd::Routine RestartPlayerRout();
   sd::Routine CameraBackRout();

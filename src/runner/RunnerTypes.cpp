@@ -4,7 +4,10 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "runner/CarPlayer.h"
 #include "runner/DragDirCreate.h"
+#include "runner/MoveablePlayer.h"
+#include "runner/PeopleTriggers.h"
 #include "runner/RunnerTriggers.h"
+#include "runner/SpreadCont.h"
 
 namespace game {
 
@@ -18,6 +21,7 @@ void RegisterRunnerTypes() {
   r.Register<BrickBigger>("BrickBigger");
   r.Register<BrickHitter>("BrickHitter");
   r.Register<DragDirCreate>("DragDirCreate");
+  SD_REGISTER(r, MoveablePlayer, SpreadCont, FormPointCont, PickupCatcher, FoldTrigger, FrontTrigger);
   RegisterLevelContractCheck();
 }
 
