@@ -402,11 +402,12 @@ void CarPlayer::BrickStop() {
   }
   M().allowShot = false;
   if (spreadCont) spreadCont->rotateTrue = false;
-  Finished(!crossedBonus, false);
-  // EndSeq takes each person out of the list: walk a copy.
+  // The carried people are freed whatever the level director does with the
+  // ending. EndSeq takes each out of the list: walk a copy.
   const std::vector<sd::Ref<MoveablePlayer>> people = M().allPpl;
   for (const sd::Ref<MoveablePlayer>& p : people)
     if (p) p->EndSeq();
+  Finished(!crossedBonus, false);
 }
 
 void CarPlayer::BonusSign() {
