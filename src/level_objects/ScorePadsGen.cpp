@@ -75,7 +75,7 @@ void ScorePadController::Setup(int padId, int scoreNum) {
       for (sd::MeshRenderer* r : floors->GetChild(i)->GetComponentsInChildren<sd::MeshRenderer>(true)) r->SetMaterial(mat);
     if (sd::GameObject* s = scores->GetChild(i)) s->SetName(label);
     if (sd::GameObject* tx = texts->GetChild(i))
-      if (sd::Text* text = tx->GetComponent<sd::Text>()) text->text = label;
+      if (sd::Text* text = tx->GetComponentInChildren<sd::Text>(true)) text->text = label;
   }
 }
 
