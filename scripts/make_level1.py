@@ -15,13 +15,13 @@ MAIN = "/Track:TrackPath"
 BONUS = "/BonusTrack:TrackPath"
 RUNNER = "/KeyArea/CarPlayer"
 
-MAIN_POINTS = [[0, 0, 0], [0, 0, 120], [0, 0, 1180], [0, 6, 1220], [0, 12, 1260]]
-BONUS_POINTS = [[0, 12, 1260], [0, 12, 1290], [0, 3, 1380], [0, 3, 1700], [0, 0, 1760], [0, 0, 2340]]
+MAIN_POINTS = [[0, 0, 0], [0, 0, 120], [0, 0, 1320], [0, 6, 1360], [0, 12, 1400]]
+BONUS_POINTS = [[0, 12, 1400], [0, 12, 1430], [0, 3, 1520], [0, 3, 1840], [0, 0, 1900], [0, 0, 2480]]
 
 SEA_START, SEA_LENGTH = 560, 480      # twelve rows, one per 40
 FORMATION_AT, BRIDGE_AT = 500, 520    # rings, then lining up (0.5 s)
 WALL_AT = 1100
-FINISH_AT = 1180
+FINISH_AT = 1320
 # On the bonus track (which starts at the end of the main one):
 DIVE_AT = 6
 CROWD_FROM, CROWD_TO = 230, 540
@@ -144,7 +144,7 @@ def main():
     # ---- the crowd finish on the bonus track
     kids.append({"name": "DiverTrigger", "tag": "DiverTrigger", "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [24, 8, 3]}, place(BONUS, DIVE_AT)]})
-    kids.append({"name": "Beach", "position": [0, -0.6, 1960], "children": [
+    kids.append({"name": "Beach", "position": [0, -0.6, 2100], "children": [
         {"name": "Sand", "scale": [90, 1, 1100],
          "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Beach"}]}]})
     crowd = []
@@ -177,8 +177,8 @@ def main():
     kids.append(prefab("scorepads.json", "ScorePads", BONUS, PADS_AT))
     kids.append(prefab("bonussign.json", "BonusSign", BONUS, sign_at))
 
-    kids.append({"name": "FallTrigger", "position": [0, -60, 1200],
-                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2600]}]})
+    kids.append({"name": "FallTrigger", "position": [0, -60, 1300],
+                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2800]}]})
 
     header = (
         "// Level 1: People Bridge (written by scripts/make_level1.py).\n"
