@@ -27,7 +27,7 @@ DIVE_AT = 6
 CROWD_FROM, CROWD_TO = 230, 540
 BALLS = [300, 350]                    # "BeachballTrigger"
 CROWD_JUMP_AT = 420
-PADS_AT = 500
+PADS_AT = 505
 BALL_CLOCK = 1.37                      # built at 0.1 s, started at 1.47 s
 SIGN_PAD = 2                          # the sign stands on the third pad (score 50)
 
@@ -173,9 +173,12 @@ def main():
         balls.append(prefab("spectatorball.json", "SpectatorBall", BONUS, at, lateral=lateral))
         balls[-1]["components"][-1]["height"] = height(at, lead=1.5)
     kids.append({"name": "BeachBalls", "children": balls})
-    kids.append(prefab("crowdremover.json", "CrowdRemover", BONUS, PADS_AT + 20))
-    kids.append(prefab("scorepads.json", "ScorePads", BONUS, PADS_AT))
-    kids.append(prefab("bonussign.json", "BonusSign", BONUS, sign_at))
+    # Level with the ground, whatever the track's slope where they start.
+    for o in (prefab("crowdremover.json", "CrowdRemover", BONUS, PADS_AT + 60),
+              prefab("scorepads.json", "ScorePads", BONUS, PADS_AT),
+              prefab("bonussign.json", "BonusSign", BONUS, sign_at)):
+        o["components"][-1]["alignToPath"] = False
+        kids.append(o)
 
     kids.append({"name": "FallTrigger", "position": [0, -60, 1300],
                  "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2800]}]})
