@@ -5,6 +5,7 @@
 #include "runner/CarPlayer.h"
 #include "runner/DragDirCreate.h"
 #include "runner/MoveablePlayer.h"
+#include "runner/PeopleCheck.h"
 #include "runner/PeopleTriggers.h"
 #include "runner/RunnerTriggers.h"
 #include "runner/SpreadCont.h"
@@ -23,6 +24,7 @@ void RegisterRunnerTypes() {
   r.Register<DragDirCreate>("DragDirCreate");
   SD_REGISTER(r, MoveablePlayer, SpreadCont, FormPointCont, PickupCatcher, FoldTrigger, FrontTrigger);
   RegisterLevelContractCheck();
+  RegisterPeopleCheck();
 }
 
 }  // namespace game
