@@ -154,6 +154,27 @@ TEST(CrowdFinishTest, ACrowdJumpWorksOnlyOutOfFlightAndStopsTheSmallDives) {
   }
 }
 
+// A ball volume whose parent has no BeachBallController matches its row and
+// does nothing but warn; so does a person without its component.
+TEST(CrowdFinishTest, VolumesWithoutTheirComponentAreSkippedWithAWarning) {
+  CrowdWorld rw;
+  CarPlayer& cp = rw.runner();
+  cp.StartPlayer();
+  rw.Step(2);
+  sd::GameObject* holder = rw.w.scene().CreateObject("Holder", &rw.levelRoot());
+  for (const char* tag : {"BeachballTrigger", "CrowdJump"}) rw.Volume(tag, tag)->SetParent(holder, true);
+  sd::GameObject* person = rw.Volume("Stranger", "PickupPerson", -3.5f, {1, 1, 1});
+  rw.Step(8);
+  const std::string where = holder->path();
+  EXPECT_EQ(rw.LogCount("CarTrigger: \"BeachballTrigger\" " + where + "/BeachballTrigger has no BeachBallController on its parent"), 1);
+  EXPECT_EQ(rw.LogCount("CarTrigger: \"CrowdJump\" " + where + "/CrowdJump has no BeachBallController on its parent"), 1);
+  EXPECT_EQ(rw.LogCount("PickupCatcher: \"PickupPerson\" " + person->path() + " has no MoveablePlayer"), 1);
+  EXPECT_FALSE(cp.inFlight);
+  EXPECT_FALSE(cp.stopMiniJump);
+  EXPECT_FLOAT_EQ(cp.sp->followSpeed, 70);
+  EXPECT_TRUE(rw.manager().allPpl.empty());
+}
+
 TEST(CrowdFinishTest, OnCrowdPulsesASelection) {
   CrowdWorld rw;
   rw.Volume("OnCrowd", "OnCrowdTrigger");
