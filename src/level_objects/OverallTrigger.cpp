@@ -12,7 +12,8 @@ void OverallTrigger::PlayOn(sd::Collider& other, int animation) {
   sd::GameObject* member = other.gameObject().parent();
   sd::CrowdAnimationPlayer* player = member ? member->GetComponent<sd::CrowdAnimationPlayer>() : nullptr;
   if (!player) {
-    sd::LogWarning("OverallTrigger: \"OnCrowdTrigger\" " + other.gameObject().path() + " has no crowd player on its parent");
+    sd::LogWarning("OverallTrigger: \"OnCrowdTrigger\" " + other.gameObject().path() +
+                   " has no crowd player on its parent");
     return;
   }
   player->Play(animation);

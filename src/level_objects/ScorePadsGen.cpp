@@ -68,11 +68,13 @@ void ScorePadController::Setup(int padId, int scoreNum) {
   if (g && padId >= 0 && padId < static_cast<int>(g->padMats.size()))
     mat = g->padMats[static_cast<size_t>(padId)];
   else
-    sd::LogWarning("ScorePadController " + o.path() + ": no pad material (Globals.padMats) for pad " + std::to_string(padId));
+    sd::LogWarning("ScorePadController " + o.path() + ": no pad material (Globals.padMats) for pad " +
+                   std::to_string(padId));
   const std::string label = std::to_string(scoreNum);
   for (int i = 0; i < floors->childCount(); ++i) {
     if (mat)
-      for (sd::MeshRenderer* r : floors->GetChild(i)->GetComponentsInChildren<sd::MeshRenderer>(true)) r->SetMaterial(mat);
+      for (sd::MeshRenderer* r : floors->GetChild(i)->GetComponentsInChildren<sd::MeshRenderer>(true))
+        r->SetMaterial(mat);
     if (sd::GameObject* s = scores->GetChild(i)) s->SetName(label);
     if (sd::GameObject* tx = texts->GetChild(i))
       if (sd::Text* text = tx->GetComponentInChildren<sd::Text>(true)) text->text = label;

@@ -29,7 +29,8 @@ class ScorePadsGen : public sd::Component {
   sd::Ref<sd::GameObject> startObj;
   float padZ = 0;  // local z of the next pad; startObj's on creation
   float padSize = 195;
-  std::vector<int> scorePool{10, 25, 50, 75, 125, 150, 175, 200, 250, 300, 350, 400, 500, 550, 600, 650, 700, 800, 900, 1000};
+  std::vector<int> scorePool{10,  25,  50,  75,  125, 150, 175, 200, 250, 300,
+                             350, 400, 500, 550, 600, 650, 700, 800, 900, 1000};
 
   void Awake() override;
   void Start() override;

@@ -50,8 +50,9 @@ sd::GameObject* MoveablePlayer::AncestorUp(sd::GameObject& obj, int levels) {
 void MoveablePlayer::LeaveList() {
   if (!Manager::instance) return;
   auto& list = Manager::instance->allPpl;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const sd::Ref<MoveablePlayer>& p) { return p.get() == this; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [this](const sd::Ref<MoveablePlayer>& p) { return p.get() == this; }),
+      list.end());
 }
 
 void MoveablePlayer::KnockOff() {

@@ -63,7 +63,8 @@ struct Checker {
       const sd::GameObject* pad = ref.get();
       if (!pad) continue;
       any = true;
-      if (!pad->GetComponent<ScorePadController>()) Fail(o, "pad template " + pad->name() + " has no ScorePadController");
+      if (!pad->GetComponent<ScorePadController>())
+        Fail(o, "pad template " + pad->name() + " has no ScorePadController");
       if (pad->childCount() < 3) {
         Fail(o, "pad template " + pad->name() + " needs three children: floors, scores and texts");
       } else if (pad->GetChild(0)->childCount() != pad->GetChild(1)->childCount() ||
@@ -90,7 +91,8 @@ struct Checker {
       Fail(o, "a BBTrigger's parent has no BeachBallController");
     if (o.CompareTag("OnCrowdTrigger") && !ParentHas<sd::CrowdAnimationPlayer>(o))
       Fail(o, "tagged \"OnCrowdTrigger\" but its parent has no CrowdAnimationPlayer");
-    if ((o.GetComponent<CrowdRemoverController>() || o.GetComponent<OverallTrigger>()) && (!HasTrigger(o) || !HasBody(o)))
+    if ((o.GetComponent<CrowdRemoverController>() || o.GetComponent<OverallTrigger>()) &&
+        (!HasTrigger(o) || !HasBody(o)))
       Fail(o, "a crowd remover or crowd switch needs a trigger volume and a body to meet static crowds");
     if (o.name() == "SeaTrigger" && !HasTrigger(o)) Fail(o, "\"SeaTrigger\" has no trigger volume");
     for (int i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i));

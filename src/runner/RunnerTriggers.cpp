@@ -55,12 +55,14 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
     if (BeachBallController* bb = OnParent<BeachBallController>(other))
       StartRoutine(BeachBallRout(bb));
     else
-      sd::LogWarning("CarTrigger: \"BeachballTrigger\" " + other.gameObject().path() + " has no BeachBallController on its parent");
+      sd::LogWarning("CarTrigger: \"BeachballTrigger\" " + other.gameObject().path() +
+                     " has no BeachBallController on its parent");
   } else if (HasTag(other, "CrowdJump") && !cp.inFlight && crowdBool) {
     if (BeachBallController* bb = OnParent<BeachBallController>(other))
       StartRoutine(CrowdJumpRout(bb));
     else
-      sd::LogWarning("CarTrigger: \"CrowdJump\" " + other.gameObject().path() + " has no BeachBallController on its parent");
+      sd::LogWarning("CarTrigger: \"CrowdJump\" " + other.gameObject().path() +
+                     " has no BeachBallController on its parent");
   } else if (HasTag(other, "CrowdTrigger") && crowdBool) {
     cp.StartDive(sd::Random::Get().Range(0.1f, 0.2f));
   } else if (HasTag(other, "OnCrowdTrigger") && crowdBool) {

@@ -34,7 +34,8 @@ void SpreadCont::NewFormationLists() {
 }
 
 MoveablePlayer* SpreadCont::MakePerson(sd::Vec3 localPos) {
-  sd::GameObject* o = sd::Instantiate(*spreadPlayerPrefab, &gameObject(), localPos, sd::Quat{1, 0, 0, 0}, sd::Space::Self);
+  sd::GameObject* o =
+      sd::Instantiate(*spreadPlayerPrefab, &gameObject(), localPos, sd::Quat{1, 0, 0, 0}, sd::Space::Self);
   o->SetActive(true);
   MoveablePlayer* p = o->GetComponent<MoveablePlayer>();
   if (!p) {
@@ -52,7 +53,8 @@ void SpreadCont::GenerateSpread() {
   cutsList.clear();
   formationCounter = 0;
   if (!spreadPlayerPrefab) {
-    sd::LogWarning("SpreadCont " + gameObject().path() + ": GenerateSpread without a person template (spreadPlayerPrefab)");
+    sd::LogWarning("SpreadCont " + gameObject().path() +
+                   ": GenerateSpread without a person template (spreadPlayerPrefab)");
     return;
   }
   sd::Random& rnd = sd::Random::Get();
@@ -72,8 +74,9 @@ void SpreadCont::GenerateNextSpread() {
   sd::Log("SpreadCont - GenerateSpread ");
   NewFormationLists();
   if (!formPointPre || !spreadPlayerPrefab) {
-    sd::LogWarning("SpreadCont " + gameObject().path() +
-                   ": GenerateNextSpread needs a bridge point template (formPointPre) and a person template (spreadPlayerPrefab)");
+    sd::LogWarning(
+        "SpreadCont " + gameObject().path() +
+        ": GenerateNextSpread needs a bridge point template (formPointPre) and a person template (spreadPlayerPrefab)");
     return;
   }
   for (int v = 0; v < kBridgeRows; ++v) {
@@ -124,7 +127,8 @@ void SpreadCont::MovePlayerBridge() {
     bridgePoints.erase(bridgePoints.begin() + static_cast<std::ptrdiff_t>(at));
     const FormPointCont* f = point->GetComponent<FormPointCont>();
     if (!f || f->v < 0 || f->v >= static_cast<int>(movePlayerListRows.size()) || f->h < 0 || f->h >= kBridgeColumns) {
-      sd::LogWarning("SpreadCont " + gameObject().path() + ": bridge point " + point->name() + " has no row and column of the bridge");
+      sd::LogWarning("SpreadCont " + gameObject().path() + ": bridge point " + point->name() +
+                     " has no row and column of the bridge");
       continue;
     }
     movePlayerListRows[f->v][f->h] = p;

@@ -28,8 +28,8 @@ Validated Validate(const fs::path& content, const std::string& files) {
 }
 
 TEST(PeopleCheck, ShippedPiecesValidate) {
-  const Validated v = Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-                               "prefabs/*.json levels/level1.json scene.json");
+  const Validated v =
+      Validate(fs::path(STACKDASH_SOURCE_DIR) / "content", "prefabs/*.json levels/level1.json scene.json");
   EXPECT_EQ(v.status, 0) << v.err;
   EXPECT_EQ(v.err, "");
   for (const char* f : {"prefabs/beachball.json: ok", "prefabs/runner.json: ok", "prefabs/scorepads.json: ok",

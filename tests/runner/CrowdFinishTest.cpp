@@ -76,7 +76,9 @@ TEST(CrowdFinishTest, TheMainDivePulsesByTheVibeRulesAndCheers) {
     ASSERT_TRUE(dived) << what;
     const auto h = rw.Haptics();
     ASSERT_EQ(h.size(), r.haptic ? 1u : 0u) << what;
-    if (r.haptic) EXPECT_EQ(std::get<std::string>(*h[0]->Find("type")), r.haptic) << what;
+    if (r.haptic) {
+      EXPECT_EQ(std::get<std::string>(*h[0]->Find("type")), r.haptic) << what;
+    }
     EXPECT_TRUE(cp.inFlight) << what;
     EXPECT_FALSE(cp.stopMiniJump) << what;
     EXPECT_EQ(State(cp), "Falling") << what;
@@ -166,8 +168,11 @@ TEST(CrowdFinishTest, VolumesWithoutTheirComponentAreSkippedWithAWarning) {
   sd::GameObject* person = rw.Volume("Stranger", "PickupPerson", -3.5f, {1, 1, 1});
   rw.Step(8);
   const std::string where = holder->path();
-  EXPECT_EQ(rw.LogCount("CarTrigger: \"BeachballTrigger\" " + where + "/BeachballTrigger has no BeachBallController on its parent"), 1);
-  EXPECT_EQ(rw.LogCount("CarTrigger: \"CrowdJump\" " + where + "/CrowdJump has no BeachBallController on its parent"), 1);
+  EXPECT_EQ(rw.LogCount("CarTrigger: \"BeachballTrigger\" " + where +
+                        "/BeachballTrigger has no BeachBallController on its parent"),
+            1);
+  EXPECT_EQ(rw.LogCount("CarTrigger: \"CrowdJump\" " + where + "/CrowdJump has no BeachBallController on its parent"),
+            1);
   EXPECT_EQ(rw.LogCount("PickupCatcher: \"PickupPerson\" " + person->path() + " has no MoveablePlayer"), 1);
   EXPECT_FALSE(cp.inFlight);
   EXPECT_FALSE(cp.stopMiniJump);
@@ -298,7 +303,7 @@ TEST(CrowdFinishTest, TheCrowdSwitchPlaysZeroOnEnteringAndOneOnLeaving) {
 // The pad row: 20 pads in row order, 195 apart, labelled and coloured by
 // their number; the looks are drawn anew at every start, the same for a seed.
 TEST(CrowdFinishTest, ScorePadRow) {
-  const std::vector<int> scores{10, 25, 50, 75, 125, 150, 175, 200, 250, 300,
+  const std::vector<int> scores{10,  25,  50,  75,  125, 150, 175, 200, 250, 300,
                                 350, 400, 500, 550, 600, 650, 700, 800, 900, 1000};
   auto looks = [](sd::GameObject* row) {
     std::string s;

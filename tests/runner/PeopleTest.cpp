@@ -256,20 +256,20 @@ TEST(PeopleTest, RingsAndBridgePoints) {
 
 TEST(PeopleTest, LiningUpTakesTheNearestFreePointAndTheFirstOfEquals) {
   {
-  PeopleWorld rw;
-  SpreadCont& sc = rw.container();
-  sc.GenerateNextSpread();
-  std::vector<sd::Ref<MoveablePlayer>> people = sc.movePlayerList;
-  // Between row 0's points 0 and 1, then on point 1, then far from everything.
-  people[0]->transform().SetLocalPosition({-7.5f, 0, 50});
-  people[1]->transform().SetLocalPosition({0, 0, 50.2f});
-  people[2]->transform().SetLocalPosition({0, 0, 3000});
-  sc.movePlayerList = {people[0], people[1], people[2]};
-  sc.MovePlayerBridge();
-  EXPECT_EQ(sc.movePlayerListRows[0][0].get(), people[0].get());
-  EXPECT_EQ(sc.movePlayerListRows[0][1].get(), people[1].get());
-  EXPECT_EQ(sc.bridgePoints.size(), 34u);  // no point is 2000 or more away
-  EXPECT_EQ(sc.movePlayerListRows[0][2].get(), nullptr);
+    PeopleWorld rw;
+    SpreadCont& sc = rw.container();
+    sc.GenerateNextSpread();
+    std::vector<sd::Ref<MoveablePlayer>> people = sc.movePlayerList;
+    // Between row 0's points 0 and 1, then on point 1, then far from everything.
+    people[0]->transform().SetLocalPosition({-7.5f, 0, 50});
+    people[1]->transform().SetLocalPosition({0, 0, 50.2f});
+    people[2]->transform().SetLocalPosition({0, 0, 3000});
+    sc.movePlayerList = {people[0], people[1], people[2]};
+    sc.MovePlayerBridge();
+    EXPECT_EQ(sc.movePlayerListRows[0][0].get(), people[0].get());
+    EXPECT_EQ(sc.movePlayerListRows[0][1].get(), people[1].get());
+    EXPECT_EQ(sc.bridgePoints.size(), 34u);  // no point is 2000 or more away
+    EXPECT_EQ(sc.movePlayerListRows[0][2].get(), nullptr);
   }
 
   // With every point taken, the rest keep their places unassigned.
@@ -307,12 +307,14 @@ TEST(PeopleTest, TheSeaLaysOneRowPerEntryAtMostTwelveAndReopensInputOnLeaving) {
   EXPECT_TRUE(Near(plank.transform().localEulerAngles(), {90, 0, 0}, 1e-2f));
   EXPECT_EQ(plank.charAni->currentState(), "Idle");
 
-  rw.w.Seconds(12);  // through the sea and out of it
+  rw.w.Seconds(12);                                    // through the sea and out of it
   EXPECT_EQ(rw.LogCount("Hit SeaTrigger -----"), 13);  // the thirteenth finds no row left
   EXPECT_NEAR(fold.transform().localPosition().z, orig.z - 12 * 40, 1e-3);
   EXPECT_EQ(sc.movePlayerList.size(), 0u);
   for (const auto& row : rows)
-    for (const auto& p : row) EXPECT_EQ(p->gameObject().parent(), &rw.keyArea()) << p->gameObject().path() << " " << p->gameObject().parent()->path();
+    for (const auto& p : row)
+      EXPECT_EQ(p->gameObject().parent(), &rw.keyArea())
+          << p->gameObject().path() << " " << p->gameObject().parent()->path();
   EXPECT_EQ(rw.LogCount("Hit exit SeaTrigger -----"), 1);
   EXPECT_TRUE(rw.manager().allowShot);
   EXPECT_FALSE(cp.foldTriggerOn);
