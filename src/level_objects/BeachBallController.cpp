@@ -109,8 +109,7 @@ void BeachBallController::HitCrowd() {
       goingBack = true;
       goingForward = false;
       break;
-    default:
-      goingForward = goingBack = false;
+    default: goingForward = goingBack = false;
   }
 }
 

@@ -22,8 +22,8 @@ namespace game {
 
 class BeachBallController : public sd::Component {
  public:
-  sd::Ref<sd::ParticleSystem> ps;        // the burst
-  sd::Ref<sd::GameObject> beachBallObj;  // the visible ball
+  sd::Ref<sd::ParticleSystem> ps;              // the burst
+  sd::Ref<sd::GameObject> beachBallObj;        // the visible ball
   sd::Ref<sd::SphereCollider> sphereCollider;  // found on creation
   sd::Ref<sd::MeshRenderer> mr;
   bool goingDown = true;

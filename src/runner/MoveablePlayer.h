@@ -34,8 +34,8 @@ class MoveablePlayer : public sd::Component {
   sd::Ref<sd::Rigidbody> rb;
   sd::Ref<sd::CapsuleCollider> capsCol;
   sd::Ref<sd::MeshRenderer> mr;
-  bool hasHit = false;    // knocked off or ended
-  bool pickedUp = false;  // caught by a runner
+  bool hasHit = false;           // knocked off or ended
+  bool pickedUp = false;         // caught by a runner
   sd::Ref<CarPlayer> carPlayer;  // found on creation: the runner named "CarPlayer"
 
   void Awake() override;

@@ -43,7 +43,7 @@ class SpreadCont : public sd::Component {
   sd::Ref<sd::GameObject> formPointPre;        // one bridge point, with a FormPointCont
   std::vector<sd::Ref<MoveablePlayer>> movePlayerList;
   std::vector<sd::Ref<MoveablePlayer>> readyPlayers;
-  std::vector<sd::Ref<sd::GameObject>> bridgePoints;  // the free ones
+  std::vector<sd::Ref<sd::GameObject>> bridgePoints;                     // the free ones
   std::vector<std::vector<sd::Ref<MoveablePlayer>>> movePlayerListRows;  // front row first, 3 places each
   std::vector<std::vector<sd::Ref<MoveablePlayer>>> cutsList;
   std::vector<sd::Vec3> formationPositions;  // first local position of each formation person
