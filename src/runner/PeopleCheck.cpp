@@ -10,6 +10,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "runner/CarPlayer.h"
 #include "runner/MoveablePlayer.h"
+#include "runner/PeopleTriggers.h"
 #include "runner/SpreadCont.h"
 
 namespace game {
@@ -95,6 +96,11 @@ struct Checker {
         (!HasTrigger(o) || !HasBody(o)))
       Fail(o, "a crowd remover or crowd switch needs a trigger volume and a body to meet static crowds");
     if (o.name() == "SeaTrigger" && !HasTrigger(o)) Fail(o, "\"SeaTrigger\" has no trigger volume");
+    const auto* catcher = o.GetComponent<PickupCatcher>();
+    const auto* fold = o.GetComponent<FoldTrigger>();
+    const auto* front = o.GetComponent<FrontTrigger>();
+    if ((catcher && !catcher->carPlayer) || (fold && !fold->carPlayer) || (front && !front->carPlayer))
+      Fail(o, "a people volume (PickupCatcher, FoldTrigger, FrontTrigger) needs its runner (carPlayer)");
     for (int i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i));
   }
 };

@@ -52,6 +52,7 @@ TEST(PeopleCheck, EachBrokenRuleIsNamedWithItsObject) {
            "Broken/OnCrowd: tagged \"OnCrowdTrigger\" but its parent has no CrowdAnimationPlayer",
            "Broken/Remover: a crowd remover or crowd switch needs a trigger volume and a body",
            "Broken/SeaTrigger: \"SeaTrigger\" has no trigger volume",
+           "Broken/Fold: a people volume (PickupCatcher, FoldTrigger, FrontTrigger) needs its runner (carPlayer)",
            "Broken/Pads: ScorePadsGen.scorePool has 2 scores, not 20",
            "Broken/Pads: ScorePadsGen has no startObj",
            "pad template BadPad: its floors, scores and texts have different numbers of children",
