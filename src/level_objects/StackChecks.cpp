@@ -71,9 +71,12 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
         out.push_back("the gate " + at + " needs plusMat, minusMat and evenMat");
     }
   }
-  if (name == "Caps" && o.GetComponent<sd::Collider>()) {  // the volume, not a group of that name
-    if (const auto* c = Owner<CapsController>(o, "\"Caps\"", "CapsController", out))
-      if (!c->capsInner) out.push_back("the cap " + c->gameObject().path() + " has no capsInner");
+  if (name == "Caps") {
+    // Only a volume meets the runner: an object merely named so (the drawing
+    // capsule's holder) is not one.
+    if (o.GetComponent<sd::Collider>())
+      if (const auto* c = Owner<CapsController>(o, "\"Caps\"", "CapsController", out))
+        if (!c->capsInner) out.push_back("the cap " + c->gameObject().path() + " has no capsInner");
   } else if (name == "BarrierDrop" || name == "BarrierClear" || name == "BarrierClearEnd") {
     if (o.GetComponent<sd::Collider>()) {  // the volume, not a barrier object of that name
       if (const auto* b = Owner<BarrierPenisCont>(o, Quoted(name).c_str(), "BarrierPenisCont", out))

@@ -10,10 +10,13 @@
 #include "platform/render/LineRenderer.h"
 #include "runner/CarPlayer.h"
 #include "tools/ArmHolderController.h"
+#include "tools/DragDir.h"
+#include "tools/DragDirCreateCopy.h"
 #include "tools/LaserManager.h"
 #include "tools/LasersController.h"
 #include "tools/NetLine.h"
 #include "tools/ObjClose.h"
+#include "tools/ObjController.h"
 #include "tools/PenChecks.h"
 #include "tools/PenController.h"
 #include "tools/Piece.h"
@@ -110,6 +113,7 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
 }
 
 void RegisterToolTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, DragDir, DragDirCreateCopy, ObjController, TriggerCaps);
   SD_REGISTER(r, NetLine, ArmHolderController, ObjClose, LasersController, NoodleTrigger, PhysicsTrigger,
               LaserController, LaserManager);
   SD_REGISTER(r, PenController, Piece, PieceTrigger, PatchController, ShapeTrigger, PercentGridController, PercentCell,
