@@ -53,7 +53,8 @@ struct Capture {
     for (int r = 0; r < 20; ++r) {
       GameObject* row = s.CreateObject("Row", g);
       row->transform().SetLocalPosition({0, 0.5f * r, 0});
-      for (int c = 0; c < 20; ++c) Instantiate(*cellPre, row, Vec3(-4.75f + 0.5f * c, 0, 0), Quat(1, 0, 0, 0), Space::Self);
+      for (int c = 0; c < 20; ++c)
+        Instantiate(*cellPre, row, Vec3(-4.75f + 0.5f * c, 0, 0), Quat(1, 0, 0, 0), Space::Self);
     }
     grid = g->AddComponent<game::PercentGridController>();
     g->SetActive(true);

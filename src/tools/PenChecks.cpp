@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "level_objects/Boulder.h"
-#include "runner/CarPlayer.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TriggerEvents.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/GameObject.h"
+#include "runner/CarPlayer.h"
 #include "tools/PenController.h"
 #include "tools/Piece.h"
 #include "tools/ShapeTrigger.h"

@@ -109,7 +109,8 @@ void PenController::StopSplash() {
 
 void PenController::SplashColour(int colorIs) {
   if (colorIs < 0 || colorIs >= static_cast<int>(patchPsMats.size()) || !patchPsMats[static_cast<size_t>(colorIs)]) {
-    sd::LogWarning("PenController: no splash material for colour " + std::to_string(colorIs) + "; the splash keeps its colour");
+    sd::LogWarning("PenController: no splash material for colour " + std::to_string(colorIs) +
+                   "; the splash keeps its colour");
     return;
   }
   if (psr) psr->SetMaterial(patchPsMats[static_cast<size_t>(colorIs)]);
@@ -117,7 +118,8 @@ void PenController::SplashColour(int colorIs) {
 
 void PenController::TrailColour(int colorIs) {
   if (colorIs < 0 || colorIs >= static_cast<int>(lineColors.size())) {
-    sd::LogWarning("PenController: no trail colour for colour " + std::to_string(colorIs) + "; the trail keeps its colour");
+    sd::LogWarning("PenController: no trail colour for colour " + std::to_string(colorIs) +
+                   "; the trail keeps its colour");
     return;
   }
   if (line) line->colorGradient = lineColors[static_cast<size_t>(colorIs)];

@@ -37,8 +37,8 @@ class Piece : public sd::Component {
  public:
   sd::Ref<PieceTrigger> pieceTrigger;  // set in the template
   float zSpacer = 24;
-  bool hasHit = false;                 // broken off the column
-  sd::Ref<sd::MeshRenderer> mr;        // set in the template
+  bool hasHit = false;           // broken off the column
+  sd::Ref<sd::MeshRenderer> mr;  // set in the template
   int colorNum = 0;
   sd::Routine FlowOutRoutine, FlowDownRoutine;
   sd::Ref<PenController> penController;  // the pen that drives it
@@ -69,8 +69,8 @@ class Piece : public sd::Component {
 
 class PieceTrigger : public sd::Component {
  public:
-  sd::Ref<Piece> thisPiece;               // found on creation on the parent
-  sd::Ref<PenController> penController;   // found before the first frame, three parents up
+  sd::Ref<Piece> thisPiece;              // found on creation on the parent
+  sd::Ref<PenController> penController;  // found before the first frame, three parents up
   bool hasCollided = false;
 
   void Awake() override;

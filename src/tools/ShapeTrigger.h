@@ -33,8 +33,8 @@ namespace game {
 
 class PercentCell : public sd::Component {
  public:
-  sd::Ref<sd::BoxCollider> bc;              // found on creation
-  sd::Ref<sd::MeshRenderer> meshRenderer;   // found on creation
+  sd::Ref<sd::BoxCollider> bc;             // found on creation
+  sd::Ref<sd::MeshRenderer> meshRenderer;  // found on creation
 
   void Awake() override;
   void ActivateCell();
@@ -63,8 +63,8 @@ class ShapeTrigger : public sd::Component {
  public:
   sd::Ref<sd::GameObject> triggerCellPre;  // template of a captured cell
   bool capturingStart = false;
-  sd::Ref<sd::GameObject> triggerCont;     // parent of the captured cells
-  sd::Ref<sd::GameObject> startCont;       // holder of the start shapes
+  sd::Ref<sd::GameObject> triggerCont;  // parent of the captured cells
+  sd::Ref<sd::GameObject> startCont;    // holder of the start shapes
   std::vector<sd::Ref<PercentCell>> triggerCells;
   std::vector<sd::Ref<sd::GameObject>> startShapes;  // startCont's children from index 2 on
 

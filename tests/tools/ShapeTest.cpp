@@ -126,8 +126,9 @@ TEST(ShapeTablesTest, WithoutAStartShapeNothingIsCapturedAndNoShapeIsTaken) {
     EXPECT_NE(r.visualShapeHolder->visualShape.get(), shape) << n;
     EXPECT_EQ(w.Count("sound", "name", "PickupShape"), 0) << n;
     EXPECT_TRUE(w.w.Logged("Level Manager - EnterNewShapeTrigger ---- ")) << n;
-    EXPECT_EQ(w.w.Logged("Manager.instance.currentShapeNum " + std::to_string(n) + " names no start shape; counted as -1"),
-              n != -1)
+    EXPECT_EQ(
+        w.w.Logged("Manager.instance.currentShapeNum " + std::to_string(n) + " names no start shape; counted as -1"),
+        n != -1)
         << n;
   }
 }
