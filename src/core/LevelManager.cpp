@@ -48,8 +48,9 @@ void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
             leaderControler, otherSkybox, joystickGO, joystickImage, joystickPaddle, skip, handController, tuteGames);
 
   SD_OPS(t, SetupLevel, SetupInstant, StartLevel, GenDel, HideHand, ShowHand, TuteSelect, UpdateCollected,
-         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, ShowPercent, HidePercentDel, PointerDown, DragPlayerNew, PointerUp,
-         ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
+         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, ShowPercent, HidePercentDel,
+         PointerDown, DragPlayerNew, PointerUp, ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel,
+         LevelSkip, FinishedSetLean, ShowFail, Fall);
 }
 
 void LevelManager::Awake() {
