@@ -10,10 +10,13 @@
 #include "platform/render/LineRenderer.h"
 #include "runner/CarPlayer.h"
 #include "tools/ArmHolderController.h"
+#include "tools/DragDir.h"
+#include "tools/DragDirCreateCopy.h"
 #include "tools/LaserManager.h"
 #include "tools/LasersController.h"
 #include "tools/NetLine.h"
 #include "tools/ObjClose.h"
+#include "tools/ObjController.h"
 #include "tools/RigTriggers.h"
 
 namespace game {
@@ -109,6 +112,7 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
 }
 
 void RegisterToolTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, DragDir, DragDirCreateCopy, ObjController, TriggerCaps);
   SD_REGISTER(r, NetLine, ArmHolderController, ObjClose, LasersController, NoodleTrigger, PhysicsTrigger,
               LaserController, LaserManager);
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {

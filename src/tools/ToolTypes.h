@@ -10,7 +10,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers the tools' components and the template checks of the rig.
+// Registers the tools: the tap pad, loop drawing and the tool rig, and the
+// template checks of the rig.
 void RegisterToolTypes(sd::TypeRegistry& r);
 
 // Every broken rule of the rig and its level-side objects in a template
