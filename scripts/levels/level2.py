@@ -255,7 +255,7 @@ def main():
             {"name": "Floors", "children": floors()},
             {"name": "Edges", "children": edges()},
             {"name": "FailPads", "children": fail_pads()},
-            {"name": "Caps", "children": caps()},
+            {"name": "ArmCaps", "children": caps()},
             {"name": "Chippers", "children": chippers()},
             {"name": "GrabRay", "children": grab_ray()},
             *lasers(),

@@ -10,9 +10,10 @@
 // the result to the level director through the KeyArea on the runner's parent.
 //
 // References to components of mechanics that are not part of this build yet
-// (egg, block carrier, people container, pen, lasers, shape capture, wheels)
+// (people container, pen, lasers, shape capture, wheels)
 // are added with those mechanics.
 
+#include <memory>
 #include <string>
 
 #include "platform/math/Math.h"
@@ -22,6 +23,7 @@
 
 namespace sd {
 class Animator;
+class Material;
 class ParticleSystem;
 class PathFollower;
 class PathOffset;
@@ -33,8 +35,11 @@ class TypeBuilder;
 
 namespace game {
 
+class BoxCarrierCont;
+class EggCont;
 class KeyArea;
 class LasersController;
+class PushEnController;
 class SlingController;
 
 class CarPlayer : public sd::Component {
@@ -135,7 +140,6 @@ class CarPlayer : public sd::Component {
   // ---- contacts
   void LetterTriggerHit();
   void BridgeTrigger();
-  void RestartPlayer();
 
   // ---- endings
   void Finished(bool fail, bool winchOn);
@@ -186,9 +190,38 @@ class CarPlayer : public sd::Component {
 
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
+  // ---- block stack
+  // The letter stack, climbs, gates, caps, barriers and push blocks
+  // (runner/CarPlayerStack.cpp). On a second runner these leave the
+  // player's camera and input flags alone.
+  sd::Ref<BoxCarrierCont> boxCarrier;         // set in the template
+  sd::Ref<EggCont> eggCont;                   // set in the template
+
+  void ClimbTriggerHit(int blocksAm);
+  void RestartPlayer();
+  void MultiGateHit(int amIs);
+  void CapsHit(std::shared_ptr<sd::Material> capsMat, int colorIs);
+  void BarrierDrop(float dist);
+  void BarrierClear(float dist);
+  void BarrierClearEnd(float dist);
+  void BarrierDeath();
+  void Straighten();
+  void HitBarrier(sd::GameObject* blockIs, PushEnController* pec);
+  void HitBack(CarPlayer* other);
+  void ReleaseBarrier();
+  // An ending has been accepted or is under way: nothing reopens input or
+  // the camera any more.
+  bool LevelOver() const;
+
+ private:
+  static void DescribeStack(sd::TypeBuilder<CarPlayer>& t);
+  void StackAwake();
+  sd::Routine RestartPlayerRout();
+  void CallLasers(const char* op, float dist);
+  // ---- end block stack
+
  private:
   sd::Routine FallRout();
-  sd::Routine RestartPlayerRout();
   sd::Routine CameraBackRout();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;
