@@ -1,12 +1,16 @@
 #include "level_objects/LevelObjectTypes.h"
 
+#include "level_objects/BeachBallController.h"
 #include "level_objects/BrickController.h"
+#include "level_objects/CrowdRemoverController.h"
 #include "level_objects/EnemyGen.h"
 #include "level_objects/Net.h"
+#include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
 #include "level_objects/RoadCell.h"
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
+#include "level_objects/ScorePadsGen.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -16,6 +20,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
               BarrierPenisCont, PushEnController, EnPusher);
   RegisterStackChecks();
+  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
 }
 
 }  // namespace game

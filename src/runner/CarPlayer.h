@@ -40,7 +40,9 @@ class EggCont;
 class KeyArea;
 class LasersController;
 class PushEnController;
+class MoveablePlayer;
 class SlingController;
+class SpreadCont;
 
 class CarPlayer : public sd::Component {
  public:
@@ -188,6 +190,19 @@ class CarPlayer : public sd::Component {
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
 
+  // ---- carried people and crowd finish
+  sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people
+  void HitPickupPerson(MoveablePlayer* hitPerson);
+  void SetBallZero();
+  void DumpRow();
+  void EndOfDump();
+  void StartDive(float amIs);
+  void StartMainDive(float amIs);
+  void BeachBallPause();
+  void BeachBallHit();
+  void CrowdJumpHit(float bbHeight, bool goingDownBall);
+  static void DescribePeople(sd::TypeBuilder<CarPlayer>& t);
+
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
   // ---- block stack
@@ -209,8 +224,9 @@ class CarPlayer : public sd::Component {
   void HitBarrier(sd::GameObject* blockIs, PushEnController* pec);
   void HitBack(CarPlayer* other);
   void ReleaseBarrier();
-  // An ending has been accepted or is under way: nothing reopens input or
-  // the camera any more.
+  // An ending has been accepted or is under way (the level director took
+  // one, the brick wall stopped the runner, it fell or died at a barrier):
+  // nothing reopens input or the camera any more.
   bool LevelOver() const;
 
  private:
@@ -221,6 +237,8 @@ class CarPlayer : public sd::Component {
   // ---- end block stack
 
  private:
+  sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
+  sd::Routine BeachBallFallRout();
   sd::Routine FallRout();
   sd::Routine CameraBackRout();
   void SetFollowSpeed(float s);

@@ -5,7 +5,7 @@ The layout is data here so that distances stay consistent: every piece is
 placed by distance along the track, the input scripts in tests/levels/ steer
 by the same distances (the runner starts 1.47 s after launch and runs 70 a
 second on the flat track). Run from the repository root:
-    python3 scripts/levels/level2.py
+    python3 scripts/make_level2.py
 The scenery block is kept from the file as it stands.
 """
 import json
@@ -286,7 +286,7 @@ def main():
             scenery,
         ],
     }
-    header = """// Level 2: Switchback, the tool rig's level (written by scripts/levels/level2.py).
+    header = """// Level 2: Switchback, the tool rig's level (written by scripts/make_level2.py).
 // The runner carries the rig (prefabs/runner_rig.json): a cap grows its arm,
 // chippers eat it (keep left at the second: the long one in the middle and
 // on the right eats it all), "ChipperClear" lines cut it to whole segments,
