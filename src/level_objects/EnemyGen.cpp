@@ -11,7 +11,9 @@
 namespace game {
 
 namespace {
-float RowStartX(const sd::GameObject& top) { return top.transform().position().x + sd::Random::Get().Range(-150.0f, -100.0f); }
+float RowStartX(const sd::GameObject& top) {
+  return top.transform().position().x + sd::Random::Get().Range(-150.0f, -100.0f);
+}
 }  // namespace
 
 // ------------------------------------------------------------------ EnemyGen

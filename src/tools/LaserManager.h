@@ -20,7 +20,7 @@ class NetLine;
 
 class LaserController : public sd::Component {
  public:
-  int colorIs = 0;          // its colour group
+  int colorIs = 0;           // its colour group
   sd::Ref<NetLine> netLine;  // found on creation on the own object
 
   void Awake() override;

@@ -22,13 +22,13 @@ class LasersController;
 
 class ObjClose : public sd::Component {
  public:
-  int closeBojType = 0;     // 0: enables its second capsule collider on creation
-  bool hasFollower = false; // rides a path follower of its own
+  int closeBojType = 0;      // 0: enables its second capsule collider on creation
+  bool hasFollower = false;  // rides a path follower of its own
   bool objPickedUp = false;
-  bool objActive = true;    // can be picked
+  bool objActive = true;  // can be picked
   sd::Ref<sd::GameObject> target;
   float minDist = 1;
-  float speed = 400;        // units per second while flying to the target
+  float speed = 400;  // units per second while flying to the target
 
   sd::Ref<sd::Rigidbody> rb;
   sd::Ref<sd::PathFollower> sp;

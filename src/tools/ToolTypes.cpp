@@ -59,16 +59,19 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
   }
   for (const NoodleTrigger* nt : All<NoodleTrigger>(root)) {
     if (!nt->carPlayer) p.push_back(Q(nt->gameObject()) + ": NoodleTrigger has no carPlayer");
-    if (!HasTriggerVolume(nt->gameObject())) p.push_back(Q(nt->gameObject()) + ": NoodleTrigger has no trigger collider");
+    if (!HasTriggerVolume(nt->gameObject()))
+      p.push_back(Q(nt->gameObject()) + ": NoodleTrigger has no trigger collider");
   }
   const std::vector<PhysicsTrigger*> zones = All<PhysicsTrigger>(root);
   for (const PhysicsTrigger* z : zones)
-    if (!HasTriggerVolume(z->gameObject())) p.push_back(Q(z->gameObject()) + ": PhysicsTrigger has no trigger collider");
+    if (!HasTriggerVolume(z->gameObject()))
+      p.push_back(Q(z->gameObject()) + ": PhysicsTrigger has no trigger collider");
   if (!zones.empty()) {
     // The zone knows the runner by the name of the object it meets.
     for (const CarPlayer* cp : All<CarPlayer>(root))
       if (cp->gameObject().name() == "CarPlayer" && cp->gameObject().GetComponents<sd::Collider>().empty())
-        p.push_back(Q(cp->gameObject()) + ": a laser zone (PhysicsTrigger) needs a collider on the runner's own object");
+        p.push_back(Q(cp->gameObject()) +
+                    ": a laser zone (PhysicsTrigger) needs a collider on the runner's own object");
   }
   for (const ObjClose* oc : All<ObjClose>(root)) {
     const sd::GameObject& o = oc->gameObject();

@@ -2,7 +2,8 @@
 // scripts: the finish picks a ball with the grab ray and throws it at the
 // hoop, fires the lasers and leaves a piece of arm on the rail; staying in
 // the middle at the second chipper fails the level; the right lane at the
-// laser zone kills the runner.
+// laser zone kills the runner; in process, the arm's length through the
+// level's caps, chippers, barrier and rail.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,7 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/LevelManager.h"
+#include "core/Manager.h"
+#include "platform/headless/InputScript.h"
+#include "platform/path/PathFollower.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Input.h"
+#include "runner/CarPlayer.h"
 #include "support/TestWorld.h"
+#include "tools/ArmHolderController.h"
+#include "tools/LasersController.h"
 
 namespace {
 
@@ -71,7 +81,7 @@ TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
   const PlayRun run = Play("levels/level2.json", "level2_finish.json", 27);
   ASSERT_EQ(run.status, 0) << run.err;
   const double hit = run.TimeOf(Log("HIT OBJ HERE"));
-  ASSERT_GT(hit, 9);  // the first ball, 585 along
+  ASSERT_GT(hit, 9);                             // the first ball, 585 along
   EXPECT_EQ(run.Count(Log("HIT OBJ HERE")), 1);  // two balls in a row: the first only
   EXPECT_EQ(run.TimeOf(Sound("PickupObj")), hit);
   const double thrown = run.TimeOf(Sound("ShootObj"), hit);
@@ -80,7 +90,10 @@ TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
   ASSERT_GT(red, 0);
   EXPECT_EQ(run.Count(Sound("Zap")), 2);  // one "Zap" source: a group's lasers sound as one
   EXPECT_GT(run.TimeOf(Log("firedId 1"), red), red);
-  const double rail = run.TimeOf(Log("Let Go LetGoRail"), red);
+  const double barrier = run.TimeOf(Log("BarrierClear barrierDeath False"), red);
+  ASSERT_GT(barrier, red);
+  EXPECT_EQ(run.TimeOf(Log(""), barrier), barrier);  // the cut piece is let go
+  const double rail = run.TimeOf(Log("Let Go LetGoRail"), barrier);
   ASSERT_GT(rail, 17);
   EXPECT_GT(run.TimeOf(Log("CrossedFinish "), rail), rail);
   EXPECT_EQ(run.TimeOf(Log("Chipper end")), -1);
@@ -129,6 +142,79 @@ TEST(RigScenario, TheDancerFieldTemplateFinishesAndFalls) {
   const double off = fell.TimeOf(Log("CarPlayer - FallOffEdgeDeath"));
   ASSERT_GT(off, 4);
   EXPECT_NEAR(fell.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", true}}) - off, 0.5, 1e-6);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ in process
+
+namespace {
+
+// The finish script played in process, watching the arm: the cap, the two
+// chippers and their clear lines, the second cap, the barrier's cut and the
+// rail's piece.
+TEST(RigScenario, TheArmThroughTheRigLevel) {
+  sd::test::WorldOptions o;
+  o.contentRoot = fs::path(STACKDASH_SOURCE_DIR) / "content";
+  o.levelOverride = "levels/level2.json";
+  o.seed = 7;
+  sd::test::TestWorld w(o);
+  w.LoadScene("scene.json");
+  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture("levels/level2_finish.json")));
+  auto until = [&](double t) {
+    while (w.time() < t - 1e-9) {
+      script.QueueDue(w.time(), w.scene(), sd::Input::Get());
+      w.Frames(1);
+    }
+  };
+  auto runner = [&]() -> game::CarPlayer& {
+    return *w.scene().Find("LevelManager")->GetComponent<game::LevelManager>()->carPlayer;
+  };
+  // Distance along the track at 70 a second from the runner's start.
+  auto at = [](double d) { return 1.47 + d / 70; };
+  auto rig = [&]() -> game::LasersController& { return *runner().lasersController0; };
+  game::Manager& m = *game::Manager::instance;
+
+  until(at(40));
+  EXPECT_EQ(rig().armSize, 18);
+  until(at(120));
+  EXPECT_EQ(rig().armSize, 28);  // the cap
+  EXPECT_EQ(m.capsHit, 4);
+  until(at(240));
+  const float afterFirst = rig().armSize;
+  EXPECT_LT(afterFirst, 28);  // the first chipper ate some
+  EXPECT_GE(afterFirst, 20);
+  until(at(300));
+  EXPECT_EQ(rig().armSize, 18);  // cut to whole segments
+  EXPECT_EQ(m.capsHit, 2);
+  until(at(470));
+  EXPECT_LT(rig().armSize, 18);  // the short chipper on the left
+  EXPECT_GE(rig().armSize, 9);
+  until(at(520));
+  EXPECT_EQ(rig().armSize, 19);  // cleared to 9, then the second cap
+  until(at(1000));
+  const int before =
+      static_cast<int>(runner().gameObject().parent()->GetComponentsInChildren<game::ArmHolderController>().size());
+  until(at(1040));
+  EXPECT_EQ(rig().armSize, 18);  // 2.5 above the barrier's top: two segments
+  EXPECT_EQ(m.capsHit, 2);
+  game::ArmHolderController* cut = rig().lastAhc.get();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->gameObject().parent(), runner().gameObject().parent());
+  EXPECT_TRUE(cut->gameObject().activeSelf());
+  until(at(1200));
+  EXPECT_EQ(rig().armSize, 9);  // the rail took 18 and gave back one segment
+  game::ArmHolderController* railPiece = rig().lastAhc.get();
+  ASSERT_NE(railPiece, cut);
+  EXPECT_NEAR(railPiece->transform().lossyScale().z, -18 * 0.25f, 1e-3);  // -18 on the rig's quarter scale
+  const int after =
+      static_cast<int>(runner().gameObject().parent()->GetComponentsInChildren<game::ArmHolderController>().size());
+  EXPECT_EQ(after, before + 2);
+  EXPECT_TRUE(runner().hitEnd || w.time() < at(1300));
+  until(at(1400));
+  EXPECT_TRUE(runner().hitEnd);
+  EXPECT_FALSE(runner().railOn);
+  EXPECT_TRUE(w.trace.Of("runner").empty());  // no ending yet
 }
 
 }  // namespace

@@ -432,7 +432,7 @@ TEST(RigTest, TheGrabRayPicksTheFirstPickableAFrameLaterAndFliesIt) {
   rw.Step();
   const sd::Vec3 v = oc.rb->velocity();
   EXPECT_GT(glm::length(v), 50);
-  EXPECT_GT(glm::dot(glm::normalize(v), back), 0.9f);  // thrown along its own -z
+  EXPECT_GT(glm::dot(glm::normalize(v), back), 0.9f);   // thrown along its own -z
   EXPECT_GT(glm::length(oc.rb->angularVelocity()), 0);  // and spun
 
   // Dump with nothing held only puts the arm back.

@@ -32,12 +32,14 @@ TEST(RigValidate, EachBrokenRuleOfTheRigIsNamed) {
       {"lasers_ok.json", {}},
       {"field_ok.json", {}},
       {"lasers_bad.json",
-       {"\"Lasers/L1\": LaserController colour 2 is outside 0..1", "\"Lasers/Bare\": a child of a LaserManager has no LaserController"}},
+       {"\"Lasers/L1\": LaserController colour 2 is outside 0..1",
+        "\"Lasers/Bare\": a child of a LaserManager has no LaserController"}},
       {"net_bad.json",
        {"\"Hoop\": Net's top_dot is not a template with a Rigidbody",
         "\"Hoop\": Net's line is not a template with a LineRenderer and a NetLine"}},
       {"field_bad.json",
-       {"\"Field/Gen\": EnemyGen has no startPosTop", "\"Field/Gen\": EnemyGen's enemySmall is not a template with an Enemy"}},
+       {"\"Field/Gen\": EnemyGen has no startPosTop",
+        "\"Field/Gen\": EnemyGen's enemySmall is not a template with an Enemy"}},
       {"zone_bad.json",
        {"\"Level/Zone\": PhysicsTrigger has no trigger collider",
         "\"Level/CarPlayer\": a laser zone (PhysicsTrigger) needs a collider on the runner's own object",
@@ -57,7 +59,8 @@ TEST(RigValidate, EachBrokenRuleOfTheRigIsNamed) {
     }
     EXPECT_EQ(v.status, 2) << r.file;
     EXPECT_EQ(v.err.rfind(std::string(r.file) + ": /: rig: ", 0), 0u) << v.err;
-    for (const char* s : r.says) EXPECT_NE(v.err.find(s), std::string::npos) << r.file << " should say " << s << "\n" << v.err;
+    for (const char* s : r.says)
+      EXPECT_NE(v.err.find(s), std::string::npos) << r.file << " should say " << s << "\n" << v.err;
   }
 }
 

@@ -3,7 +3,7 @@
 
 The layout is data here; the input scripts tests/levels/pen0_*.json steer by
 the same distances (the runner starts 1.47 s after launch, 70 a second).
-Run from the repository root: python3 scripts/levels/pen0.py
+Run from the repository root: python3 scripts/make_pen0.py
 """
 import os
 import sys

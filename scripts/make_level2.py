@@ -5,7 +5,7 @@ The layout is data here so that distances stay consistent: every piece is
 placed by distance along the track, the input scripts in tests/levels/ steer
 by the same distances (the runner starts 1.47 s after launch and runs 70 a
 second on the flat track). Run from the repository root:
-    python3 scripts/levels/level2.py
+    python3 scripts/make_level2.py
 The scenery block is kept from the file as it stands.
 """
 import json
@@ -215,6 +215,21 @@ def laser_zone():
              "children": beams}]
 
 
+def barrier():
+    """A clearing barrier whose top lies 2.5 under the road: the runner is 2.5
+    above it, so the arm is cut to 18 (two whole segments) and the cut piece
+    is left lowered onto the road."""
+    return [{"name": "BarrierClear",
+             "components": [place(1020), {"type": "BarrierPenisCont", "barrierTop": "Top", "obstType": 0}],
+             "children": [
+                 {"name": "BarrierClear",
+                  "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 4, 0], "size": [16, 8, 3]}]},
+                 {"name": "Top", "position": [0, -2.5, 0]},
+                 box("Blade", [0, 1.9, 0], [16, 0.12, 0.6], "BarrierClear"),
+                 box("PostL", [-7.8, 1.2, 0], [0.4, 2.4, 0.4], "BarrierClear"),
+                 box("PostR", [7.8, 1.2, 0], [0.4, 2.4, 0.4], "BarrierClear")]}]
+
+
 def rail():
     length = RAIL_END - RAIL_AT
     import math
@@ -255,11 +270,12 @@ def main():
             {"name": "Floors", "children": floors()},
             {"name": "Edges", "children": edges()},
             {"name": "FailPads", "children": fail_pads()},
-            {"name": "Caps", "children": caps()},
+            {"name": "ArmCaps", "children": caps()},
             {"name": "Chippers", "children": chippers()},
             {"name": "GrabRay", "children": grab_ray()},
             *lasers(),
             {"name": "LaserZones", "children": laser_zone()},
+            {"name": "Barriers", "children": barrier()},
             {"name": "Rail", "children": rail()},
             {"template": "prefabs/finishline.json", "name": "FinishTrigger",
              "components": [place(FINISH, 0, -RAIL_DROP)]},
@@ -270,12 +286,13 @@ def main():
             scenery,
         ],
     }
-    header = """// Level 2: Switchback, the tool rig's level (written by scripts/levels/level2.py).
+    header = """// Level 2: Switchback, the tool rig's level (written by scripts/make_level2.py).
 // The runner carries the rig (prefabs/runner_rig.json): a cap grows its arm,
 // chippers eat it (keep left at the second: the long one in the middle and
 // on the right eats it all), "ChipperClear" lines cut it to whole segments,
 // the grab ray picks a ball and throws it at a hoop, lasers zap overhead, a
-// laser zone on the right kills, and a rail takes a piece of the arm while
+// laser zone on the right kills, a barrier cuts the arm to two segments and
+// leaves the cut piece on the road, and a rail takes a piece of the arm while
 // the runner slides 20 down to the finish; a brick wall after the finish.
 // Track length 1860, finish line at 1600.
 """
