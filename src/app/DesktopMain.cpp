@@ -15,6 +15,7 @@
 #include "app/AppOptions.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/InputScript.h"
 #include "platform/headless/TraceFile.h"
 #include "platform/services/Haptics.h"
@@ -179,14 +180,7 @@ int Session::Run() {
       pads_.Play(type);
     });
 
-    try {
-      if (!o_.level.empty() && !std::filesystem::is_regular_file(engine.assets().Resolve(o_.level)))
-        throw sd::LoadError(o_.level, "", "missing file");
-      engine.LoadScene(o_.scene);
-    } catch (const sd::LoadError& e) {
-      std::cerr << e.what() << "\n";
-      return kExitBadInput;
-    }
+    if (!sd::LoadForPlay(engine, o_.scene, o_.level, std::cerr)) return kExitBadInput;
 
     sd::Input& input = engine.Get<sd::Input>();
     int64_t framesSinceSave = 0;
@@ -240,7 +234,7 @@ int Session::Run() {
   }
   SaveRecording(true);
   trace_.Close();
-  if (status == kExitOk && failedShot_) status = kExitFailure;
+  if (status == kExitOk && (failedShot_ || trace_.failed())) status = kExitFailure;
   return status;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/services/Preferences.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/reflect/JsonText.h"
+#include "platform/reflect/LoadContext.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"
@@ -34,18 +34,19 @@ void Preferences::Load() {
   std::error_code ec;
   RemoveStaleTemporaryFiles(file_);
 
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    SetAside("it cannot be opened");
+  if (!fs::exists(file_, ec) && !fs::is_symlink(file_, ec)) return;
+  std::string text;
+  try {
+    // Never blocks (a FIFO) nor reads without end (a device, a huge file).
+    text = ReadWholeFile(file_, file_.string(), 16u << 20);
+  } catch (const LoadError& e) {
+    SetAside("it cannot be read: " + e.reason());
     return;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  in.close();
-
-  const Json doc = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-  if (doc.is_discarded()) {
+  Json doc;
+  try {
+    doc = ParseJsonText(text, file_.string());
+  } catch (const LoadError&) {
     SetAside("it is not valid JSON");
     return;
   }
