@@ -46,6 +46,8 @@ ExeResult RunExe(const std::vector<std::string>& args) {
 
 int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 // A content folder with an engine-only scene, a material file and `files`.
 struct Content {
   TempFolder dir;
@@ -143,14 +145,14 @@ TEST(HostileInput, ValidateAndTheGameRefuseTheSameTemplatesAlike) {
 
 // validate takes scenes and templates; a level played on its own is a template.
 TEST(HostileInput, TheSceneIsNoLevel) {
-  const Content content({});
+  const Content content(Files{});
   const ExeResult r = content.Play({"--level", "scene.json"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "scene.json: /: \"scene.json\" is a scene, not a template\n");
 }
 
 TEST(HostileInput, AFifoInTheContentFolderIsRefusedWithoutWaiting) {
-  const Content content({{"t.json", R"({"children": [{"template": "pipe.json"}]})"}});
+  const Content content(Files{{"t.json", R"({"children": [{"template": "pipe.json"}]})"}});
   ASSERT_EQ(::mkfifo((content.dir / "pipe.json").c_str(), 0600), 0);
   ExeResult r = content.Validate("t.json");
   EXPECT_EQ(r.status, 2);
@@ -161,7 +163,7 @@ TEST(HostileInput, AFifoInTheContentFolderIsRefusedWithoutWaiting) {
 }
 
 TEST(HostileInput, SceneSettingsAreCheckedByValidateAsByTheGame) {
-  const Content content({{"s.json", R"({"settings": {"sky": "NoSuchSky"}, "objects": []})"},
+  const Content content(Files{{"s.json", R"({"settings": {"sky": "NoSuchSky"}, "objects": []})"},
                          {"step.json", R"({"settings": {"fixedTimestep": 1e-30}, "objects": []})"}});
   for (const char* scene : {"s.json", "step.json"}) {
     SCOPED_TRACE(scene);
@@ -213,7 +215,7 @@ TEST(HostileInput, InputScriptsRefuseWhatTheyCannotHoldAndReadBackWhatTheyWrite)
 }
 
 TEST(HostileInput, CommandLineValuesAreBoundedAndFailuresReported) {
-  const Content content({{"level.json", "{}"}});
+  const Content content(Files{{"level.json", "{}"}});
   fs::create_directories(content.dir / "levels");
   struct Case {
     std::vector<std::string> args;
