@@ -2,7 +2,6 @@
 // draw order is gathered and walked from the top for each press.
 #include <benchmark/benchmark.h>
 
-#include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -12,7 +11,6 @@
 using namespace sd;
 
 static void BM_CanvasRaycast(benchmark::State& state) {
-  game::RegisterGameTypes();
   Engine engine({});
   AddStandardSystems(engine);
   GameObject* root = engine.scene().CreateObject("Canvas");

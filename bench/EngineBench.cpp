@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/assets/Instantiate.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -24,9 +23,7 @@ struct BenchBody : Component {
   int lane = 0;
   Vec3 offset{0};
   static void Describe(TypeBuilder<BenchBody>& t) {
-    t.Field("speed", &BenchBody::speed);
-    t.Field("lane", &BenchBody::lane);
-    t.Field("offset", &BenchBody::offset);
+    SD_FIELDS(t, speed, lane, offset);
   }
 };
 
@@ -34,8 +31,7 @@ struct BenchLink : Component {
   Ref<GameObject> target;
   std::string label;
   static void Describe(TypeBuilder<BenchLink>& t) {
-    t.Field("target", &BenchLink::target);
-    t.Field("label", &BenchLink::label);
+    SD_FIELDS(t, target, label);
   }
 };
 
@@ -44,22 +40,19 @@ int64_t g_updates = 0;
 struct BenchTicker : Component {
   Color tint{1, 1, 1, 1};
   void Update() override { ++g_updates; }
-  static void Describe(TypeBuilder<BenchTicker>& t) { t.Field("tint", &BenchTicker::tint); }
+  static void Describe(TypeBuilder<BenchTicker>& t) { SD_FIELDS(t, tint); }
 };
 
 struct BenchIdle : Component {
   int value = 0;
-  static void Describe(TypeBuilder<BenchIdle>& t) { t.Field("value", &BenchIdle::value); }
+  static void Describe(TypeBuilder<BenchIdle>& t) { SD_FIELDS(t, value); }
 };
 
-void RegisterBenchTypes() {
-  game::RegisterGameTypes();
-  auto& r = TypeRegistry::Get();
-  r.Register<BenchBody>("BenchBody");
-  r.Register<BenchLink>("BenchLink");
-  r.Register<BenchTicker>("BenchTicker");
-  r.Register<BenchIdle>("BenchIdle");
-}
+}  // namespace
+
+void RegisterEngineBenchTypes(TypeRegistry& r) { SD_REGISTER(r, BenchBody, BenchLink, BenchTicker, BenchIdle); }
+
+namespace {
 
 // A content folder of one template: one object, three components.
 fs::path WriteBenchContent() {
@@ -75,7 +68,6 @@ fs::path WriteBenchContent() {
 }
 
 void BM_InstantiateTemplate5600InOneFrame(benchmark::State& state) {
-  RegisterBenchTypes();
   const fs::path content = WriteBenchContent();
   {
     EngineOptions eo;
@@ -102,7 +94,6 @@ void BM_InstantiateTemplate5600InOneFrame(benchmark::State& state) {
 BENCHMARK(BM_InstantiateTemplate5600InOneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FrameHookDispatch10000Components(benchmark::State& state) {
-  RegisterBenchTypes();
   Engine engine(EngineOptions{});
   AddStandardSystems(engine);
   // 2,000 objects of five components each; one component in ten has Update.

@@ -2,7 +2,6 @@
 // level props run them, stepped one frame at a time.
 #include <benchmark/benchmark.h>
 
-#include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
@@ -10,7 +9,6 @@
 using namespace sd;
 
 static void BM_TweenStep(benchmark::State& state) {
-  game::RegisterGameTypes();
   Engine engine({});
   AddStandardSystems(engine);
   const int n = static_cast<int>(state.range(0));

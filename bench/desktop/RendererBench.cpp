@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -55,7 +54,6 @@ Gl* ReadyContext(benchmark::State& state) {
     state.SkipWithError("no GLES 3.0 context");
     return nullptr;
   }
-  game::RegisterGameTypes();
   return &gl;
 }
 

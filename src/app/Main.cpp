@@ -4,9 +4,10 @@
 
 #include "app/AppOptions.h"
 #include "app/CommandLine.h"
+#include "app/GameTypes.h"
 #include "app/Validate.h"
-#include "core/GameTypes.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Log.h"
 
 namespace {
@@ -32,7 +33,7 @@ int RunHeadlessGame(const app::AppOptions& o, bool fallback) {
 int Run(int argc, char** argv) {
   app::AppOptions o;
   if (auto status = app::ParseCommandLine(argc, argv, o, std::cout, std::cerr)) return *status;
-  game::RegisterGameTypes();
+  game::RegisterGameTypes(sd::TypeRegistry::Get());
 
   switch (o.mode) {
     case app::AppOptions::Mode::Validate:

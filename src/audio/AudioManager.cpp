@@ -15,38 +15,16 @@ namespace game {
 
 void Sound::Describe(sd::RecordBuilder<Sound>& r) {
   r.Name("Sound");
-  r.Field("name", &Sound::name);
-  r.Field("clip", &Sound::clip);
-  r.Field("volume", &Sound::volume);
-  r.Field("pitch", &Sound::pitch);
+  SD_FIELDS(r, name, clip, volume, pitch);
 }
 
 void AudioManager::Describe(sd::TypeBuilder<AudioManager>& t) {
-  t.Field("sounds", &AudioManager::sounds);
-  t.Field("intervalBools", &AudioManager::intervalBools);
-  t.Field("sfxOn", &AudioManager::sfxOn);
-  t.Field("zapTime", &AudioManager::zapTime);
-  t.Field("zapStandard", &AudioManager::zapStandard);
+  SD_FIELDS(t, sounds, intervalBools, sfxOn, zapTime, zapStandard);
 
-  t.Op("Play", &AudioManager::Play);
-  t.Op("PlayPop", &AudioManager::PlayPop);
-  t.Op("PlayOneShot", &AudioManager::PlayOneShot);
-  t.Op("PlayLoop", &AudioManager::PlayLoop);
-  t.Op("PlayWall", &AudioManager::PlayWall);
-  t.Op("ResetWall", &AudioManager::ResetWall);
-  t.Op("PlayDelay", static_cast<void (AudioManager::*)(std::string, float)>(&AudioManager::PlayDelay));
-  t.Op("PlayLoopDelay", &AudioManager::PlayLoopDelay);
-  t.Op("Zapping", &AudioManager::Zapping);
-  t.Op("Stop", &AudioManager::Stop);
-  t.Op("IsPlaying", &AudioManager::IsPlaying);
-  t.Op("FadeInSound", &AudioManager::FadeInSound);
-  t.Op("StopFade", &AudioManager::StopFade);
-  t.Op("ResetRev", &AudioManager::ResetRev);
-  t.Op("AllowRev", &AudioManager::AllowRev);
-  t.Op("ProcessRev", &AudioManager::ProcessRev);
-  t.Op("RevChange", &AudioManager::RevChange);
-  t.Op("ChangeZap", &AudioManager::ChangeZap);
-  t.Op("KillZapping", &AudioManager::KillZapping);
+  SD_OPS(t, Play, PlayPop, PlayOneShot, PlayLoop, PlayWall, ResetWall);
+  t.Op("PlayDelay", [](AudioManager& a, std::string name, float del) { a.PlayDelay(std::move(name), del); });
+  SD_OPS(t, PlayLoopDelay, Zapping, Stop, IsPlaying, FadeInSound, StopFade, ResetRev, AllowRev, ProcessRev, RevChange,
+         ChangeZap, KillZapping);
 }
 
 void AudioManager::Awake() {

@@ -5,6 +5,6 @@
 
 namespace game {
 
-void RegisterAudioTypes() { sd::TypeRegistry::Get().Register<AudioManager>("AudioManager"); }
+void RegisterAudioTypes(sd::TypeRegistry& r) { SD_REGISTER_TYPE(r, AudioManager); }
 
 }  // namespace game

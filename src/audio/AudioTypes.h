@@ -1,8 +1,12 @@
 #pragma once
 
+namespace sd {
+class TypeRegistry;
+}
+
 namespace game {
 
 // Registers the sound manager.
-void RegisterAudioTypes();
+void RegisterAudioTypes(sd::TypeRegistry& r);
 
 }  // namespace game

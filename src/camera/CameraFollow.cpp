@@ -12,32 +12,11 @@
 namespace game {
 
 void CameraFollow::Describe(sd::TypeBuilder<CameraFollow>& t) {
-  t.Field("target", &CameraFollow::target);
-  t.Field("lookAtTarget", &CameraFollow::lookAtTarget);
-  t.Field("mainCamGO", &CameraFollow::mainCamGO);
-  t.Field("smoothSpeed", &CameraFollow::smoothSpeed);
-  t.Field("smoothSpeedFollow", &CameraFollow::smoothSpeedFollow);
-  t.Field("smoothSpeedX", &CameraFollow::smoothSpeedX);
-  t.Field("level", &CameraFollow::level);
-  t.Field("offset", &CameraFollow::offset);
-  t.Field("offsetTramp", &CameraFollow::offsetTramp);
-  t.Field("offsetIs", &CameraFollow::offsetIs);
-  t.Field("currentScene", &CameraFollow::currentScene);
-  t.Field("sectionDist", &CameraFollow::sectionDist);
-  t.Field("drawPad", &CameraFollow::drawPad);
-  t.Field("climbRote", &CameraFollow::climbRote);
+  SD_FIELDS(t, target, lookAtTarget, mainCamGO, smoothSpeed, smoothSpeedFollow, smoothSpeedX, level, offset,
+            offsetTramp, offsetIs, currentScene, sectionDist, drawPad, climbRote);
 
-  t.Op("SetCameraPosStatic", &CameraFollow::SetCameraPosStatic);
-  t.Op("ChangeCamNormal", &CameraFollow::ChangeCamNormal);
-  t.Op("ChangeCamBack", &CameraFollow::ChangeCamBack);
-  t.Op("ChangeCamFall", &CameraFollow::ChangeCamFall);
-  t.Op("ChangeSmoothSpeed", &CameraFollow::ChangeSmoothSpeed);
-  t.Op("UpdateSmoothSpeed", &CameraFollow::StartUpdateSmoothSpeed);
-  t.Op("AlignSection", &CameraFollow::AlignSection);
-  t.Op("ChangeScene", &CameraFollow::ChangeScene);
-  t.Op("ResetCamera", &CameraFollow::ResetCamera);
-  t.Op("Shake", &CameraFollow::StartShake);
-  t.Op("Rotate", &CameraFollow::StartRotate);
+  SD_OPS(t, SetCameraPosStatic, ChangeCamNormal, ChangeCamBack, ChangeCamFall, ChangeSmoothSpeed, UpdateSmoothSpeed,
+         AlignSection, ChangeScene, ResetCamera, Shake, Rotate);
 }
 
 void CameraFollow::Awake() {
@@ -157,10 +136,6 @@ sd::Routine CameraFollow::Rotate(float duration, float magnitude) {
   }
   cam.SetEulerAngles(orig);
 }
-
-void CameraFollow::StartUpdateSmoothSpeed(float speedIs) { StartRoutine(UpdateSmoothSpeed(speedIs)); }
-void CameraFollow::StartShake(float duration, float magnitude) { StartRoutine(Shake(duration, magnitude)); }
-void CameraFollow::StartRotate(float duration, float magnitude) { StartRoutine(Rotate(duration, magnitude)); }
 
 bool CameraFollow::isApproximate(const sd::Quat& q1, const sd::Quat& q2, float precision) {
   return std::fabs(glm::dot(q1, q2)) >= 1 - precision;

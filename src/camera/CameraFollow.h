@@ -76,11 +76,6 @@ class CameraFollow : public sd::Component {
   static bool isApproximate(const sd::Quat& q1, const sd::Quat& q2, float precision);
 
   static void Describe(sd::TypeBuilder<CameraFollow>& t);
-
- private:
-  void StartUpdateSmoothSpeed(float speedIs);
-  void StartShake(float duration, float magnitude);
-  void StartRotate(float duration, float magnitude);
 };
 
 }  // namespace game

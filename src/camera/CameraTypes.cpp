@@ -6,10 +6,8 @@
 
 namespace game {
 
-void RegisterCameraTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
-  r.Register<CameraFollow>("CameraFollow");
-  r.Register<LookAtController>("LookAtController");
+void RegisterCameraTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, CameraFollow, LookAtController);
 }
 
 }  // namespace game

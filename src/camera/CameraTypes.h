@@ -1,8 +1,12 @@
 #pragma once
 
+namespace sd {
+class TypeRegistry;
+}
+
 namespace game {
 
 // Registers CameraFollow and LookAtController.
-void RegisterCameraTypes();
+void RegisterCameraTypes(sd::TypeRegistry& r);
 
 }  // namespace game

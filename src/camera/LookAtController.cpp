@@ -5,9 +5,8 @@
 namespace game {
 
 void LookAtController::Describe(sd::TypeBuilder<LookAtController>& t) {
-  t.Field("target", &LookAtController::target);
-  t.Op("Reset", &LookAtController::Reset);
-  t.Op("PointerDrag", &LookAtController::PointerDrag);
+  SD_FIELDS(t, target);
+  SD_OPS(t, Reset, PointerDrag);
 }
 
 void LookAtController::Awake() {

@@ -12,17 +12,9 @@
 
 namespace game {
 
-void RegisterCoreTypes() {
-  auto& r = sd::TypeRegistry::Get();
-  r.Register<Manager>("Manager");
-  r.Register<Globals>("Globals");
-  r.Register<LevelData>("LevelData");
-  r.Register<KeyArea>("KeyArea");
-  r.Register<Spots>("Spots");
-  r.Register<LeaderControler>("LeaderControler");
-  r.Register<NewPickerController>("NewPickerController");
-  r.Register<GameController>("GameController");
-  r.Register<LevelManager>("LevelManager");
+void RegisterCoreTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, Manager, Globals, LevelData, KeyArea, Spots, LeaderControler, NewPickerController, GameController,
+              LevelManager);
 }
 
 }  // namespace game

@@ -1,9 +1,13 @@
 #pragma once
 
+namespace sd {
+class TypeRegistry;
+}
+
 namespace game {
 
 // Registers the game state, the tables, the lifecycle, the level director and
 // their small panels.
-void RegisterCoreTypes();
+void RegisterCoreTypes(sd::TypeRegistry& r);
 
 }  // namespace game

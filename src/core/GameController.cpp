@@ -20,22 +20,10 @@ sd::Analytics* AnalyticsService() {
 }  // namespace
 
 void GameController::Describe(sd::TypeBuilder<GameController>& t) {
-  t.Field("uiCont", &GameController::uiCont);
-  t.Field("dragPad", &GameController::dragPad);
-  t.Field("levelMan", &GameController::levelMan);
-  t.Field("cameraFollow", &GameController::cameraFollow);
-  t.Field("setupLevel", &GameController::setupLevel);
+  SD_FIELDS(t, uiCont, dragPad, levelMan, cameraFollow, setupLevel);
 
-  t.Op("StartGame", &GameController::StartGame);
-  t.Op("SetupUI", &GameController::SetupUI);
-  t.Op("Setup", &GameController::Setup);
-  t.Op("OpenWin", &GameController::OpenWin);
-  t.Op("OpenComplete", &GameController::OpenComplete);
-  t.Op("ShowCompleteSeq", &GameController::ShowCompleteSeq);
-  t.Op("RestartLevel", &GameController::RestartLevel);
-  t.Op("NextLevel", &GameController::NextLevel);
-  t.Op("NextTapped", &GameController::NextTapped);
-  t.Op("ResetLoop", &GameController::ResetLoop);
+  SD_OPS(t, StartGame, SetupUI, Setup, OpenWin, OpenComplete, ShowCompleteSeq, RestartLevel, NextLevel, NextTapped,
+         ResetLoop);
 }
 
 void GameController::Awake() {

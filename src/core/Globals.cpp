@@ -11,16 +11,11 @@ namespace game {
 
 void Globals::Level::Describe(sd::RecordBuilder<Level>& r) {
   r.Name("Globals.Level");
-  r.Field("name", &Level::name);
-  r.Field("uiColor", &Level::uiColor);
+  SD_FIELDS(r, name, uiColor);
 }
 
 void Globals::Describe(sd::TypeBuilder<Globals>& t) {
-  t.Field("UIColors", &Globals::UIColors);
-  t.Field("blockMats", &Globals::blockMats);
-  t.Field("trailColors", &Globals::trailColors);
-  t.Field("cellMat", &Globals::cellMat);
-  t.Field("padMats", &Globals::padMats);
+  SD_FIELDS(t, UIColors, blockMats, trailColors, cellMat, padMats);
 }
 
 void Globals::Awake() {

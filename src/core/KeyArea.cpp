@@ -10,32 +10,11 @@
 namespace game {
 
 void KeyArea::Describe(sd::TypeBuilder<KeyArea>& t) {
-  t.Field("slider", &KeyArea::slider);
-  t.Field("totalShapes", &KeyArea::totalShapes);
-  t.Field("startShapeType", &KeyArea::startShapeType);
-  t.Field("keyLimit", &KeyArea::keyLimit);
-  t.Field("pieces", &KeyArea::pieces);
-  t.Field("keyPos", &KeyArea::keyPos);
-  t.Field("keyTriggers", &KeyArea::keyTriggers);
-  t.Field("legColors", &KeyArea::legColors);
-  t.Field("colorsOut", &KeyArea::colorsOut);
-  t.Field("ballsOut", &KeyArea::ballsOut);
-  t.Field("totalBalls", &KeyArea::totalBalls);
-  t.Field("ballsFinishedCounter", &KeyArea::ballsFinishedCounter);
-  t.Field("ballsDeadCounter", &KeyArea::ballsDeadCounter);
-  t.Field("hasCompleted", &KeyArea::hasCompleted);
+  SD_FIELDS(t, slider, totalShapes, startShapeType, keyLimit, pieces, keyPos, keyTriggers, legColors, colorsOut,
+            ballsOut, totalBalls, ballsFinishedCounter, ballsDeadCounter, hasCompleted);
 
-  t.Op("Finished", &KeyArea::Finished);
-  t.Op("FinishedSetLean", &KeyArea::FinishedSetLean);
-  t.Op("PickedUp", &KeyArea::PickedUp);
-  t.Op("ChangeSmoothSpeed", &KeyArea::ChangeSmoothSpeed);
-  t.Op("EnterStartTrigger", &KeyArea::EnterStartTrigger);
-  t.Op("EnterNewShapeTrigger", &KeyArea::EnterNewShapeTrigger);
-  t.Op("ChangeCamBack", &KeyArea::ChangeCamBack);
-  t.Op("ChangeCamNormal", &KeyArea::ChangeCamNormal);
-  t.Op("StopCamera", &KeyArea::StopCamera);
-  t.Op("StartCamera", &KeyArea::StartCamera);
-  t.Op("Fall", &KeyArea::Fall);
+  SD_OPS(t, Finished, FinishedSetLean, PickedUp, ChangeSmoothSpeed, EnterStartTrigger, EnterNewShapeTrigger,
+         ChangeCamBack, ChangeCamNormal, StopCamera, StartCamera, Fall);
 }
 
 void KeyArea::Awake() {

@@ -6,8 +6,8 @@
 namespace game {
 
 void Spots::Describe(sd::TypeBuilder<Spots>& t) {
-  t.Field("leadId", &Spots::leadId);
-  t.Op("SetOrig", &Spots::SetOrig);
+  SD_FIELDS(t, leadId);
+  SD_OPS(t, SetOrig);
 }
 
 void Spots::Awake() {
@@ -20,7 +20,7 @@ void Spots::SetOrig() {
 }
 
 void LeaderControler::Describe(sd::TypeBuilder<LeaderControler>& t) {
-  t.Op("SetupLeader", &LeaderControler::SetupLeader);
+  SD_OPS(t, SetupLeader);
 }
 
 void LeaderControler::Awake() {

@@ -9,19 +9,31 @@
 
 namespace game {
 
+LevelLayout ReadLevelLayout(const sd::GameObject& root) {
+  LevelLayout l;
+  l.hub = root.GetChild(1);
+  l.keyArea = l.hub ? l.hub->GetComponent<KeyArea>() : nullptr;
+  if (!l.keyArea) return l;
+  l.runner = l.hub->GetChild(0);
+  l.start = l.hub->GetChild(1);
+  l.finish = l.hub->GetChild(2);
+  l.secondRunner = l.hub->GetChild(3);
+  return l;
+}
+
 std::vector<std::string> CheckLevelContract(const sd::GameObject& root) {
   std::vector<std::string> problems;
   if (!root.GetComponent<LevelData>()) problems.push_back("the root has no LevelData");
-  const sd::GameObject* hub = root.GetChild(1);
-  if (!hub) {
+  const LevelLayout layout = ReadLevelLayout(root);
+  if (!layout.hub) {
     problems.push_back("the root has no child 1 (the KeyArea)");
     return problems;
   }
-  if (!hub->GetComponent<KeyArea>()) {
-    problems.push_back("child 1 of the root (\"" + hub->name() + "\") has no KeyArea");
+  if (!layout.keyArea) {
+    problems.push_back("child 1 of the root (\"" + layout.hub->name() + "\") has no KeyArea");
     return problems;
   }
-  const sd::GameObject* runner = hub->GetChild(0);
+  const sd::GameObject* runner = layout.runner;
   if (!runner) {
     problems.push_back("the KeyArea has no child 0 (the runner \"CarPlayer\")");
   } else {
@@ -40,15 +52,12 @@ std::vector<std::string> CheckLevelContract(const sd::GameObject& root) {
       if (!offset || offset->keys.empty()) problems.push_back("the runner has no PathOffset with a key");
     }
   }
-  if (!hub->GetChild(1)) problems.push_back("the KeyArea has no child 1 (the start)");
-  if (!hub->GetChild(2)) problems.push_back("the KeyArea has no child 2 (the finish)");
+  if (!layout.start) problems.push_back("the KeyArea has no child 1 (the start)");
+  if (!layout.finish) problems.push_back("the KeyArea has no child 2 (the finish)");
   return problems;
 }
 
 void RegisterLevelContractCheck() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
     // Only level templates: other templates (prefabs, level parts) have no such contract.
     if (!root.GetComponent<LevelData>()) return;

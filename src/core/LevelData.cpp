@@ -2,6 +2,6 @@
 
 namespace game {
 
-void LevelData::Describe(sd::TypeBuilder<LevelData>& t) { t.Field("legColors", &LevelData::legColors); }
+void LevelData::Describe(sd::TypeBuilder<LevelData>& t) { SD_FIELDS(t, legColors); }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/KeyArea.h"
 #include "core/LeaderControler.h"
+#include "core/LevelContract.h"
 #include "core/LevelData.h"
 #include "core/Manager.h"
 #include "core/NewPickerController.h"
@@ -43,46 +44,12 @@ void TraceEnd(const char* result) { sd::TraceEvent("level", {{"event", "end"}, {
 }  // namespace
 
 void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
-  t.Field("spentCellsCont", &LevelManager::spentCellsCont);
-  t.Field("lookAtController", &LevelManager::lookAtController);
-  t.Field("cameraCont", &LevelManager::cameraCont);
-  t.Field("newPicker", &LevelManager::newPicker);
-  t.Field("drag", &LevelManager::drag);
-  t.Field("levelProps", &LevelManager::levelProps);
-  t.Field("gameCont", &LevelManager::gameCont);
-  t.Field("uiCont", &LevelManager::uiCont);
-  t.Field("leaderControler", &LevelManager::leaderControler);
-  t.Field("otherSkybox", &LevelManager::otherSkybox);
-  t.Field("joystickGO", &LevelManager::joystickGO);
-  t.Field("joystickImage", &LevelManager::joystickImage);
-  t.Field("joystickPaddle", &LevelManager::joystickPaddle);
-  t.Field("skip", &LevelManager::skip);
-  t.Field("handController", &LevelManager::handController);
-  t.Field("tuteGames", &LevelManager::tuteGames);
+  SD_FIELDS(t, spentCellsCont, lookAtController, cameraCont, newPicker, drag, levelProps, gameCont, uiCont,
+            leaderControler, otherSkybox, joystickGO, joystickImage, joystickPaddle, skip, handController, tuteGames);
 
-  t.Op("SetupLevel", &LevelManager::StartSetupLevel);
-  t.Op("SetupInstant", &LevelManager::SetupInstant);
-  t.Op("StartLevel", &LevelManager::StartStartLevel);
-  t.Op("GenDel", &LevelManager::GenDel);
-  t.Op("HideHand", &LevelManager::HideHand);
-  t.Op("ShowHand", &LevelManager::ShowHand);
-  t.Op("TuteSelect", &LevelManager::TuteSelect);
-  t.Op("UpdateCollected", &LevelManager::UpdateCollected);
-  t.Op("ChangeCamBack", &LevelManager::ChangeCamBack);
-  t.Op("ChangeCamNormal", &LevelManager::ChangeCamNormal);
-  t.Op("EnterStartTrigger", &LevelManager::EnterStartTrigger);
-  t.Op("EnterNewShapeTrigger", &LevelManager::EnterNewShapeTrigger);
-  t.Op("PointerDown", &LevelManager::PointerDown);
-  t.Op("DragPlayerNew", &LevelManager::DragPlayerNew);
-  t.Op("PointerUp", &LevelManager::PointerUp);
-  t.Op("ForceDownPlayer", &LevelManager::ForceDownPlayer);
-  t.Op("LevelFinished", &LevelManager::LevelFinished);
-  t.Op("LevelComplete", &LevelManager::LevelComplete);
-  t.Op("RestartLevel", &LevelManager::RestartLevel);
-  t.Op("LevelSkip", &LevelManager::LevelSkip);
-  t.Op("FinishedSetLean", &LevelManager::FinishedSetLean);
-  t.Op("ShowFail", &LevelManager::ShowFail);
-  t.Op("Fall", &LevelManager::Fall);
+  SD_OPS(t, SetupLevel, SetupInstant, StartLevel, GenDel, HideHand, ShowHand, TuteSelect, UpdateCollected,
+         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, PointerDown, DragPlayerNew, PointerUp,
+         ForceDownPlayer, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
 }
 
 void LevelManager::Awake() {
@@ -126,17 +93,13 @@ sd::GameObject* LevelManager::TemplateFor(int index) const {
   return levelProps[static_cast<size_t>(index)].get();
 }
 
-void LevelManager::StartSetupLevel(float delIs) { StartRoutine(SetupLevel(delIs)); }
-
-void LevelManager::StartStartLevel(float delIs) { StartRoutine(StartLevel(delIs)); }
-
 // ------------------------------------------------------------------ setup
 
 sd::Routine LevelManager::SetupLevel(float delIs) {
   co_await sd::Wait(delIs);
   Manager& m = M();
 
-  m.allPpl.clear();
+  m.ResetLevelState();
   {
     sd::GameObject* old = spentCellsCont.get();
     sd::GameObject* parent = old ? old->parent() : nullptr;
@@ -148,19 +111,9 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     spentCellsCont = fresh;
   }
 
-  m.penScale = 0;
-  m.capsHit = 3;
   if (LookAtController* look = lookAtController.get()) look->Reset();
-  m.pickedUp = false;
-  m.hasStarted = false;
-
   if (CameraFollow* cam = cameraFollow.get()) cam->ChangeCamNormal();
-  m.shapesMade = 0;
   if (UIController* ui = uiController.get()) ui->HidePercent();
-  m.percentIs = 0;
-  m.targetShapeSize = 0;
-  m.totalPlayerColliders = 0;
-  m.firstCollide = true;
 
   if (AudioManager* audio = Audio()) {
     audio->Stop("IdleRev");
@@ -168,7 +121,6 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     audio->ResetRev();
   }
 
-  m.allowShot = false;
   firstPress = true;
   if (LeaderControler* leader = leaderControler.get()) leader->SetupLeader();
   SetJoystickTarget(false);
@@ -179,16 +131,6 @@ sd::Routine LevelManager::SetupLevel(float delIs) {
     else if (m.controlType == 0 && !m.race)
       joy->SetActive(true);
   }
-
-  m.lockedColorPercent = 0;
-  m.tapReg = 0;
-  m.colorPercent = 0;
-  m.finishedLinePassed = false;
-  m.isSearching = false;
-  m.collectedRings = 0;
-  m.starsInPlay = 3;
-  m.starsPickedUp = 0;
-  m.loopComplete = false;
 
   BuildLevel();
 
@@ -229,8 +171,8 @@ void LevelManager::BuildLevel() {
   if (LevelData* data = lData.get()) data->gameObject().SetActive(true);
   sd::TraceEvent("level", {{"event", "setup"}, {"template", m.level}});
 
-  sd::GameObject* hub = copy->childCount() > 1 ? copy->GetChild(1) : nullptr;
-  keyArea = hub ? hub->GetComponent<KeyArea>() : nullptr;
+  const LevelLayout layout = ReadLevelLayout(*copy);
+  keyArea = layout.keyArea;
   if (!keyArea) {
     sd::LogError("LevelManager: level " + copy->name() + " has no KeyArea on its child 1");
     return;
@@ -239,12 +181,11 @@ void LevelManager::BuildLevel() {
     m.currentShapeNum = m.startShapesTypes[static_cast<size_t>(m.level)];
   m.totalShapes = keyArea->totalShapes;
 
-  auto child = [hub](int i) { return i < hub->childCount() ? hub->GetChild(i) : nullptr; };
-  if (sd::GameObject* runner = child(0)) carPlayer = runner->GetComponent<CarPlayer>();
-  start = child(1);
-  finish = child(2);
+  if (layout.runner) carPlayer = layout.runner->GetComponent<CarPlayer>();
+  start = layout.start;
+  finish = layout.finish;
   m.carPlayer = carPlayer;
-  if (sd::GameObject* other = child(3)) otherCarPlayer = other->GetComponent<CarPlayer>();
+  if (layout.secondRunner) otherCarPlayer = layout.secondRunner->GetComponent<CarPlayer>();
   if (!carPlayer) sd::LogError("LevelManager: level " + copy->name() + " has no CarPlayer on KeyArea's child 0");
 
   if (m.race) competitors = {carPlayer};

@@ -117,9 +117,6 @@ class LevelManager : public sd::Component {
   sd::Routine RestartRout(bool winchOn);
   sd::Routine FallRout(bool hasFinished);
   void BuildLevel();
-  // Bound and delayed forms of the routines.
-  void StartSetupLevel(float delIs);
-  void StartStartLevel(float delIs);
   void SetJoystickTarget(bool on);
 
   bool levelEnded_ = false;    // an ending was accepted in this level

@@ -23,70 +23,20 @@ const std::vector<Manager::SavedKey>& Manager::SavedKeys() {
 }
 
 void Manager::Describe(sd::TypeBuilder<Manager>& t) {
-  t.Field("level", &Manager::level);
-  t.Field("interLevel", &Manager::interLevel);
-  t.Field("realLevel", &Manager::realLevel);
-  t.Field("starsCollected", &Manager::starsCollected);
-  t.Field("starsLimit", &Manager::starsLimit);
-  t.Field("starsPickedUp", &Manager::starsPickedUp);
-  t.Field("starsInPlay", &Manager::starsInPlay);
-  t.Field("gamesInSession", &Manager::gamesInSession);
-  t.Field("score", &Manager::score);
-  t.Field("bestTriggered", &Manager::bestTriggered);
-  t.Field("newLevelTriggered", &Manager::newLevelTriggered);
-  t.Field("levelUp", &Manager::levelUp);
+  SD_FIELDS(t, level, interLevel, realLevel, starsCollected, starsLimit, starsPickedUp, starsInPlay, gamesInSession,
+            score, bestTriggered, newLevelTriggered, levelUp);
 
-  t.Field("race", &Manager::race);
-  t.Field("controlType", &Manager::controlType);
-  t.Field("vibeConfig", &Manager::vibeConfig);
-  t.Field("showHand", &Manager::showHand);
-  t.Field("ringLimit", &Manager::ringLimit);
-  t.Field("levelManager", &Manager::levelManager);
+  SD_FIELDS(t, race, controlType, vibeConfig, showHand, ringLimit, levelManager);
 
-  t.Field("allowShot", &Manager::allowShot);
-  t.Field("cameraStarted", &Manager::cameraStarted);
-  t.Field("allowXcam", &Manager::allowXcam);
-  t.Field("currentPercent", &Manager::currentPercent);
-  t.Field("hasStarted", &Manager::hasStarted);
-  t.Field("pickedUp", &Manager::pickedUp);
-  t.Field("resetOrigs", &Manager::resetOrigs);
-  t.Field("loopComplete", &Manager::loopComplete);
-  t.Field("currentLeadBall", &Manager::currentLeadBall);
-  t.Field("currentLeadBallMr", &Manager::currentLeadBallMr);
-  t.Field("colorPercent", &Manager::colorPercent);
-  t.Field("regTap", &Manager::regTap);
-  t.Field("tapReg", &Manager::tapReg);
-  t.Field("lockedColorPercent", &Manager::lockedColorPercent);
-  t.Field("isSearching", &Manager::isSearching);
-  t.Field("collectedRings", &Manager::collectedRings);
-  t.Field("totalRings", &Manager::totalRings);
-  t.Field("blocksCount", &Manager::blocksCount);
-  t.Field("blocksMatched", &Manager::blocksMatched);
+  SD_FIELDS(t, allowShot, cameraStarted, allowXcam, currentPercent, hasStarted, pickedUp, resetOrigs, loopComplete,
+            currentLeadBall, currentLeadBallMr, colorPercent, regTap, tapReg, lockedColorPercent, isSearching,
+            collectedRings, totalRings, blocksCount, blocksMatched);
 
-  t.Field("carPlayer", &Manager::carPlayer);
-  t.Field("allowYcam", &Manager::allowYcam);
-  t.Field("camX", &Manager::camX);
-  t.Field("alignSection", &Manager::alignSection);
-  t.Field("beamDist", &Manager::beamDist);
-  t.Field("capsHit", &Manager::capsHit);
-  t.Field("startShapesTypes", &Manager::startShapesTypes);
-  t.Field("currentShapeNum", &Manager::currentShapeNum);
-  t.Field("totalShapes", &Manager::totalShapes);
-  t.Field("shapesMade", &Manager::shapesMade);
-  t.Field("percentIs", &Manager::percentIs);
-  t.Field("targetShapeSize", &Manager::targetShapeSize);
-  t.Field("totalPlayerColliders", &Manager::totalPlayerColliders);
-  t.Field("colliderCounter", &Manager::colliderCounter);
-  t.Field("firstCollide", &Manager::firstCollide);
-  t.Field("boulderShapeSize", &Manager::boulderShapeSize);
-  t.Field("isTriggerBoulder", &Manager::isTriggerBoulder);
-  t.Field("penScale", &Manager::penScale);
-  t.Field("finishedLinePassed", &Manager::finishedLinePassed);
+  SD_FIELDS(t, carPlayer, allowYcam, camX, alignSection, beamDist, capsHit, startShapesTypes, currentShapeNum,
+            totalShapes, shapesMade, percentIs, targetShapeSize, totalPlayerColliders, colliderCounter, firstCollide,
+            boulderShapeSize, isTriggerBoulder, penScale, finishedLinePassed);
 
-  t.Op("SetSaved", &Manager::SetSaved);
-  t.Op("SetData", &Manager::SetData);
-  t.Op("HideHand", &Manager::HideHand);
-  t.Op("ShowHand", &Manager::ShowHand);
+  SD_OPS(t, SetSaved, SetData, HideHand, ShowHand, ResetLevelState);
 }
 
 void Manager::Awake() {
@@ -138,5 +88,28 @@ void Manager::SetData() {
 void Manager::HideHand() { levelManager->HideHand(); }
 
 void Manager::ShowHand() { levelManager->ShowHand(); }
+
+void Manager::ResetLevelState() {
+  allPpl.clear();
+  penScale = 0;
+  capsHit = 3;
+  pickedUp = false;
+  hasStarted = false;
+  shapesMade = 0;
+  percentIs = 0;
+  targetShapeSize = 0;
+  totalPlayerColliders = 0;
+  firstCollide = true;
+  allowShot = false;
+  lockedColorPercent = 0;
+  tapReg = 0;
+  colorPercent = 0;
+  finishedLinePassed = false;
+  isSearching = false;
+  collectedRings = 0;
+  starsInPlay = 3;
+  starsPickedUp = 0;
+  loopComplete = false;
+}
 
 }  // namespace game

@@ -103,6 +103,9 @@ class Manager : public sd::Component {
   void SetData();
   void HideHand();
   void ShowHand();
+  // Clears the per-level counters and flags for a new level copy (the level
+  // director calls it as each level is set up).
+  void ResetLevelState();
 
   // The preference keys with their first-launch defaults, in table order.
   struct SavedKey {

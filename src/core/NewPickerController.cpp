@@ -5,10 +5,8 @@
 namespace game {
 
 void NewPickerController::Describe(sd::TypeBuilder<NewPickerController>& t) {
-  t.Field("circle", &NewPickerController::circle);
-  t.Field("accelTime", &NewPickerController::accelTime);
-  t.Op("StartPicker", &NewPickerController::StartPicker);
-  t.Op("MoveOff", &NewPickerController::MoveOff);
+  SD_FIELDS(t, circle, accelTime);
+  SD_OPS(t, StartPicker, MoveOff);
 }
 
 void NewPickerController::Awake() { rotatePos = {0, 0, -149}; }

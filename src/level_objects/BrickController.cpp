@@ -6,8 +6,8 @@
 namespace game {
 
 void BrickController::Describe(sd::TypeBuilder<BrickController>& t) {
-  t.Field("rb", &BrickController::rb);
-  t.Op("HitBrick", &BrickController::HitBrick);
+  SD_FIELDS(t, rb);
+  SD_OPS(t, HitBrick);
 }
 
 void BrickController::HitBrick() {

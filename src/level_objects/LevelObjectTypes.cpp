@@ -6,10 +6,8 @@
 
 namespace game {
 
-void RegisterLevelObjectTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
-  r.Register<BrickController>("BrickController");
-  r.Register<PotController>("PotController");
+void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, BrickController, PotController);
 }
 
 }  // namespace game

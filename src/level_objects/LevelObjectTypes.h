@@ -1,8 +1,12 @@
 #pragma once
 
+namespace sd {
+class TypeRegistry;
+}
+
 namespace game {
 
 // Registers the level objects' components.
-void RegisterLevelObjectTypes();
+void RegisterLevelObjectTypes(sd::TypeRegistry& r);
 
 }  // namespace game

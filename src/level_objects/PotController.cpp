@@ -7,10 +7,8 @@
 namespace game {
 
 void PotController::Describe(sd::TypeBuilder<PotController>& t) {
-  t.Field("canvasObj", &PotController::canvasObj);
-  t.Field("paneObj", &PotController::paneObj);
-  t.Field("particleSystem", &PotController::particleSystem);
-  t.Op("BreakGlass", &PotController::BreakGlass);
+  SD_FIELDS(t, canvasObj, paneObj, particleSystem);
+  SD_OPS(t, BreakGlass);
 }
 
 void PotController::Awake() {

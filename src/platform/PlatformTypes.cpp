@@ -11,17 +11,14 @@
 namespace sd {
 
 // One call per engine folder, each declared in that folder.
-void RegisterPlatformTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterUiTypes();
-  RegisterRenderTypes();
-  RegisterAnimTypes();
-  RegisterAudioTypes();
-  RegisterPhysicsTypes();
-  RegisterPathTypes();
-  RegisterCameraType();
+void RegisterPlatformTypes(TypeRegistry& r) {
+  RegisterUiTypes(r);
+  RegisterRenderTypes(r);
+  RegisterAnimTypes(r);
+  RegisterAudioTypes(r);
+  RegisterPhysicsTypes(r);
+  RegisterPathTypes(r);
+  RegisterCameraType(r);
 }
 
 }  // namespace sd

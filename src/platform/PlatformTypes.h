@@ -2,8 +2,9 @@
 
 namespace sd {
 
-// Registers every component type of the engine layer with the type registry.
-// Safe to call more than once.
-void RegisterPlatformTypes();
+class TypeRegistry;
+
+// Registers every component type of the engine layer with `r` (once per process).
+void RegisterPlatformTypes(TypeRegistry& r);
 
 }  // namespace sd

@@ -34,66 +34,17 @@ void StopEffect(const sd::Ref<sd::ParticleSystem>& ps) {
 
 void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   // What a level template sets: the references and the public values.
-  t.Field("bonusComp", &CarPlayer::bonusComp);
-  t.Field("spawner", &CarPlayer::spawner);
-  t.Field("climbPos", &CarPlayer::climbPos);
-  t.Field("colorNum", &CarPlayer::colorNum);
-  t.Field("penTr", &CarPlayer::penTr);
-  t.Field("slingController", &CarPlayer::slingController);
-  t.Field("stickman", &CarPlayer::stickman);
-  t.Field("charAnimator", &CarPlayer::charAnimator);
-  t.Field("carCont", &CarPlayer::carCont);
-  t.Field("aimerCont", &CarPlayer::aimerCont);
-  t.Field("bodyCol", &CarPlayer::bodyCol);
-  t.Field("psMudL", &CarPlayer::psMudL);
-  t.Field("psMudR", &CarPlayer::psMudR);
-  t.Field("psTrackL", &CarPlayer::psTrackL);
-  t.Field("psTrackR", &CarPlayer::psTrackR);
-  t.Field("psTrackL_R", &CarPlayer::psTrackL_R);
-  t.Field("psTrackR_R", &CarPlayer::psTrackR_R);
-  t.Field("isMain", &CarPlayer::isMain);
-  t.Field("isLaser", &CarPlayer::isLaser);
-  t.Field("currentPercent", &CarPlayer::currentPercent);
-  t.Field("winningPos", &CarPlayer::winningPos);
-  t.Field("hasFinished", &CarPlayer::hasFinished);
-  t.Field("hitBonus", &CarPlayer::hitBonus);
-  t.Field("inFlight", &CarPlayer::inFlight);
-  t.Field("isJumping", &CarPlayer::isJumping);
-  t.Field("railOn", &CarPlayer::railOn);
-  t.Field("hitEnd", &CarPlayer::hitEnd);
-  t.Field("engaged", &CarPlayer::engaged);
-  t.Field("onBack", &CarPlayer::onBack);
-  t.Field("foldTriggerOn", &CarPlayer::foldTriggerOn);
-  t.Field("hasEnded", &CarPlayer::hasEnded);
+  SD_FIELDS(t, bonusComp, spawner, climbPos, colorNum, penTr, slingController, stickman, charAnimator, carCont,
+            aimerCont, bodyCol, psMudL, psMudR, psTrackL, psTrackR, psTrackL_R, psTrackR_R, isMain, isLaser,
+            currentPercent, winningPos, hasFinished, hitBonus, inFlight, isJumping, railOn, hitEnd, engaged, onBack,
+            foldTriggerOn, hasEnded);
 
   // Everything a binding, path trigger, animation event or delayed call may name.
-  t.Op("StartPlayer", &CarPlayer::StartPlayer);
-  t.Op("GenSpawner", &CarPlayer::GenSpawner);
-  t.Op("ChangeTriggerGroup", &CarPlayer::ChangeTriggerGroup);
-  t.Op("RestartWalk", &CarPlayer::RestartWalk);
-  t.Op("WinchBack", &CarPlayer::WinchBack);
-  t.Op("SetUnfollow", &CarPlayer::SetUnfollow);
-  t.Op("JumpFalse", &CarPlayer::JumpFalse);
-  t.Op("Accelerate", &CarPlayer::Accelerate);
-  t.Op("DeAccelerate", &CarPlayer::DeAccelerate);
-  t.Op("EnterMud", &CarPlayer::EnterMud);
-  t.Op("ExitMud", &CarPlayer::ExitMud);
-  t.Op("RoteCar", &CarPlayer::RoteCar);
-  t.Op("PointerDown", &CarPlayer::PointerDown);
-  t.Op("DragPlayerNew", &CarPlayer::DragPlayerNew);
-  t.Op("PointerUp", &CarPlayer::PointerUp);
-  t.Op("LetterTriggerHit", &CarPlayer::LetterTriggerHit);
-  t.Op("BridgeTrigger", &CarPlayer::BridgeTrigger);
-  t.Op("RestartPlayer", &CarPlayer::RestartPlayer);
-  t.Op("Finished", &CarPlayer::Finished);
-  t.Op("FinishDelayRout", &CarPlayer::StartFinishDelay);
-  t.Op("CrossedFinish", &CarPlayer::CrossedFinish);
-  t.Op("FinishedSetLean", &CarPlayer::FinishedSetLean);
-  t.Op("FallOffEdgeDeath", &CarPlayer::FallOffEdgeDeath);
-  t.Op("Died", &CarPlayer::Died);
-  t.Op("BrickStop", &CarPlayer::BrickStop);
-  t.Op("BonusSign", &CarPlayer::BonusSign);
-  t.Op("EndOfMainSpline", &CarPlayer::EndOfMainSpline);
+  SD_OPS(t, StartPlayer, GenSpawner, ChangeTriggerGroup, RestartWalk, WinchBack, SetUnfollow, JumpFalse, Accelerate,
+         DeAccelerate, EnterMud, ExitMud, RoteCar, PointerDown, DragPlayerNew, PointerUp, LetterTriggerHit,
+         BridgeTrigger, RestartPlayer, Finished);
+  SD_OPS(t, FinishDelayRout);
+  SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
 }
 
 // ------------------------------------------------------------------ creation
@@ -327,8 +278,6 @@ sd::Routine CarPlayer::FinishDelayRout() {
   Finished(!hasFinished, false);
 }
 
-void CarPlayer::StartFinishDelay() { StartRoutine(FinishDelayRout()); }
-
 void CarPlayer::CrossedFinish() {
   M().allowShot = false;
   sd::Log("CrossedFinish ");
@@ -353,7 +302,7 @@ void CarPlayer::FallOffEdgeDeath() {
   M().cameraStarted = false;
   offSetYCounter = OffsetY();
   StartRoutine(FallRout());
-  StartFinishDelay();
+  StartRoutine(FinishDelayRout());
 }
 
 sd::Routine CarPlayer::FallRout() {
@@ -381,7 +330,7 @@ void CarPlayer::Died() {
     t.SetLocalPosition(p);
   }
   if (charAnimator) charAnimator->Play("Idle");
-  StartFinishDelay();
+  StartRoutine(FinishDelayRout());
 }
 
 void CarPlayer::BrickStop() {

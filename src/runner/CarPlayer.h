@@ -163,7 +163,6 @@ class CarPlayer : public sd::Component {
   sd::Routine FallRout();
   sd::Routine RestartPlayerRout();
   sd::Routine CameraBackRout();
-  void StartFinishDelay();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;
   void WriteOffset(sd::Vec2 o);

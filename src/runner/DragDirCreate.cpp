@@ -10,10 +10,8 @@
 namespace game {
 
 void DragDirCreate::Describe(sd::TypeBuilder<DragDirCreate>& t) {
-  t.Field("lookAtController", &DragDirCreate::lookAtController);
-  t.Field("gameCont", &DragDirCreate::gameCont);
-  t.Field("level", &DragDirCreate::level);
-  t.Op("PickedUp", &DragDirCreate::PickedUp);
+  SD_FIELDS(t, lookAtController, gameCont, level);
+  SD_OPS(t, PickedUp);
 }
 
 void DragDirCreate::Awake() {

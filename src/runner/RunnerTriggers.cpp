@@ -32,8 +32,7 @@ void PlaySound(const char* name) {
 // ------------------------------------------------------------------ CarTrigger
 
 void CarTrigger::Describe(sd::TypeBuilder<CarTrigger>& t) {
-  t.Field("carPlayer", &CarTrigger::carPlayer);
-  t.Field("crowdBool", &CarTrigger::crowdBool);
+  SD_FIELDS(t, carPlayer, crowdBool);
 }
 
 void CarTrigger::OnTriggerEnter(sd::Collider& other) {
@@ -76,8 +75,7 @@ void CarTrigger::OnTriggerExit(sd::Collider& other) {
 // ------------------------------------------------------------------ CarContPlayer
 
 void CarContPlayer::Describe(sd::TypeBuilder<CarContPlayer>& t) {
-  t.Field("hasFinished", &CarContPlayer::hasFinished);
-  t.Field("hasDeath", &CarContPlayer::hasDeath);
+  SD_FIELDS(t, hasFinished, hasDeath);
 }
 
 void CarContPlayer::Awake() {
@@ -113,7 +111,7 @@ sd::Routine CarContPlayer::RoteToDeathSide(std::string tagIs) {
 
 // ------------------------------------------------------------------ NormalTrigger
 
-void NormalTrigger::Describe(sd::TypeBuilder<NormalTrigger>& t) { t.Field("carPlayer", &NormalTrigger::carPlayer); }
+void NormalTrigger::Describe(sd::TypeBuilder<NormalTrigger>& t) { SD_FIELDS(t, carPlayer); }
 
 void NormalTrigger::OnTriggerEnter(sd::Collider& other) {
   if (HasName(other, "BridgeTrigger")) {
@@ -124,7 +122,7 @@ void NormalTrigger::OnTriggerEnter(sd::Collider& other) {
 
 // ------------------------------------------------------------------ brick triggers
 
-void BrickBigger::Describe(sd::TypeBuilder<BrickBigger>& t) { t.Field("carPlayer", &BrickBigger::carPlayer); }
+void BrickBigger::Describe(sd::TypeBuilder<BrickBigger>& t) { SD_FIELDS(t, carPlayer); }
 
 void BrickBigger::OnTriggerEnter(sd::Collider& other) {
   if (!HasTag(other, "Brick")) return;
@@ -133,9 +131,8 @@ void BrickBigger::OnTriggerEnter(sd::Collider& other) {
 }
 
 void BrickHitter::Describe(sd::TypeBuilder<BrickHitter>& t) {
-  t.Field("carPlayer", &BrickHitter::carPlayer);
-  t.Field("allowBrick", &BrickHitter::allowBrick);
-  t.Op("AllowBrickAgain", &BrickHitter::AllowBrickAgain);
+  SD_FIELDS(t, carPlayer, allowBrick);
+  SD_OPS(t, AllowBrickAgain);
 }
 
 void BrickHitter::OnTriggerEnter(sd::Collider& other) {

@@ -8,16 +8,9 @@
 
 namespace game {
 
-void RegisterRunnerTypes() {
-  sd::TypeRegistry& r = sd::TypeRegistry::Get();
-  r.Register<CarPlayer>("CarPlayer");
-  r.Register<SlingController>("SlingController");
-  r.Register<CarTrigger>("CarTrigger");
-  r.Register<CarContPlayer>("CarContPlayer");
-  r.Register<NormalTrigger>("NormalTrigger");
-  r.Register<BrickBigger>("BrickBigger");
-  r.Register<BrickHitter>("BrickHitter");
-  r.Register<DragDirCreate>("DragDirCreate");
+void RegisterRunnerTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, CarPlayer, SlingController, CarTrigger, CarContPlayer, NormalTrigger, BrickBigger, BrickHitter,
+              DragDirCreate);
   RegisterLevelContractCheck();
 }
 

@@ -9,17 +9,8 @@
 namespace game {
 
 void CollectedController::Describe(sd::TypeBuilder<CollectedController>& t) {
-  t.Field("aboveCont", &CollectedController::aboveCont);
-  t.Field("collected", &CollectedController::collected);
-  t.Field("plus", &CollectedController::plus);
-  t.Field("plusPrefab", &CollectedController::plusPrefab);
-  t.Field("toGo", &CollectedController::toGo);
-  t.Field("slash", &CollectedController::slash);
-  t.Field("passedColor", &CollectedController::passedColor);
-  t.Field("standardColor", &CollectedController::standardColor);
-  t.Field("ySpacer", &CollectedController::ySpacer);
-  t.Op("Setup", &CollectedController::Setup);
-  t.Op("UpdateCollected", &CollectedController::UpdateCollected);
+  SD_FIELDS(t, aboveCont, collected, plus, plusPrefab, toGo, slash, passedColor, standardColor, ySpacer);
+  SD_OPS(t, Setup, UpdateCollected);
 }
 
 void CollectedController::Awake() {

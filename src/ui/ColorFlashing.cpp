@@ -9,16 +9,8 @@
 namespace game {
 
 void ColorFlashing::Describe(sd::TypeBuilder<ColorFlashing>& t) {
-  t.Field("sourceInt", &ColorFlashing::sourceInt);
-  t.Field("gradient", &ColorFlashing::gradient);
-  t.Field("gradientAni", &ColorFlashing::gradientAni);
-  t.Field("origColor", &ColorFlashing::origColor);
-  t.Field("strobeDuration", &ColorFlashing::strobeDuration);
-  t.Field("objIs", &ColorFlashing::objIs);
-  t.Op("startAnimation", &ColorFlashing::startAnimation);
-  t.Op("stopAnimation", &ColorFlashing::stopAnimation);
-  t.Op("stopAniKeepColor", &ColorFlashing::stopAniKeepColor);
-  t.Op("stopAni", &ColorFlashing::stopAni);
+  SD_FIELDS(t, sourceInt, gradient, gradientAni, origColor, strobeDuration, objIs);
+  SD_OPS(t, startAnimation, stopAnimation, stopAniKeepColor, stopAni);
 }
 
 void ColorFlashing::Awake() {

@@ -7,11 +7,8 @@
 namespace game {
 
 void DiamondShower::Describe(sd::TypeBuilder<DiamondShower>& t) {
-  t.Field("diamondPre", &DiamondShower::diamondPre);
-  t.Field("particleSystem", &DiamondShower::particleSystem);
-  t.Field("levelManager", &DiamondShower::levelManager);
-  t.Op("GemIncrease", &DiamondShower::StartGemIncrease);
-  t.Op("GemSound", &DiamondShower::StartGemSound);
+  SD_FIELDS(t, diamondPre, particleSystem, levelManager);
+  SD_OPS(t, GemIncrease, GemSound);
 }
 
 sd::Routine DiamondShower::GemIncrease(int bonusAm) {

@@ -27,8 +27,6 @@ class DiamondShower : public sd::Component {
   sd::Routine GemSound(int bonusAm);
 
  private:
-  void StartGemIncrease(int bonusAm) { StartRoutine(GemIncrease(bonusAm)); }
-  void StartGemSound(int bonusAm) { StartRoutine(GemSound(bonusAm)); }
 };
 
 }  // namespace game

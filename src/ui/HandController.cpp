@@ -18,33 +18,11 @@ bool EarlyGame() { return Manager::instance && Manager::instance->gamesInSession
 }  // namespace
 
 void HandController::Describe(sd::TypeBuilder<HandController>& t) {
-  t.Field("tapHand", &HandController::tapHand);
-  t.Field("tapAndDrag", &HandController::tapAndDrag);
-  t.Field("cantMoveText", &HandController::cantMoveText);
-  t.Field("handAni", &HandController::handAni);
-  t.Field("handBg", &HandController::handBg);
-  t.Field("distAway", &HandController::distAway);
+  SD_FIELDS(t, tapHand, tapAndDrag, cantMoveText, handAni, handBg, distAway);
 
-  t.Op("StartTextOnly", &HandController::StartTextOnly);
-  t.Op("StartTextOnlyLetGo", &HandController::StartTextOnlyLetGo);
-  t.Op("StartTapText", &HandController::StartTapText);
-  t.Op("StopTapText", &HandController::StopTapText);
-  t.Op("KillTapText", &HandController::KillTapText);
-  t.Op("ChangeTapText", &HandController::ChangeTapText);
-  t.Op("StartLetGo", &HandController::StartLetGo);
-  t.Op("EndLetGo", &HandController::EndLetGo);
-  t.Op("PickedUpTextOnly", &HandController::PickedUpTextOnly);
-  t.Op("Dropped", &HandController::Dropped);
-  t.Op("StartHandAnimation", &HandController::StartHandAnimation);
-  t.Op("StopHandAnimation", &HandController::StopHandAnimation);
-  t.Op("ShowHandAni", &HandController::ShowHandAni);
-  t.Op("HideHandAni", &HandController::HideHandAni);
-  t.Op("StartTapHand", &HandController::StartTapHand);
-  t.Op("StartTute", &HandController::StartTute);
-  t.Op("StopTapHand", &HandController::StopTapHand);
-  t.Op("StartDragHand", &HandController::StartDragHand);
-  t.Op("StopDragHand", &HandController::StopDragHand);
-  t.Op("WrongMove", &HandController::WrongMove);
+  SD_OPS(t, StartTextOnly, StartTextOnlyLetGo, StartTapText, StopTapText, KillTapText, ChangeTapText, StartLetGo,
+         EndLetGo, PickedUpTextOnly, Dropped, StartHandAnimation, StopHandAnimation, ShowHandAni, HideHandAni,
+         StartTapHand, StartTute, StopTapHand, StartDragHand, StopDragHand, WrongMove);
 }
 
 void HandController::Awake() {

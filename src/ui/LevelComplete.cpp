@@ -15,23 +15,9 @@
 namespace game {
 
 void LevelComplete::Describe(sd::TypeBuilder<LevelComplete>& t) {
-  t.Field("ringMeter", &LevelComplete::ringMeter);
-  t.Field("buttonText", &LevelComplete::buttonText);
-  t.Field("character", &LevelComplete::character);
-  t.Field("buttonImage", &LevelComplete::buttonImage);
-  t.Field("button", &LevelComplete::button);
-  t.Field("justCollText", &LevelComplete::justCollText);
-  t.Field("justCollOutline", &LevelComplete::justCollOutline);
-  t.Field("toGoText", &LevelComplete::toGoText);
-  t.Field("titleText", &LevelComplete::titleText);
-  t.Field("meterImage", &LevelComplete::meterImage);
-  t.Field("zoneColor", &LevelComplete::zoneColor);
-  t.Field("normalColor", &LevelComplete::normalColor);
-  t.Field("failColor", &LevelComplete::failColor);
-  t.Field("meterFillAm", &LevelComplete::meterFillAm);
-  t.Op("Setup", &LevelComplete::Setup);
-  t.Op("UpdateMeter", &LevelComplete::UpdateMeter);
-  t.Op("HideAll", &LevelComplete::HideAll);
+  SD_FIELDS(t, ringMeter, buttonText, character, buttonImage, button, justCollText, justCollOutline, toGoText,
+            titleText, meterImage, zoneColor, normalColor, failColor, meterFillAm);
+  SD_OPS(t, Setup, UpdateMeter, HideAll);
 }
 
 void LevelComplete::Awake() {

@@ -14,38 +14,11 @@
 namespace game {
 
 void MessageController::Describe(sd::TypeBuilder<MessageController>& t) {
-  t.Field("main_", &MessageController::main_);
-  t.Field("encorage", &MessageController::encorage);
-  t.Field("newBest", &MessageController::newBest);
-  t.Field("recovery", &MessageController::recovery);
-  t.Field("startSeq", &MessageController::startSeq);
-  t.Field("endWinSeq", &MessageController::endWinSeq);
-  t.Field("multiplier", &MessageController::multiplier);
-  t.Field("rec0", &MessageController::rec0);
-  t.Field("rec1", &MessageController::rec1);
-  t.Field("mainCont", &MessageController::mainCont);
-  t.Field("stars", &MessageController::stars);
-  t.Field("starInactive", &MessageController::starInactive);
-  t.Field("starActive", &MessageController::starActive);
-  t.Field("readyColor", &MessageController::readyColor);
-  t.Field("startColor", &MessageController::startColor);
-  t.Field("mainString", &MessageController::mainString);
-  t.Field("mainScale", &MessageController::mainScale);
-  t.Field("mainTime", &MessageController::mainTime);
-  t.Field("startTime", &MessageController::startTime);
+  SD_FIELDS(t, main_, encorage, newBest, recovery, startSeq, endWinSeq, multiplier, rec0, rec1, mainCont, stars,
+            starInactive, starActive, readyColor, startColor, mainString, mainScale, mainTime, startTime);
 
-  t.Op("ShowFull", &MessageController::ShowFull);
-  t.Op("ShowComplete", &MessageController::ShowComplete);
-  t.Op("ShowTryAgain", &MessageController::ShowTryAgain);
-  t.Op("CloseMain", &MessageController::CloseMain);
-  t.Op("ShowPercent", &MessageController::ShowPercent);
-  t.Op("PerfectHead", &MessageController::PerfectHead);
-  t.Op("HidePercent", &MessageController::HidePercent);
-  t.Op("Encourage", &MessageController::Encourage);
-  t.Op("NewBest", &MessageController::NewBest);
-  t.Op("StartSeq", &MessageController::StartSeq);
-  t.Op("ShowSkipped", &MessageController::ShowSkipped);
-  t.Op("StartMultiplier", &MessageController::StartMultiplier);
+  SD_OPS(t, ShowFull, ShowComplete, ShowTryAgain, CloseMain, ShowPercent, PerfectHead, HidePercent, Encourage, NewBest,
+         StartSeq, ShowSkipped, StartMultiplier);
 }
 
 const std::vector<std::string>& MessageController::PraiseWords() {

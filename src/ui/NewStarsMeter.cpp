@@ -17,12 +17,9 @@
 namespace game {
 
 void NewStarsMeter::Describe(sd::TypeBuilder<NewStarsMeter>& t) {
-  t.Field("meter", &NewStarsMeter::meter);
-  t.Field("percent", &NewStarsMeter::percent);
-  t.Field("starsContainer", &NewStarsMeter::starsContainer);
-  t.Field("starUIPre", &NewStarsMeter::starUIPre);
-  t.Op("ShowMeter", &NewStarsMeter::ShowMeterBound);
-  t.Op("stopAnimation", &NewStarsMeter::stopAnimation);
+  SD_FIELDS(t, meter, percent, starsContainer, starUIPre);
+  SD_OPS(t, ShowMeter);
+  SD_OPS(t, stopAnimation);
 }
 
 void NewStarsMeter::Awake() {

@@ -35,7 +35,6 @@ class NewStarsMeter : public sd::Component {
   void stopAnimation();
 
  private:
-  void ShowMeterBound() { ShowMeter(); }
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@
 namespace game {
 
 void Circle::Describe(sd::TypeBuilder<Circle>& t) {
-  t.Field("arrow", &Circle::arrow);
+  SD_FIELDS(t, arrow);
 }
 
 void Circle::Awake() {
@@ -48,13 +48,8 @@ void Circle::Setup(bool sCirc, bool eCirc, int iter) {
 void Circle::SetupNext(bool sCirc, bool eCirc, int iter) { SetupNextCircle(arrowText, img, text, sCirc, eCirc); }
 
 void ProgressCircleController::Describe(sd::TypeBuilder<ProgressCircleController>& t) {
-  t.Field("circles", &ProgressCircleController::circles);
-  t.Field("arrow", &ProgressCircleController::arrow);
-  t.Field("levelUp", &ProgressCircleController::levelUp);
-  t.Field("levelUpIcon", &ProgressCircleController::levelUpIcon);
-  t.Field("newChal", &ProgressCircleController::newChal);
-  t.Op("Setup", &ProgressCircleController::Setup);
-  t.Op("NextLevelAnimation", &ProgressCircleController::NextLevelAnimation);
+  SD_FIELDS(t, circles, arrow, levelUp, levelUpIcon, newChal);
+  SD_OPS(t, Setup, NextLevelAnimation);
 }
 
 void ProgressCircleController::Awake() {

@@ -14,8 +14,7 @@
 namespace game {
 
 void GameCircle::Describe(sd::TypeBuilder<GameCircle>& t) {
-  t.Field("arrowRt", &GameCircle::arrowRt);
-  t.Field("arrowText", &GameCircle::arrowText);
+  SD_FIELDS(t, arrowRt, arrowText);
 }
 
 void GameCircle::Awake() {
@@ -56,19 +55,9 @@ void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image
 void GameCircle::SetupNext(bool sCirc, bool eCirc, int iter) { SetupNextCircle(arrowText, img, text, sCirc, eCirc); }
 
 void ProgressCircleGameController::Describe(sd::TypeBuilder<ProgressCircleGameController>& t) {
-  t.Field("circles", &ProgressCircleGameController::circles);
-  t.Field("arrow", &ProgressCircleGameController::arrow);
-  t.Field("levelUp", &ProgressCircleGameController::levelUp);
-  t.Field("levelUpIcon", &ProgressCircleGameController::levelUpIcon);
-  t.Field("newChal", &ProgressCircleGameController::newChal);
-  t.Field("levelUpText", &ProgressCircleGameController::levelUpText);
-  t.Field("levelUpIconText", &ProgressCircleGameController::levelUpIconText);
-  t.Field("lUpIcCf", &ProgressCircleGameController::lUpIcCf);
-  t.Field("newChalText", &ProgressCircleGameController::newChalText);
-  t.Field("newChalCf", &ProgressCircleGameController::newChalCf);
-  t.Field("meter", &ProgressCircleGameController::meter);
-  t.Field("meterBg", &ProgressCircleGameController::meterBg);
-  t.Op("Setup", &ProgressCircleGameController::Setup);
+  SD_FIELDS(t, circles, arrow, levelUp, levelUpIcon, newChal, levelUpText, levelUpIconText, lUpIcCf, newChalText,
+            newChalCf, meter, meterBg);
+  SD_OPS(t, Setup);
 }
 
 void ProgressCircleGameController::Awake() {

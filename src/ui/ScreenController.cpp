@@ -5,9 +5,7 @@
 namespace game {
 
 void ScreenController::Describe(sd::TypeBuilder<ScreenController>& t) {
-  t.Op("Open", &ScreenController::Open);
-  t.Op("Close", &ScreenController::Close);
-  t.Op("PlayTapped", &ScreenController::PlayTapped);
+  SD_OPS(t, Open, Close, PlayTapped);
 }
 
 void ScreenController::Awake() { uiController = GetComponentInParent<UIController>(); }

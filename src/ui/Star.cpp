@@ -7,9 +7,8 @@
 namespace game {
 
 void Star::Describe(sd::TypeBuilder<Star>& t) {
-  t.Field("hasCollected", &Star::hasCollected);
-  t.Op("Collect", &Star::Collect);
-  t.Op("Reset", &Star::Reset);
+  SD_FIELDS(t, hasCollected);
+  SD_OPS(t, Collect, Reset);
 }
 
 void Star::Awake() {

@@ -9,14 +9,8 @@
 namespace game {
 
 void StarsMeter::Describe(sd::TypeBuilder<StarsMeter>& t) {
-  t.Field("meter", &StarsMeter::meter);
-  t.Field("stars", &StarsMeter::stars);
-  t.Field("starInactive", &StarsMeter::starInactive);
-  t.Field("starActive", &StarsMeter::starActive);
-  t.Field("meterFullAm", &StarsMeter::meterFullAm);
-  t.Field("meterRedAm", &StarsMeter::meterRedAm);
-  t.Op("Reset", &StarsMeter::Reset);
-  t.Op("UpdateMeter", &StarsMeter::UpdateMeter);
+  SD_FIELDS(t, meter, stars, starInactive, starActive, meterFullAm, meterRedAm);
+  SD_OPS(t, Reset, UpdateMeter);
 }
 
 void StarsMeter::Awake() {

@@ -41,84 +41,17 @@ void PlayClick() {
 }  // namespace
 
 void UIController::Describe(sd::TypeBuilder<UIController>& t) {
-  t.Field("uiMan", &UIController::uiMan);
-  t.Field("startArrowLeft", &UIController::startArrowLeft);
-  t.Field("startArrowRight", &UIController::startArrowRight);
-  t.Field("progCirc", &UIController::progCirc);
-  t.Field("gameProg", &UIController::gameProg);
-  t.Field("collectedController", &UIController::collectedController);
-  t.Field("tuteText", &UIController::tuteText);
-  t.Field("mess", &UIController::mess);
-  t.Field("starsM", &UIController::starsM);
-  t.Field("score", &UIController::score);
-  t.Field("scoreText", &UIController::scoreText);
-  t.Field("percentController", &UIController::percentController);
-  t.Field("best", &UIController::best);
-  t.Field("bestText", &UIController::bestText);
-  t.Field("bestTextCF", &UIController::bestTextCF);
-  t.Field("bestScore", &UIController::bestScore);
-  t.Field("bestScoreText", &UIController::bestScoreText);
-  t.Field("screens", &UIController::screens);
-  t.Field("levelComplete", &UIController::levelComplete);
-  t.Field("newVehicle", &UIController::newVehicle);
-  t.Field("gameCont", &UIController::gameCont);
-  t.Field("changer", &UIController::changer);
-  t.Field("changerUnder", &UIController::changerUnder);
-  t.Field("newStars", &UIController::newStars);
-  t.Field("tutePoses", &UIController::tutePoses);
-  t.Field("fillPoses", &UIController::fillPoses);
-  t.Field("pointerPoses", &UIController::pointerPoses);
-  t.Field("confetti", &UIController::confetti);
-  t.Field("confettiCont", &UIController::confettiCont);
-  t.Field("drawline", &UIController::drawline);
-  t.Field("arrow", &UIController::arrow);
-  t.Field("above", &UIController::above);
-  t.Field("levelTextComp", &UIController::levelTextComp);
-  t.Field("levelCompButtonText", &UIController::levelCompButtonText);
-  t.Field("passed", &UIController::passed);
-  t.Field("failColor", &UIController::failColor);
-  t.Field("passedColor", &UIController::passedColor);
-  t.Field("emojiFail", &UIController::emojiFail);
-  t.Field("emojiPassed", &UIController::emojiPassed);
+  SD_FIELDS(t, uiMan, startArrowLeft, startArrowRight, progCirc, gameProg, collectedController, tuteText, mess, starsM,
+            score, scoreText, percentController, best, bestText, bestTextCF, bestScore, bestScoreText, screens,
+            levelComplete, newVehicle, gameCont, changer, changerUnder, newStars, tutePoses, fillPoses, pointerPoses,
+            confetti, confettiCont, drawline, arrow, above, levelTextComp, levelCompButtonText, passed, failColor,
+            passedColor, emojiFail, emojiPassed);
 
-  t.Op("SetupLevel", &UIController::SetupLevel);
-  t.Op("StartGameProg", &UIController::StartGameProg);
-  t.Op("OpenWin", &UIController::OpenWin);
-  t.Op("PlayTapped", &UIController::PlayTapped);
-  t.Op("OpenComplete", &UIController::OpenComplete);
-  t.Op("ShowCompleteSeq", &UIController::ShowCompleteSeq);
-  t.Op("NextTapped", &UIController::NextTapped);
-  t.Op("OpenChanger", &UIController::OpenChanger);
-  t.Op("CloseChanger", &UIController::CloseChanger);
-  t.Op("OpenChangerJust", &UIController::OpenChangerJust);
-  t.Op("CloseChangerJust", &UIController::CloseChangerJust);
-  t.Op("DelFade", &UIController::DelFade);
-  t.Op("ShowConfetti", &UIController::ShowConfetti);
-  t.Op("ClearConfetti", &UIController::ClearConfetti);
-  t.Op("UpdateCollected", &UIController::UpdateCollected);
-  t.Op("UpdatePoints", &UIController::UpdatePoints);
-  t.Op("NewBest", &UIController::NewBest);
-  t.Op("StopBest", &UIController::StopBest);
-  t.Op("ChangeNewBest", &UIController::ChangeNewBest);
-  t.Op("FirstTap", &UIController::FirstTap);
-  t.Op("StartArrows", &UIController::StartArrows);
-  t.Op("StopArrows", &UIController::StopArrows);
-  t.Op("ShowTuteText", &UIController::ShowTuteText);
-  t.Op("HideTuteText", &UIController::HideTuteText);
-  t.Op("UpdateStarsMeter", &UIController::UpdateStarsMeter);
-  t.Op("OverFull", &UIController::OverFull);
-  t.Op("ShowComplete", &UIController::ShowComplete);
-  t.Op("ShowSkipped", &UIController::ShowSkipped);
-  t.Op("ShowTryAgain", &UIController::ShowTryAgain);
-  t.Op("CloseMain", &UIController::CloseMain);
-  t.Op("Encourage", &UIController::Encourage);
-  t.Op("PerfectHead", &UIController::PerfectHead);
-  t.Op("ShowPercent", &UIController::ShowPercent);
-  t.Op("HidePercent", &UIController::HidePercent);
-  t.Op("StartSeq", &UIController::StartSeq);
-  t.Op("StartMultiplier", &UIController::StartMultiplier);
-  t.Op("StarCollected", &UIController::StarCollected);
-  t.Op("Recover", &UIController::Recover);
+  SD_OPS(t, SetupLevel, StartGameProg, OpenWin, PlayTapped, OpenComplete, ShowCompleteSeq, NextTapped, OpenChanger,
+         CloseChanger, OpenChangerJust, CloseChangerJust, DelFade, ShowConfetti, ClearConfetti, UpdateCollected,
+         UpdatePoints, NewBest, StopBest, ChangeNewBest, FirstTap, StartArrows, StopArrows, ShowTuteText, HideTuteText,
+         UpdateStarsMeter, OverFull, ShowComplete, ShowSkipped, ShowTryAgain, CloseMain, Encourage, PerfectHead,
+         ShowPercent, HidePercent, StartSeq, StartMultiplier, StarCollected, Recover);
 }
 
 void UIController::Awake() {

@@ -17,23 +17,10 @@
 
 namespace game {
 
-void RegisterUiTypes() {
-  auto& r = sd::TypeRegistry::Get();
-  r.Register<ColorFlashing>("ColorFlashing");
-  r.Register<ScreenController>("ScreenController");
-  r.Register<CollectedController>("CollectedController");
-  r.Register<MessageController>("MessageController");
-  r.Register<LevelComplete>("LevelComplete");
-  r.Register<DiamondShower>("DiamondShower");
-  r.Register<NewStarsMeter>("NewStarsMeter");
-  r.Register<StarsMeter>("StarsMeter");
-  r.Register<Star>("Star");
-  r.Register<GameCircle>("GameCircle");
-  r.Register<ProgressCircleGameController>("ProgressCircleGameController");
-  r.Register<Circle>("Circle");
-  r.Register<ProgressCircleController>("ProgressCircleController");
-  r.Register<HandController>("HandController");
-  r.Register<UIController>("UIController");
+void RegisterUiTypes(sd::TypeRegistry& r) {
+  SD_REGISTER(r, ColorFlashing, ScreenController, CollectedController, MessageController, LevelComplete, DiamondShower,
+              NewStarsMeter, StarsMeter, Star, GameCircle, ProgressCircleGameController, Circle,
+              ProgressCircleController, HandController, UIController);
 }
 
 }  // namespace game

@@ -18,13 +18,14 @@ struct StepCounter : Component {
   void Step() { ++steps; }
   void Tick() { ++ticks; }
   static void Describe(TypeBuilder<StepCounter>& t) {
-    t.Op("Step", &StepCounter::Step);
-    t.Op("Tick", &StepCounter::Tick);
+    SD_OPS(t, Step, Tick);
   }
 };
 
 struct AnimatorTest : ::testing::Test {
-  void SetUp() override { TypeRegistry::Get().Register<StepCounter>("StepCounter"); }
+  void SetUp() override {
+    if (!TypeRegistry::Get().Find("StepCounter")) SD_REGISTER(TypeRegistry::Get(), StepCounter);
+  }
   test::TestWorld w{test::Fixture("anim/fixtures")};
   GameObject* Spawn(const char* file) { return Instantiate(*w.engine().assets().LoadTemplate(file)); }
   bool Warned(std::string_view part) const {

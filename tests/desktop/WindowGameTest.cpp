@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Camera.h"
@@ -160,7 +159,6 @@ class WindowGame : public ::testing::Test {
 
   // The same session replayed headless from the window's recording.
   static int ReplayHeadless(std::vector<Moment>* moments, const fs::path& trace) {
-    game::RegisterGameTypes();
     HeadlessOptions h;
     h.contentRoot = fs::path(STACKDASH_TEST_DIR) / ".." / "content";
     h.saveDir = *dir_ / "save-headless";

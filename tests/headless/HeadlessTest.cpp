@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Analytics.h"
@@ -62,8 +61,8 @@ std::vector<OJson> OfKind(const std::vector<OJson>& trace, const std::string& ki
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::RegisterGameTypes();
-    TypeRegistry::Get().Register<HeadlessProbe>("HeadlessProbe");
+    TypeRegistry& r = TypeRegistry::Get();
+    if (!r.Find("HeadlessProbe")) SD_REGISTER(r, HeadlessProbe);
   }
   HeadlessOptions Options() {
     HeadlessOptions o;

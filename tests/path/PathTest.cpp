@@ -19,13 +19,12 @@ struct PathProbe : Component {
   void Hit(std::string label) { hits.push_back(label); }
   void Who(GameObject* follower) { who.push_back(follower ? follower->name() : "null"); }
   static void Describe(TypeBuilder<PathProbe>& t) {
-    t.Op("Hit", &PathProbe::Hit);
-    t.Op("Who", &PathProbe::Who);
+    SD_OPS(t, Hit, Who);
   }
 };
 
 PathProbe* AddProbe(GameObject* o) {
-  const TypeInfo& type = TypeRegistry::Get().Register<PathProbe>("PathProbe");
+  static const TypeInfo& type = SD_REGISTER_TYPE(TypeRegistry::Get(), PathProbe);  // once
   return static_cast<PathProbe*>(TypeRegistry::Get().AddComponent(*o, type));
 }
 

@@ -59,9 +59,9 @@ TEST(Joints, BreakForceZeroBreaksOnTheNextStep) {
   struct Hears : Component {
     float force = -1;
     void OnJointBreak(float f) { force = f; }
-    static void Describe(TypeBuilder<Hears>& t) { t.Op("OnJointBreak", &Hears::OnJointBreak); }
+    static void Describe(TypeBuilder<Hears>& t) { SD_OPS(t, OnJointBreak); }
   };
-  const TypeInfo& hearsType = TypeRegistry::Get().Register<Hears>("JointTestHears");
+  static const TypeInfo& hearsType = TypeRegistry::Get().Register<Hears>("JointTestHears");  // once
   auto* hears = static_cast<Hears*>(TypeRegistry::Get().AddComponent(*p.a, hearsType));
   w.Seconds(0.1);
   ASSERT_EQ(PhysicsWorld::Current()->jointCount(), 1u);

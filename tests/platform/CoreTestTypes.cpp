@@ -8,10 +8,9 @@ std::vector<std::string>& Events() {
 }
 
 void RegisterCoreTestTypes() {
-  auto& r = TypeRegistry::Get();
-  r.Register<TestProbe>("TestProbe");
-  r.Register<TestHolder>("TestHolder");
-  r.Register<TestReceiver>("TestReceiver");
+  TypeRegistry& r = TypeRegistry::Get();
+  if (r.Find("TestProbe")) return;  // once per test program
+  SD_REGISTER(r, TestProbe, TestHolder, TestReceiver);
 }
 
 }  // namespace coretest

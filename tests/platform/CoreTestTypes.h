@@ -18,7 +18,7 @@ std::vector<std::string>& Events();
 
 struct TestProbe : Component {
   std::string label;
-  static void Describe(TypeBuilder<TestProbe>& t) { t.Field("label", &TestProbe::label); }
+  static void Describe(TypeBuilder<TestProbe>& t) { SD_FIELDS(t, label); }
   void Awake() override { Events().push_back("Awake " + label); }
   void OnEnable() override { Events().push_back("OnEnable " + label); }
   void Start() override { Events().push_back("Start " + label); }
@@ -42,18 +42,7 @@ struct TestHolder : Component {
   std::vector<EventBinding> onFire;
   int notDescribed = 7;
   static void Describe(TypeBuilder<TestHolder>& t) {
-    t.Field("b", &TestHolder::b);
-    t.Field("i", &TestHolder::i);
-    t.Field("f", &TestHolder::f);
-    t.Field("s", &TestHolder::s);
-    t.Field("v", &TestHolder::v);
-    t.Field("c", &TestHolder::c);
-    t.Field("q", &TestHolder::q);
-    t.Field("ints", &TestHolder::ints);
-    t.Field("other", &TestHolder::other);
-    t.Field("peer", &TestHolder::peer);
-    t.Field("many", &TestHolder::many);
-    t.Field("onFire", &TestHolder::onFire);
+    SD_FIELDS(t, b, i, f, s, v, c, q, ints, other, peer, many, onFire);
   }
 };
 
@@ -68,14 +57,7 @@ struct TestReceiver : Component {
   void WithComponent(TestHolder* h) { calls.push_back("WithComponent " + (h ? h->gameObject().name() : std::string("null"))); }
   void Two(int a, float b) { calls.push_back("Two " + std::to_string(a) + " " + logfmt::Format(b)); }
   static void Describe(TypeBuilder<TestReceiver>& t) {
-    t.Op("Plain", &TestReceiver::Plain);
-    t.Op("WithBool", &TestReceiver::WithBool);
-    t.Op("WithInt", &TestReceiver::WithInt);
-    t.Op("WithFloat", &TestReceiver::WithFloat);
-    t.Op("WithString", &TestReceiver::WithString);
-    t.Op("WithObject", &TestReceiver::WithObject);
-    t.Op("WithComponent", &TestReceiver::WithComponent);
-    t.Op("Two", &TestReceiver::Two);
+    SD_OPS(t, Plain, WithBool, WithInt, WithFloat, WithString, WithObject, WithComponent, Two);
   }
 };
 

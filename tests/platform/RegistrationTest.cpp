@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "CoreTestTypes.h"
 
 using namespace sd;
@@ -66,6 +68,21 @@ TEST_F(RegistrationTest, ARoutineOperationIsStartedOnItsComponent) {
   w->gameObject().SetActive(false);
   engine.RunFrames(5);
   EXPECT_EQ(w->log.size(), 3u);
+}
+
+TEST_F(RegistrationTest, ATypeNameRegisteredTwiceIsAnError) {
+  TypeRegistry& r = TypeRegistry::Get();
+  const TypeInfo* before = r.Find("Written");
+  try {
+    SD_REGISTER(r, Written);
+    FAIL() << "a second registration was accepted";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"Written\""), std::string::npos) << e.what();
+  }
+  // Under another class, too, and the first registration stays.
+  EXPECT_THROW(r.Register<TestProbe>("Written"), std::logic_error);
+  EXPECT_EQ(r.Find("Written"), before);
+  EXPECT_EQ(r.Find("Written")->cppType, std::type_index(typeid(Written)));
 }
 
 }  // namespace

@@ -26,12 +26,14 @@ struct Timeline : Component {
   }
   int hits = 0;
   void Hit() { ++hits; }
-  static void Describe(TypeBuilder<Timeline>& t) { t.Op("Hit", &Timeline::Hit); }
+  static void Describe(TypeBuilder<Timeline>& t) { SD_OPS(t, Hit); }
 };
 
 class RoutineTest : public ::testing::Test {
  protected:
-  void SetUp() override { TypeRegistry::Get().Register<Timeline>("TestTimeline"); }
+  void SetUp() override {
+    if (!TypeRegistry::Get().Find("TestTimeline")) TypeRegistry::Get().Register<Timeline>("TestTimeline");
+  }
   Engine engine{EngineOptions{}};
   Timeline* MakeTimeline(const char* name = "t") { return engine.scene().CreateObject(name)->AddComponent<Timeline>(); }
 };

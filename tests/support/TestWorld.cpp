@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include "core/GameTypes.h"
 #include "platform/services/LogRouting.h"
 
 namespace sd::test {
@@ -42,7 +41,6 @@ void WriteFile(const fs::path& file, std::string_view contents) {
 }
 
 TestWorld::TestWorld(WorldOptions options) {
-  game::RegisterGameTypes();
   SetTraceSink(&trace);
   RouteLog({.toTrace = true, .infoToStdout = false, .problemsToStderr = false});
   EngineOptions eo;

@@ -14,11 +14,13 @@ namespace {
 struct TweenListener : Component {
   int arrived = 0;
   void Arrived() { ++arrived; }
-  static void Describe(TypeBuilder<TweenListener>& t) { t.Op("Arrived", &TweenListener::Arrived); }
+  static void Describe(TypeBuilder<TweenListener>& t) { SD_OPS(t, Arrived); }
 };
 
 struct TweenTest : ::testing::Test {
-  void SetUp() override { TypeRegistry::Get().Register<TweenListener>("TweenListener"); }
+  void SetUp() override {
+    if (!TypeRegistry::Get().Find("TweenListener")) SD_REGISTER(TypeRegistry::Get(), TweenListener);
+  }
   test::TestWorld w;
   GameObject* Make(const char* name, GameObject* parent = nullptr) { return w.scene().CreateObject(name, parent); }
 };

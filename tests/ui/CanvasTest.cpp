@@ -26,8 +26,7 @@ struct UiProbe : Component {
   void Clicked() { ++clicks; }
   void Picked(GameObject* o) { picked.push_back(o ? o->name() : "null"); }
   static void Describe(TypeBuilder<UiProbe>& t) {
-    t.Op("Clicked", &UiProbe::Clicked);
-    t.Op("Picked", &UiProbe::Picked);
+    SD_OPS(t, Clicked, Picked);
   }
 };
 
@@ -54,7 +53,7 @@ const Vec2 kCentre{540, 960};
 
 struct CanvasTest : ::testing::Test {
   void SetUp() override {
-    TypeRegistry::Get().Register<UiProbe>("UiProbe");
+    if (!TypeRegistry::Get().Find("UiProbe")) SD_REGISTER(TypeRegistry::Get(), UiProbe);
     canvas = MakeCanvas("Canvas", 0);
   }
 
@@ -276,7 +275,7 @@ TEST_F(CanvasTest, ReleaseGoesToThePressOwnerWhereverItHappens) {
 // A small scene file: a button with a label, an event trigger and a filled meter.
 struct CanvasSceneTest : ::testing::Test {
   void SetUp() override {
-    TypeRegistry::Get().Register<UiProbe>("UiProbe");
+    if (!TypeRegistry::Get().Find("UiProbe")) SD_REGISTER(TypeRegistry::Get(), UiProbe);
     w.LoadScene();
     probe = w.scene().Find("Probe")->GetComponent<UiProbe>();
   }

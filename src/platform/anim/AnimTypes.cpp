@@ -7,10 +7,8 @@
 
 namespace sd {
 
-void RegisterAnimTypes() {
-  TypeRegistry& r = TypeRegistry::Get();
-  r.Register<Animator>("Animator");
-  r.Register<CrowdAnimationPlayer>("CrowdAnimationPlayer");
+void RegisterAnimTypes(TypeRegistry& r) {
+  SD_REGISTER(r, Animator, CrowdAnimationPlayer);
   // "alpha" keys write the colour alpha of the UI graphics on the object; the
   // fade factor stays free for CrossFadeAlpha, and what is drawn is both.
   SetAnimAlphaSetter([](GameObject& target, float alpha) {

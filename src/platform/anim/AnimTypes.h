@@ -2,7 +2,9 @@
 
 namespace sd {
 
+class TypeRegistry;
+
 // Registers Animator and CrowdAnimationPlayer.
-void RegisterAnimTypes();
+void RegisterAnimTypes(TypeRegistry& r);
 
 }  // namespace sd

@@ -35,39 +35,27 @@ void LoadValue(AnimValue& v, const Json& j, LoadContext& ctx) {
 
 void AnimKey::Describe(RecordBuilder<AnimKey>& r) {
   r.Name("AnimKey");
-  r.Field("t", &AnimKey::t);
-  r.Field("value", &AnimKey::value);
+  SD_FIELDS(r, t, value);
 }
 
 void AnimTrack::Describe(RecordBuilder<AnimTrack>& r) {
   r.Name("AnimTrack");
-  r.Field("path", &AnimTrack::path);
-  r.Field("property", &AnimTrack::property);
-  r.Field("keys", &AnimTrack::keys);
+  SD_FIELDS(r, path, property, keys);
 }
 
 void AnimEvent::Describe(RecordBuilder<AnimEvent>& r) {
   r.Name("AnimEvent");
-  r.Field("time", &AnimEvent::time);
-  r.Field("binding", &AnimEvent::binding);
+  SD_FIELDS(r, time, binding);
 }
 
 void AnimState::Describe(RecordBuilder<AnimState>& r) {
   r.Name("AnimState");
-  r.Field("name", &AnimState::name);
-  r.Field("length", &AnimState::length);
-  r.Field("loop", &AnimState::loop);
-  r.Field("speed", &AnimState::speed);
-  r.Field("speedParameter", &AnimState::speedParameter);
-  r.Field("next", &AnimState::next);
-  r.Field("tracks", &AnimState::tracks);
-  r.Field("events", &AnimState::events);
+  SD_FIELDS(r, name, length, loop, speed, speedParameter, next, tracks, events);
 }
 
 void AnimParameter::Describe(RecordBuilder<AnimParameter>& r) {
   r.Name("AnimParameter");
-  r.Field("name", &AnimParameter::name);
-  r.Field("value", &AnimParameter::value);
+  SD_FIELDS(r, name, value);
 }
 
 Vec3 AnimTrack::Sample(float time) const {
@@ -271,12 +259,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-  t.Field("states", &Animator::states);
-  t.Field("parameters", &Animator::parameters);
-  t.Field("defaultState", &Animator::defaultState);
-  t.Field("speed", &Animator::speed);
-  t.Op("Play", &Animator::Play);
-  t.Op("SetFloat", &Animator::SetFloat);
+  SD_FIELDS(t, states, parameters, defaultState, speed);
+  SD_OPS(t, Play, SetFloat);
 }
 
 }  // namespace sd

@@ -40,12 +40,8 @@ void CrowdAnimationPlayer::Awake() {
 }
 
 void CrowdAnimationPlayer::Describe(TypeBuilder<CrowdAnimationPlayer>& t) {
-  t.Field("animations", &CrowdAnimationPlayer::animations);
-  t.Field("defaultAnimation", &CrowdAnimationPlayer::defaultAnimation);
-  t.Field("speed", &CrowdAnimationPlayer::speed);
-  t.Field("bobHeight", &CrowdAnimationPlayer::bobHeight);
-  t.Field("cycleLength", &CrowdAnimationPlayer::cycleLength);
-  t.Op("Play", &CrowdAnimationPlayer::Play);
+  SD_FIELDS(t, animations, defaultAnimation, speed, bobHeight, cycleLength);
+  SD_OPS(t, Play);
 }
 
 }  // namespace sd

@@ -119,14 +119,8 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip);
-  t.Field("volume", &AudioSource::volume);
-  t.Field("pitch", &AudioSource::pitch);
-  t.Field("loop", &AudioSource::loop);
-  t.Field("mute", &AudioSource::mute);
-  t.Field("playOnAwake", &AudioSource::playOnAwake);
-  t.Op("Play", &AudioSource::Play);
-  t.Op("Stop", &AudioSource::Stop);
+  SD_FIELDS(t, clip, volume, pitch, loop, mute, playOnAwake);
+  SD_OPS(t, Play, Stop);
 }
 
 }  // namespace sd

@@ -42,9 +42,9 @@ std::shared_ptr<void> LoadClip(AssetDatabase& db, const std::string& name, LoadC
 
 }  // namespace
 
-void RegisterAudioTypes() {
+void RegisterAudioTypes(TypeRegistry& r) {
   RegisterAssetKind(typeid(AudioClip), "clip", LoadClip);
-  TypeRegistry::Get().Register<AudioSource>("AudioSource");
+  SD_REGISTER_TYPE(r, AudioSource);
 }
 
 }  // namespace sd

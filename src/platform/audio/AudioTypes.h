@@ -2,7 +2,9 @@
 
 namespace sd {
 
+class TypeRegistry;
+
 // Registers AudioSource and the "clip" asset kind.
-void RegisterAudioTypes();
+void RegisterAudioTypes(TypeRegistry& r);
 
 }  // namespace sd

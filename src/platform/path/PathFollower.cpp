@@ -119,17 +119,8 @@ void PathFollower::FireTriggers(const TrackPath& p, double from, double to, unsi
 }
 
 void PathFollower::Describe(TypeBuilder<PathFollower>& t) {
-  t.Field("path", &PathFollower::path);
-  t.Field("follow", &PathFollower::follow);
-  t.Field("followSpeed", &PathFollower::followSpeed);
-  t.Field("direction", &PathFollower::direction);
-  t.Field("triggerGroup", &PathFollower::triggerGroup);
-  t.Field("startProgress", &PathFollower::startProgress);
-  t.Field("applyRotation", &PathFollower::applyRotation);
-  t.Op("Restart", &PathFollower::Restart);
-  t.Op("SetFollow", &PathFollower::SetFollow);
-  t.Op("SetFollowSpeed", &PathFollower::SetFollowSpeed);
-  t.Op("SetTriggerGroup", &PathFollower::SetTriggerGroup);
+  SD_FIELDS(t, path, follow, followSpeed, direction, triggerGroup, startProgress, applyRotation);
+  SD_OPS(t, Restart, SetFollow, SetFollowSpeed, SetTriggerGroup);
 }
 
 }  // namespace sd

@@ -4,8 +4,7 @@ namespace sd {
 
 void PathOffsetKey::Describe(RecordBuilder<PathOffsetKey>& r) {
   r.Name("PathOffsetKey");
-  r.Field("offset", &PathOffsetKey::offset);
-  r.Field("percent", &PathOffsetKey::percent);
+  SD_FIELDS(r, offset, percent);
 }
 
 Vec2 PathOffset::GetOffset(int i) const {
@@ -18,6 +17,6 @@ void PathOffset::SetOffset(int i, Vec2 offset) {
   keys[i].offset = offset;
 }
 
-void PathOffset::Describe(TypeBuilder<PathOffset>& t) { t.Field("keys", &PathOffset::keys); }
+void PathOffset::Describe(TypeBuilder<PathOffset>& t) { SD_FIELDS(t, keys); }
 
 }  // namespace sd

@@ -32,9 +32,8 @@ void CheckPaths(const GameObject& root, const std::string& file) {
 
 }  // namespace
 
-void RegisterPathTypes() {
-  TypeRegistry& r = TypeRegistry::Get();
-  TypeInfo& path = r.Register<TrackPath>("TrackPath");
+void RegisterPathTypes(TypeRegistry& r) {
+  TypeInfo& path = SD_REGISTER_TYPE(r, TrackPath);
   CheckField(path, "points", &TrackPath::points, [](const std::vector<Vec3>& pts) {
     return DistinctCount(pts) < 2 ? "a path needs at least two distinct points" : nullptr;
   });
@@ -43,10 +42,10 @@ void RegisterPathTypes() {
       if (!(t.percent >= 0 && t.percent <= 1)) return "a trigger's percent must be between 0 and 1";
     return nullptr;
   });
-  r.Register<PathOffset>("PathOffset");
-  TypeInfo& follower = r.Register<PathFollower>("PathFollower");
+  SD_REGISTER(r, PathOffset);
+  TypeInfo& follower = SD_REGISTER_TYPE(r, PathFollower);
   CheckField(follower, "startProgress", &PathFollower::startProgress, InUnitRange);
-  TypeInfo& placement = r.Register<TrackPlacement>("TrackPlacement");
+  TypeInfo& placement = SD_REGISTER_TYPE(r, TrackPlacement);
   CheckField(placement, "progress", &TrackPlacement::progress, InUnitRange);
   RegisterTemplateCheck(CheckPaths);
 }

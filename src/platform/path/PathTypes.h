@@ -2,8 +2,10 @@
 
 namespace sd {
 
+class TypeRegistry;
+
 // Registers the path components (TrackPath, PathFollower, PathOffset,
 // TrackPlacement) with the type registry, with their field checks.
-void RegisterPathTypes();
+void RegisterPathTypes(TypeRegistry& r);
 
 }  // namespace sd

@@ -23,10 +23,7 @@ std::vector<Vec3> Distinct(const std::vector<Vec3>& points) {
 
 void PathTrigger::Describe(RecordBuilder<PathTrigger>& r) {
   r.Name("PathTrigger");
-  r.Field("percent", &PathTrigger::percent);
-  r.Field("group", &PathTrigger::group);
-  r.Field("binding", &PathTrigger::binding);
-  r.Field("direction", &PathTrigger::direction);
+  SD_FIELDS(r, percent, group, binding, direction);
 }
 
 bool TrackPath::valid() const {
@@ -178,8 +175,7 @@ float TrackPath::Project(Vec3 worldPoint) const {
 }
 
 void TrackPath::Describe(TypeBuilder<TrackPath>& t) {
-  t.Field("points", &TrackPath::points);
-  t.Field("triggers", &TrackPath::triggers);
+  SD_FIELDS(t, points, triggers);
 }
 
 }  // namespace sd

@@ -35,13 +35,8 @@ void TrackPlacement::Apply() {
 }
 
 void TrackPlacement::Describe(TypeBuilder<TrackPlacement>& t) {
-  t.Field("path", &TrackPlacement::path);
-  t.Field("progress", &TrackPlacement::progress);
-  t.Field("distance", &TrackPlacement::distance);
-  t.Field("lateral", &TrackPlacement::lateral);
-  t.Field("height", &TrackPlacement::height);
-  t.Field("alignToPath", &TrackPlacement::alignToPath);
-  t.Op("Apply", &TrackPlacement::Apply);
+  SD_FIELDS(t, path, progress, distance, lateral, height, alignToPath);
+  SD_OPS(t, Apply);
 }
 
 }  // namespace sd

@@ -24,20 +24,15 @@ void Collider::OnDisable() {
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-  t.Field("center", &Collider::center);
-  t.Field("isTrigger", &Collider::isTrigger);
-  t.Field("friction", &Collider::friction);
-  t.Field("bounciness", &Collider::bounciness);
+  SD_FIELDS(t, center, isTrigger, friction, bounciness);
 }
 
-void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::size); }
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) { SD_FIELDS(t, size); }
 
-void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::radius); }
+void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) { SD_FIELDS(t, radius); }
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-  t.Field("radius", &CapsuleCollider::radius);
-  t.Field("height", &CapsuleCollider::height);
-  t.Field("direction", &CapsuleCollider::direction);
+  SD_FIELDS(t, radius, height, direction);
 }
 
 }  // namespace sd

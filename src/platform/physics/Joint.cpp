@@ -25,18 +25,12 @@ void Joint::OnDisable() {
 }
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
-  t.Field("connectedBody", &Joint::connectedBody);
-  t.Field("anchor", &Joint::anchor);
-  t.Field("connectedAnchor", &Joint::connectedAnchor);
-  t.Field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor);
-  t.Field("breakForce", &Joint::breakForce);
-  t.Field("breakTorque", &Joint::breakTorque);
-  t.Field("enableCollision", &Joint::enableCollision);
+  SD_FIELDS(t, connectedBody, anchor, connectedAnchor, autoConfigureConnectedAnchor, breakForce, breakTorque,
+            enableCollision);
 }
 
 void SpringJoint::Describe(TypeBuilder<SpringJoint>& t) {
-  t.Field("spring", &SpringJoint::spring);
-  t.Field("damper", &SpringJoint::damper);
+  SD_FIELDS(t, spring, damper);
 }
 
 void FixedJoint::Describe(TypeBuilder<FixedJoint>&) {}

@@ -173,14 +173,8 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass);
-  t.Field("drag", &Rigidbody::drag);
-  t.Field("angularDrag", &Rigidbody::angularDrag);
-  t.Field("useGravity", &Rigidbody::useGravity);
-  t.Field("isKinematic", &Rigidbody::isKinematic);
-  t.Field("constraints", &Rigidbody::constraints);
-  t.Op("WakeUp", &Rigidbody::WakeUp);
-  t.Op("Sleep", &Rigidbody::Sleep);
+  SD_FIELDS(t, mass, drag, angularDrag, useGravity, isKinematic, constraints);
+  SD_OPS(t, WakeUp, Sleep);
 }
 
 }  // namespace sd

@@ -1,6 +1,7 @@
 #include "platform/reflect/TypeRegistry.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/reflect/EventBinding.h"
 #include "platform/scene/Scene.h"
@@ -48,6 +49,10 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
   byCpp_[raw->cppType] = raw;
   types_.push_back(std::move(info));
   return *raw;
+}
+
+void TypeRegistry::ThrowRegisteredTwice(const std::string& name) {
+  throw std::logic_error("the component type \"" + name + "\" is registered twice");
 }
 
 TypeInfo* TypeRegistry::FindMutable(std::string_view name) {

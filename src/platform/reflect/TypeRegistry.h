@@ -11,6 +11,10 @@
 //   }
 //   SD_REGISTER(registry, CarPlayer, CarTrigger);       // registered under the class names
 //   SD_REGISTER_DERIVED(registry, BoxCollider, Collider);
+//   TypeInfo& body = SD_REGISTER_TYPE(registry, Rigidbody);  // for checks added after
+//
+// Each folder has one Register*Types(TypeRegistry&) that the app calls once at
+// start-up; a type name registered twice is an error.
 
 #include <functional>
 #include <memory>
@@ -33,6 +37,7 @@ struct ParamSpec {
   ValueKind kind = ValueKind::None;
   std::string typeName;
   bool (*acceptsComponent)(const Component*) = nullptr;  // for component parameters
+  std::type_index assetType = typeid(void);              // for asset parameters
 };
 
 struct OpInfo {
@@ -133,8 +138,26 @@ struct ArgTraits<Ref<T>> {
   static Ref<T> From(const Value& v) { return ArgTraits<T*>::From(v); }
 };
 
+// An asset, as fields hold it: written in a binding as the asset's name.
+template <class A>
+struct ArgTraits<std::shared_ptr<A>> {
+  static constexpr ValueKind kind = ValueKind::Asset;
+  static std::shared_ptr<A> From(const Value& v) {
+    const AssetValue* a = v.as<AssetValue>();
+    if (!a || a->kind != std::type_index(typeid(A))) return nullptr;
+    return std::static_pointer_cast<A>(a->asset);
+  }
+};
+
 template <class A>
 using ArgType = std::remove_cvref_t<A>;
+
+template <class A>
+struct IsSharedPtr : std::false_type {};
+template <class A>
+struct IsSharedPtr<std::shared_ptr<A>> : std::true_type {
+  using Element = A;
+};
 
 template <class A>
 ParamSpec MakeParam() {
@@ -146,6 +169,7 @@ ParamSpec MakeParam() {
     if constexpr (std::is_base_of_v<Component, T>)
       p.acceptsComponent = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   }
+  if constexpr (IsSharedPtr<ArgType<A>>::value) p.assetType = typeid(typename IsSharedPtr<ArgType<A>>::Element);
   return p;
 }
 
@@ -232,10 +256,11 @@ class TypeRegistry {
 
   // Registers T under `name`; Base, when given, must be registered first and
   // lends its fields and operations. T::Describe is called when it exists.
+  // Throws std::logic_error when `name` is already registered.
   template <class T, class Base = void>
   TypeInfo& Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
-    if (TypeInfo* existing = FindMutable(name)) return *existing;
+    if (FindMutable(name)) ThrowRegisteredTwice(name);
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->cppType = typeid(T);
@@ -262,6 +287,7 @@ class TypeRegistry {
  private:
   TypeInfo& Add(std::unique_ptr<TypeInfo> info);
   TypeInfo* FindMutable(std::string_view name);
+  [[noreturn]] static void ThrowRegisteredTwice(const std::string& name);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;
@@ -302,3 +328,5 @@ bool SendMessage(GameObject& obj, std::string_view op, std::span<const Value> ar
 // Component types registered under their class names.
 #define SD_REGISTER(r, ...) SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__)
 #define SD_REGISTER_DERIVED(r, Type, Base) r.Register<Type, Base>(#Type)
+// One type under its class name, as an expression giving its TypeInfo&.
+#define SD_REGISTER_TYPE(r, Type) r.Register<Type>(#Type)

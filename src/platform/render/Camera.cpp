@@ -99,16 +99,11 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
 }
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView);
-  t.Field("nearClipPlane", &Camera::nearClipPlane);
-  t.Field("farClipPlane", &Camera::farClipPlane);
-  t.Field("clearFlags", &Camera::clearFlags);
-  t.Field("backgroundColor", &Camera::backgroundColor);
-  t.Field("depth", &Camera::depth);
+  SD_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, clearFlags, backgroundColor, depth);
 }
 
-void RegisterCameraType() {
-  TypeInfo& info = TypeRegistry::Get().Register<Camera>("Camera");
+void RegisterCameraType(TypeRegistry& r) {
+  TypeInfo& info = SD_REGISTER_TYPE(r, Camera);
   CheckField(info, "fieldOfView", &Camera::fieldOfView,
              [](float f) { return f > 0 && f < 180 ? nullptr : "a field of view is between 0 and 180 degrees"; });
   CheckField(info, "nearClipPlane", &Camera::nearClipPlane,

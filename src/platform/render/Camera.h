@@ -16,6 +16,8 @@
 
 namespace sd {
 
+class TypeRegistry;
+
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 template <>
 struct EnumNames<CameraClearFlags> {
@@ -62,6 +64,6 @@ class Camera : public Component {
 };
 
 // Registers Camera with the type registry.
-void RegisterCameraType();
+void RegisterCameraType(TypeRegistry& r);
 
 }  // namespace sd

@@ -9,11 +9,7 @@ Vec3 Light::direction() const { return transform().forward(); }
 
 void Light::Describe(TypeBuilder<Light>& t) {
   t.Field("type", &Light::lightType);
-  t.Field("color", &Light::color);
-  t.Field("intensity", &Light::intensity);
-  t.Field("range", &Light::range);
-  t.Field("spotAngle", &Light::spotAngle);
-  t.Field("shadows", &Light::shadows);
+  SD_FIELDS(t, color, intensity, range, spotAngle, shadows);
 }
 
 }  // namespace sd

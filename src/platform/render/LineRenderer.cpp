@@ -46,13 +46,7 @@ const std::shared_ptr<Material>& LineRenderer::FallbackMaterial() const {
 }
 
 void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
-  t.Field("positions", &LineRenderer::positions);
-  t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
-  t.Field("loop", &LineRenderer::loop);
-  t.Field("startWidth", &LineRenderer::startWidth);
-  t.Field("endWidth", &LineRenderer::endWidth);
-  t.Field("startColor", &LineRenderer::startColor);
-  t.Field("endColor", &LineRenderer::endColor);
+  SD_FIELDS(t, positions, useWorldSpace, loop, startWidth, endWidth, startColor, endColor);
 }
 
 }  // namespace sd

@@ -37,8 +37,7 @@ void LoadValue(FloatRange& v, const Json& j, LoadContext& ctx) {
 
 void ParticleBurst::Describe(RecordBuilder<ParticleBurst>& r) {
   r.Name("ParticleBurst");
-  r.Field("time", &ParticleBurst::time);
-  r.Field("count", &ParticleBurst::count);
+  SD_FIELDS(r, time, count);
 }
 
 ParticleSystemRenderer* ParticleSystem::renderer() const { return GetComponent<ParticleSystemRenderer>(); }
@@ -206,28 +205,12 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() { Stop(false, ParticleStopBehavior::StopEmittingAndClear); }
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
-  t.Field("duration", &ParticleSystem::duration);
-  t.Field("looping", &ParticleSystem::looping);
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
-  t.Field("startLifetime", &ParticleSystem::startLifetime);
-  t.Field("startSpeed", &ParticleSystem::startSpeed);
-  t.Field("startSize", &ParticleSystem::startSize);
-  t.Field("startColor", &ParticleSystem::startColor);
-  t.Field("startColors", &ParticleSystem::startColors);
-  t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
-  t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
-  t.Field("simulationSpace", &ParticleSystem::simulationSpace);
-  t.Field("rateOverTime", &ParticleSystem::rateOverTime);
-  t.Field("bursts", &ParticleSystem::bursts);
-  t.Field("shape", &ParticleSystem::shape);
-  t.Field("shapeAngle", &ParticleSystem::shapeAngle);
-  t.Field("shapeRadius", &ParticleSystem::shapeRadius);
-  t.Field("shapeBox", &ParticleSystem::shapeBox);
-  t.Field("randomSeed", &ParticleSystem::randomSeed);
-  t.Op("Play", &ParticleSystem::PlayBound);
-  t.Op("Stop", &ParticleSystem::StopBound);
-  t.Op("Clear", &ParticleSystem::ClearBound);
+  SD_FIELDS(t, duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor, startColors,
+            colorOverLifetime, gravityModifier, maxParticles, simulationSpace, rateOverTime, bursts, shape, shapeAngle,
+            shapeRadius, shapeBox, randomSeed);
+  t.Op("Play", [](ParticleSystem& p) { p.Play(); });
+  t.Op("Stop", [](ParticleSystem& p) { p.Stop(); });
+  t.Op("Clear", [](ParticleSystem& p) { p.Clear(); });
 }
 
 Bounds ParticleSystemRenderer::bounds() const {
@@ -251,8 +234,7 @@ const std::shared_ptr<Material>& ParticleSystemRenderer::FallbackMaterial() cons
 }
 
 void ParticleSystemRenderer::Describe(TypeBuilder<ParticleSystemRenderer>& t) {
-  t.Field("renderMode", &ParticleSystemRenderer::renderMode);
-  t.Field("mesh", &ParticleSystemRenderer::mesh);
+  SD_FIELDS(t, renderMode, mesh);
 }
 
 }  // namespace sd

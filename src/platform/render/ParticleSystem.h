@@ -122,9 +122,6 @@ class ParticleSystem : public Component {
 
  private:
   // Bound by name from templates: with children, as in code.
-  void PlayBound() { Play(); }
-  void StopBound() { Stop(); }
-  void ClearBound() { Clear(); }
   void Restart();
   void Spawn();
   float Unit();  // 0..1 from the own generator

@@ -98,19 +98,17 @@ std::shared_ptr<void> LoadMesh(AssetDatabase&, const std::string& name, LoadCont
 
 }  // namespace
 
-void RegisterRenderTypes() {
+void RegisterRenderTypes(TypeRegistry& r) {
   RegisterAssetKind(typeid(Material), "material", LoadMaterial);
   RegisterAssetKind(typeid(Mesh), "mesh", LoadMesh);
-  TypeRegistry& r = TypeRegistry::Get();
-  r.Register<Renderer>("Renderer");
-  r.Register<MeshRenderer, Renderer>("MeshRenderer");
-  r.Register<SkinnedMeshRenderer, MeshRenderer>("SkinnedMeshRenderer");
-  r.Register<SpriteRenderer, Renderer>("SpriteRenderer");
-  r.Register<LineRenderer, Renderer>("LineRenderer");
-  r.Register<TrailRenderer, Renderer>("TrailRenderer");
-  r.Register<ParticleSystemRenderer, Renderer>("ParticleSystemRenderer");
-  r.Register<ParticleSystem>("ParticleSystem");
-  r.Register<Light>("Light");
+  SD_REGISTER(r, Renderer);
+  SD_REGISTER_DERIVED(r, MeshRenderer, Renderer);
+  SD_REGISTER_DERIVED(r, SkinnedMeshRenderer, MeshRenderer);
+  SD_REGISTER_DERIVED(r, SpriteRenderer, Renderer);
+  SD_REGISTER_DERIVED(r, LineRenderer, Renderer);
+  SD_REGISTER_DERIVED(r, TrailRenderer, Renderer);
+  SD_REGISTER_DERIVED(r, ParticleSystemRenderer, Renderer);
+  SD_REGISTER(r, ParticleSystem, Light);
 }
 
 }  // namespace sd

@@ -2,7 +2,9 @@
 
 namespace sd {
 
+class TypeRegistry;
+
 // Registers the render components and the "material" and "mesh" asset kinds.
-void RegisterRenderTypes();
+void RegisterRenderTypes(TypeRegistry& r);
 
 }  // namespace sd

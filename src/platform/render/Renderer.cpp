@@ -37,7 +37,7 @@ Bounds Renderer::bounds() const { return Bounds{transform().position(), Vec3(0)}
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
   t.Field("material", &Renderer::slot_);
-  t.Field("sortingOrder", &Renderer::sortingOrder);
+  SD_FIELDS(t, sortingOrder);
 }
 
 Bounds TransformBounds(const Bounds& local, const Mat4& m) {
@@ -54,6 +54,6 @@ Bounds MeshRenderer::bounds() const {
   return TransformBounds(mesh->bounds, transform().localToWorldMatrix());
 }
 
-void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) { t.Field("mesh", &MeshRenderer::mesh); }
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) { SD_FIELDS(t, mesh); }
 
 }  // namespace sd

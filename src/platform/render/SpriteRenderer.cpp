@@ -16,11 +16,7 @@ const std::shared_ptr<Material>& SpriteRenderer::FallbackMaterial() const {
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
-  t.Field("sprite", &SpriteRenderer::sprite);
-  t.Field("color", &SpriteRenderer::color);
-  t.Field("size", &SpriteRenderer::size);
-  t.Field("flipX", &SpriteRenderer::flipX);
-  t.Field("flipY", &SpriteRenderer::flipY);
+  SD_FIELDS(t, sprite, color, size, flipX, flipY);
 }
 
 }  // namespace sd

@@ -55,12 +55,7 @@ const std::shared_ptr<Material>& TrailRenderer::FallbackMaterial() const {
 }
 
 void TrailRenderer::Describe(TypeBuilder<TrailRenderer>& t) {
-  t.Field("time", &TrailRenderer::time);
-  t.Field("startWidth", &TrailRenderer::startWidth);
-  t.Field("endWidth", &TrailRenderer::endWidth);
-  t.Field("colorGradient", &TrailRenderer::colorGradient);
-  t.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
-  t.Field("emitting", &TrailRenderer::emitting);
+  SD_FIELDS(t, time, startWidth, endWidth, colorGradient, minVertexDistance, emitting);
 }
 
 }  // namespace sd

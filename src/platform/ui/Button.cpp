@@ -5,9 +5,8 @@
 namespace sd {
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable);
-  t.Field("onClick", &Button::onClick);
-  t.Op("Click", &Button::Click);
+  SD_FIELDS(t, interactable, onClick);
+  SD_OPS(t, Click);
 }
 
 bool Button::Click() {

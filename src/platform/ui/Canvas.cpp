@@ -30,8 +30,7 @@ std::vector<Ref<Canvas>>& Canvas::Registry() {
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-  t.Field("sortOrder", &Canvas::sortOrder);
-  t.Field("worldSpace", &Canvas::worldSpace);
+  SD_FIELDS(t, sortOrder, worldSpace);
 }
 
 void Canvas::Awake() {

@@ -6,9 +6,7 @@
 namespace sd {
 
 void EventTrigger::Describe(TypeBuilder<EventTrigger>& t) {
-  t.Field("onPointerDown", &EventTrigger::onPointerDown);
-  t.Field("onDrag", &EventTrigger::onDrag);
-  t.Field("onPointerUp", &EventTrigger::onPointerUp);
+  SD_FIELDS(t, onPointerDown, onDrag, onPointerUp);
 }
 
 namespace {

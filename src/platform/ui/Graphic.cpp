@@ -20,10 +20,9 @@ float UnitAlpha(float a) { return std::isfinite(a) ? math::Clamp01(a) : 0.0f; }
 }  // namespace
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-  t.Field("color", &Graphic::color);
-  t.Field("raycastTarget", &Graphic::raycastTarget);
-  t.Op("CrossFadeAlpha", static_cast<void (Graphic::*)(float, float)>(&Graphic::CrossFadeAlpha));
-  t.Op("SetAlpha", &Graphic::SetAlpha);
+  SD_FIELDS(t, color, raycastTarget);
+  t.Op("CrossFadeAlpha", [](Graphic& g, float alpha, float duration) { g.CrossFadeAlpha(alpha, duration); });
+  SD_OPS(t, SetAlpha);
 }
 
 void Graphic::CrossFadeAlpha(float alpha, float duration) {

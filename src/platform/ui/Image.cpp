@@ -5,14 +5,12 @@
 namespace sd {
 
 void Image::Describe(TypeBuilder<Image>& t) {
-  t.Field("sprite", &Image::sprite);
+  SD_FIELDS(t, sprite);
   t.Field("imageType", &Image::type);  // "type" names the component in templates
-  t.Field("fillMethod", &Image::fillMethod);
-  t.Field("fillOrigin", &Image::fillOrigin);
-  t.Field("fillClockwise", &Image::fillClockwise);
+  SD_FIELDS(t, fillMethod, fillOrigin, fillClockwise);
   t.Field("fillAmount", &Image::fillAmount_);
-  t.Field("cornerRadius", &Image::cornerRadius);
-  t.Op("SetFillAmount", &Image::SetFillAmount);
+  SD_FIELDS(t, cornerRadius);
+  SD_OPS(t, SetFillAmount);
 }
 
 // Templates write the stored value directly, so reads clamp as well as writes.

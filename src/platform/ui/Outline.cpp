@@ -6,9 +6,7 @@
 namespace sd {
 
 void Outline::Describe(TypeBuilder<Outline>& t) {
-  t.Field("effectColor", &Outline::effectColor);
-  t.Field("effectDistance", &Outline::effectDistance);
-  t.Field("useGraphicAlpha", &Outline::useGraphicAlpha);
+  SD_FIELDS(t, effectColor, effectDistance, useGraphicAlpha);
 }
 
 Color Outline::drawnColor() const {

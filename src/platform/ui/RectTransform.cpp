@@ -9,8 +9,7 @@
 namespace sd {
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-  t.Field("sizeDelta", &RectTransform::sizeDelta);
-  t.Field("pivot", &RectTransform::pivot);
+  SD_FIELDS(t, sizeDelta, pivot);
 }
 
 Rect RectTransform::rect() const {

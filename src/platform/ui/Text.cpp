@@ -3,11 +3,7 @@
 namespace sd {
 
 void Text::Describe(TypeBuilder<Text>& t) {
-  t.Field("text", &Text::text);
-  t.Field("fontSize", &Text::fontSize);
-  t.Field("alignment", &Text::alignment);
-  t.Field("bold", &Text::bold);
-  t.Field("lineSpacing", &Text::lineSpacing);
+  SD_FIELDS(t, text, fontSize, alignment, bold, lineSpacing);
 }
 
 std::vector<std::string> Text::Lines() const {

@@ -12,17 +12,12 @@
 
 namespace sd {
 
-void RegisterUiTypes() {
-  auto& r = TypeRegistry::Get();
-  r.Register<Canvas>("Canvas");
-  r.Register<RectTransform>("RectTransform");
-  r.Register<Graphic>("Graphic");
-  r.Register<Text, Graphic>("Text");
-  r.Register<Image, Graphic>("Image");
-  r.Register<RoundedImage, Image>("RoundedImage");
-  r.Register<Outline>("Outline");
-  r.Register<Button>("Button");
-  r.Register<EventTrigger>("EventTrigger");
+void RegisterUiTypes(TypeRegistry& r) {
+  SD_REGISTER(r, Canvas, RectTransform, Graphic);
+  SD_REGISTER_DERIVED(r, Text, Graphic);
+  SD_REGISTER_DERIVED(r, Image, Graphic);
+  SD_REGISTER_DERIVED(r, RoundedImage, Image);
+  SD_REGISTER(r, Outline, Button, EventTrigger);
 }
 
 }  // namespace sd

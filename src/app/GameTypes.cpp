@@ -1,4 +1,4 @@
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include "audio/AudioTypes.h"
 #include "camera/CameraTypes.h"
@@ -11,17 +11,14 @@
 namespace game {
 
 // One call per game folder, each declared in that folder.
-void RegisterGameTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  sd::RegisterPlatformTypes();
-  RegisterCoreTypes();
-  RegisterUiTypes();
-  RegisterAudioTypes();
-  RegisterRunnerTypes();
-  RegisterCameraTypes();
-  RegisterLevelObjectTypes();
+void RegisterGameTypes(sd::TypeRegistry& r) {
+  sd::RegisterPlatformTypes(r);
+  RegisterCoreTypes(r);
+  RegisterUiTypes(r);
+  RegisterAudioTypes(r);
+  RegisterRunnerTypes(r);
+  RegisterCameraTypes(r);
+  RegisterLevelObjectTypes(r);
 }
 
 }  // namespace game
