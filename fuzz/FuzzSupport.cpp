@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/services/LogRouting.h"
 
 namespace fuzz {
@@ -39,7 +40,7 @@ const fs::path& ContentCopy() {
 
 void RegisterTypesOnce() {
   static const bool done = [] {
-    game::RegisterGameTypes();
+    game::RegisterGameTypes(sd::TypeRegistry::Get());
     // Loader warnings would drown the fuzzer's own output.
     sd::RouteLog({.toTrace = false, .infoToStdout = false, .problemsToStderr = false});
     return true;
