@@ -37,5 +37,6 @@ for level in 0 1 2; do
     { echo "sanitize: level $level did not complete" >&2; exit 1; }
 done
 "$SAN_DIR/stackdash-headless" --headless --content "$ROOT/content" --save-dir "$save" --seed 3 --seconds 120 >/dev/null
-"$SAN_DIR/stackdash-headless" validate --content "$ROOT/content" "$ROOT"/content/*.json "$ROOT"/content/*/*.json >/dev/null
+"$SAN_DIR/stackdash-headless" validate --content "$ROOT/content" "$ROOT/content/scene.json" "$ROOT"/content/levels/*.json \
+  "$ROOT"/content/prefabs/*.json >/dev/null
 echo "sanitize: all green (no findings)"
