@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = app::RunValidate(fuzz::ContentCopy(), {file}, out, err);
   if (status != 0 && status != 2) fuzz::Fail("validate ended with a status other than 0 or 2");
   if (status == 2 && err.str().find('\n') + 1 != err.str().size()) fuzz::Fail("a refusal is not exactly one line");
-  if (err.str().find("error: ") != std::string::npos) fuzz::Fail("an unexpected failure escaped the loaders");
+  // validate's own words for an exception no loader turned into a message
+  // (the message itself may quote the input, which may say anything).
+  if (err.str().rfind(file.string() + ": error: ", 0) == 0) fuzz::Fail("an unexpected failure escaped the loaders");
   return 0;
 }

@@ -12,7 +12,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SAN_DIR="${STACKDASH_SAN_DIR:-$ROOT/build-san}"
 
 if command -v clang++ >/dev/null 2>&1; then
-  compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSTACKDASH_FUZZ=ON)
+  compiler=(-DCMAKE_CXX_COMPILER=clang++ -DSTACKDASH_FUZZ=ON)
 else
   echo "sanitize: clang is not installed; building with the default compiler and no fuzz targets"
   compiler=(-DSTACKDASH_FUZZ=OFF)
