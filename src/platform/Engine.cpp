@@ -6,6 +6,7 @@
 
 #include "platform/assets/Instantiate.h"
 #include "platform/reflect/FieldCodec.h"
+#include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -103,21 +104,21 @@ void Engine::Frame() {
   SetClock();
 
   // 1. Starts and input.
-  scene_->RunPendingStarts();
+  SceneAccess::RunPendingStarts(*scene_);
   for (auto& s : systems_) s->OnInput(dt);
 
   // 2. Fixed steps.
   accumulator_ += frameTime_;
   while (accumulator_ >= fixedStep_ - 1e-9) {
     accumulator_ -= fixedStep_;
-    scene_->RunFixedUpdate();
+    SceneAccess::RunFixedUpdate(*scene_);
     const float step = static_cast<float>(fixedStep_);
     for (auto& s : systems_) s->OnFixedStep(step);
   }
 
   // 3. Update.
-  scene_->RunPendingStarts();
-  scene_->RunUpdate();
+  SceneAccess::RunPendingStarts(*scene_);
+  SceneAccess::RunUpdate(*scene_);
   for (auto& s : systems_) s->OnAfterUpdate(dt);
 
   // 4. Routines, delayed calls, tweens.
@@ -125,9 +126,9 @@ void Engine::Frame() {
   for (auto& s : systems_) s->OnAnimate(dt);
 
   // 5. Late update, removals, output.
-  scene_->RunLateUpdate();
+  SceneAccess::RunLateUpdate(*scene_);
   for (auto& s : systems_) s->OnLateUpdate(dt);
-  scene_->ProcessDestroys();
+  SceneAccess::ProcessDestroys(*scene_);
   for (auto& s : systems_) s->OnEndFrame();
 
   ++frame_;

@@ -45,11 +45,13 @@ class AssetDatabase {
   explicit AssetDatabase(std::filesystem::path contentRoot);
   ~AssetDatabase();
 
+  // The running engine's content; CurrentOrNull gives null without one.
   static AssetDatabase& Current();
   static AssetDatabase* CurrentOrNull();
   // Makes this database the one the running engine uses.
   void MakeCurrent();
 
+  // The content folder.
   const std::filesystem::path& root() const { return root_; }
 
   // The file for a content-relative path. Refuses absolute paths and paths
@@ -63,12 +65,15 @@ class AssetDatabase {
 
   // The prototype root of a template file; loaded once and cached.
   GameObject* LoadTemplate(const std::string& rel, const LoadContext* from = nullptr);
-  // A scene file: {"settings": {...}, "objects": [...]}.
+  // A scene file: {"settings": {...}, "objects": [...]}, or a scene built on
+  // another one: {"base": "scene.json", "set": {...}, "settings": {...}}.
   SceneFile LoadScene(const std::string& rel);
   // Loads a scene or a template (by its shape) and runs the template checks.
   void Validate(const std::string& rel);
 
+  // An asset of a kind by name, loaded once and shared; failures go to `ctx`.
   std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx);
+  // An asset by name from code; a failure throws LoadError.
   template <class A>
   std::shared_ptr<A> Get(const std::string& name);
 
@@ -79,6 +84,7 @@ class AssetDatabase {
   std::pair<size_t, int> TreeSize(const GameObject& root);
   // Counts objects the templates make; past the limit the load fails at `ctx`.
   void CountObjects(size_t n, const LoadContext& ctx);
+  SceneFile LoadDerivedScene(const std::string& rel, const Json& doc);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<const Json>> json_;

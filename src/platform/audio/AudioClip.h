@@ -35,6 +35,7 @@ struct AudioClip {
   int sampleRate = 22050;
   std::vector<float> samples;  // mono, -1..1
 
+  // How many samples it holds.
   int sampleCount() const { return static_cast<int>(samples.size()); }
   // Seconds.
   float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }

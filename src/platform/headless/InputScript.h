@@ -35,6 +35,7 @@ class InputScript {
   static InputScript Load(const std::filesystem::path& file);
   static InputScript Parse(std::string_view text, const std::string& fileName);
 
+  // The events, in time order.
   const std::vector<ScriptEvent>& events() const { return events_; }
   // Appends an event (a recorder). What Parse would refuse is mended so the
   // written script always reads back: a time before the last one becomes the

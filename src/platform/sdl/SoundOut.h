@@ -40,8 +40,12 @@ class SoundOut {
   // Renders what the frame of length `dt` made heard and queues it.
   void Feed(AudioSystem& system, double dt);
   void Resume();
+  // Holds the device silent (what is queued stays queued) until Resume.
+  void Pause();
 
+  // Frames of sound waiting in the device.
   int queuedFrames() const;
+  // Frames mixed so far, and the least and most queued ahead (diagnostics).
   int64_t renderedFrames() const { return rendered_; }
   int minLead() const { return minLead_; }
   int maxLead() const { return maxLead_; }

@@ -6,6 +6,7 @@
 
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/LoadContext.h"
+#include "platform/Engine.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"

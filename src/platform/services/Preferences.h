@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 
@@ -28,9 +28,13 @@ class Preferences : public EngineSystem {
   // The running engine's store.
   static Preferences& Get();
 
+  // Whether a key is stored.
   bool HasKey(std::string_view key) const;
+  // The stored number, or `defaultValue`.
   int GetInt(std::string_view key, int defaultValue = 0) const;
+  // Stores a number.
   void SetInt(std::string_view key, int value);
+  // Forgets a key.
   void DeleteKey(std::string_view key);
 
   // Writes the changes not saved yet in one atomic replace; nothing when
@@ -57,6 +61,7 @@ class Preferences : public EngineSystem {
 
 // The game's spelling, over the running engine's store.
 struct PlayerPrefs {
+  // The same on the running engine's preferences.
   static bool HasKey(std::string_view key) { return Preferences::Get().HasKey(key); }
   static int GetInt(std::string_view key, int defaultValue = 0) {
     return Preferences::Get().GetInt(key, defaultValue);
