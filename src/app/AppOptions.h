@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlaySession.h"
+
 namespace app {
 
 struct Screenshot {
@@ -38,6 +40,19 @@ struct AppOptions {
   std::vector<Screenshot> screenshots;
   std::optional<double> quitAfter;      // end the session at this game time
 };
+
+// What the game plays, for either front end.
+inline sd::PlayOptions PlayOptionsOf(const AppOptions& o) {
+  sd::PlayOptions p;
+  p.contentRoot = o.contentRoot;
+  p.saveDir = o.saveDir;
+  p.seed = o.seed;
+  p.scene = o.scene;
+  p.level = o.level;
+  p.input = o.input;
+  p.trace = o.trace;
+  return p;
+}
 
 // The desktop front end (src/app/DesktopMain.cpp), in builds with a window.
 #ifdef STACKDASH_WITH_DESKTOP

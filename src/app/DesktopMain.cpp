@@ -7,14 +7,8 @@ namespace app {
 
 int RunDesktop(const AppOptions& o) {
   sd::DesktopOptions d;
-  d.contentRoot = o.contentRoot;
-  d.saveDir = o.saveDir;
-  d.seed = o.seed;
+  static_cast<sd::PlayOptions&>(d) = PlayOptionsOf(o);
   d.seedGiven = o.seedGiven;
-  d.scene = o.scene;
-  d.level = o.level;
-  d.input = o.input;
-  d.trace = o.trace;
   d.record = o.record;
   for (const Screenshot& s : o.screenshots) d.screenshots.push_back({s.t, s.file});
   d.quitAfter = o.quitAfter;

@@ -15,13 +15,7 @@ namespace {
 int RunHeadlessGame(const app::AppOptions& o, bool fallback) {
   if (!o.seedGiven) std::cerr << "stackdash: seed " << o.seed << " (pass --seed " << o.seed << " to replay)\n";
   sd::HeadlessOptions h;
-  h.contentRoot = o.contentRoot;
-  h.saveDir = o.saveDir;
-  h.seed = o.seed;
-  h.scene = o.scene;
-  h.level = o.level;
-  h.input = o.input;
-  h.trace = o.trace;
+  static_cast<sd::PlayOptions&>(h) = app::PlayOptionsOf(o);
   h.seconds = o.seconds;
   h.frames = o.frames;
   if (fallback && !h.seconds && !h.frames && o.quitAfter) h.seconds = *o.quitAfter;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +12,7 @@
 #include "platform/services/Preferences.h"
 #include "platform/services/Random.h"
 #include "platform/ui/Input.h"
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 using namespace sd;
@@ -44,12 +43,7 @@ struct HeadlessProbe : Component {
   }
 };
 
-std::vector<OJson> ReadTrace(const fs::path& file) {
-  std::vector<OJson> out;
-  std::istringstream in(ReadFile(file));
-  for (std::string line; std::getline(in, line);) out.push_back(OJson::parse(line));
-  return out;
-}
+std::vector<OJson> ReadTrace(const fs::path& file) { return sd::test::ParseJsonLines<OJson>(ReadFile(file)); }
 
 std::vector<OJson> OfKind(const std::vector<OJson>& trace, const std::string& kind) {
   std::vector<OJson> out;
@@ -163,31 +157,9 @@ TEST_F(HeadlessRun, SceneThatDoesNotLoadIsBadInput) {
 
 namespace {
 
-struct ExeResult {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ExeResult RunExe(const std::vector<std::string>& args) {
-  TempFolder tmp;
-  std::string cmd = Quote(STACKDASH_HEADLESS_EXE);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote((tmp / "out").string()) + " 2>" + Quote((tmp / "err").string());
-  const int raw = std::system(cmd.c_str());
-  ExeResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(tmp / "out");
-  r.err = ReadFile(tmp / "err");
-  return r;
-}
-
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+using sd::test::CountLines;
+using sd::test::ExeResult;
+using sd::test::RunHeadlessExe;
 
 const std::string kContent = Fixture("headless/fixtures/basic").string();
 
@@ -217,11 +189,11 @@ TEST(HeadlessExe, MalformedScriptStopsWithOneMessageAndStatus2) {
     TempFolder tmp;
     const fs::path script = tmp / "script.json";
     sd::test::WriteFile(script, c.script);
-    const ExeResult r = RunExe({"--headless", "--content", kContent, "--frames", "5", "--seed", "1", "--save-dir",
+    const ExeResult r = RunHeadlessExe({"--headless", "--content", kContent, "--frames", "5", "--seed", "1", "--save-dir",
                                 tmp.path().string(), "--trace", (tmp / "t.jsonl").string(), "--input",
                                 script.string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind(script.string() + c.where, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   }
@@ -229,7 +201,7 @@ TEST(HeadlessExe, MalformedScriptStopsWithOneMessageAndStatus2) {
 
 TEST(HeadlessExe, RunsASceneAndTracesItsLog) {
   TempFolder tmp;
-  const ExeResult r = RunExe({"--headless", "--content", kContent, "--seconds", "1.5", "--seed", "3", "--save-dir",
+  const ExeResult r = RunHeadlessExe({"--headless", "--content", kContent, "--seconds", "1.5", "--seed", "3", "--save-dir",
                               tmp.path().string(), "--trace", (tmp / "t.jsonl").string(), "--input",
                               Fixture("headless/fixtures/basic/scripts/drag.json").string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -251,9 +223,9 @@ TEST(HeadlessExe, LevelAndSceneOutsideTheContentFolderAreRefused) {
     std::vector<std::string> args = {"--headless", "--content", kContent, "--frames", "1",
                                      "--seed",     "1",         "--save-dir", tmp.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const ExeResult r = RunExe(args);
+    const ExeResult r = RunHeadlessExe(args);
     EXPECT_EQ(r.status, 2) << extra[0] << " " << extra[1] << ": " << r.err;
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
   }
 }
 
@@ -262,33 +234,33 @@ TEST(HeadlessExe, ValidateNamesFileJsonPathAndReason) {
   const std::string broken = kContent + "/prefabs/broken.json";
   const std::string nests = kContent + "/prefabs/nests_broken.json";
 
-  ExeResult r = RunExe({"validate", "--content", kContent, good, kContent + "/scene.json"});
+  ExeResult r = RunHeadlessExe({"validate", "--content", kContent, good, kContent + "/scene.json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, good + ": ok\n" + kContent + "/scene.json: ok\n");
 
-  r = RunExe({"validate", "--content", kContent, broken});
+  r = RunHeadlessExe({"validate", "--content", kContent, broken});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
   EXPECT_EQ(r.err.rfind(broken + ": /children/0/components/0/sizeDelta: ", 0), 0u) << r.err;
 
   // A fault inside a nested template names that file; the good file before it still passes.
-  r = RunExe({"validate", "--content", kContent, good, nests});
+  r = RunHeadlessExe({"validate", "--content", kContent, good, nests});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, good + ": ok\n");
   EXPECT_EQ(r.err.rfind(nests + ": in prefabs/broken.json: /children/0/components/0/sizeDelta: ", 0), 0u) << r.err;
 
   // Paths that leave the content folder are refused, missing files reported.
-  r = RunExe({"validate", "--content", kContent, Fixture("services/PreferencesTest.cpp").string(),
+  r = RunHeadlessExe({"validate", "--content", kContent, Fixture("services/PreferencesTest.cpp").string(),
               kContent + "/prefabs/none.json"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(Lines(r.err), 2) << r.err;
+  EXPECT_EQ(CountLines(r.err), 2) << r.err;
   EXPECT_NE(r.err.find("PreferencesTest.cpp: refused"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("none.json: /: missing file"), std::string::npos) << r.err;
 }
 
 TEST(HeadlessExe, VersionPrintsTheNameAndVersionAndRunsNothing) {
   TempFolder tmp;
-  const ExeResult r = RunExe({"--version", "--save-dir", tmp.path().string()});
+  const ExeResult r = RunHeadlessExe({"--version", "--save-dir", tmp.path().string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string("stackdash ") + STACKDASH_TEST_VERSION + "\n");
   EXPECT_TRUE(fs::is_empty(tmp.path())) << "nothing is saved";

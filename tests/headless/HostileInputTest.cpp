@@ -3,7 +3,6 @@
 // and `validate` refuses exactly what the game refuses, with the same words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "platform/headless/InputScript.h"
 #include "platform/reflect/LoadContext.h"
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 using sd::test::ReadFile;
@@ -20,31 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ExeResult {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using sd::test::CountLines;
+using sd::test::ExeResult;
 
 ExeResult RunExe(const std::vector<std::string>& args) {
-  TempFolder tmp;
-  std::string cmd = "timeout 60 " + Quote(STACKDASH_HEADLESS_EXE);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote((tmp / "out").string()) + " 2>" + Quote((tmp / "err").string());
-  const int raw = std::system(cmd.c_str());
-  ExeResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(tmp / "out");
-  r.err = ReadFile(tmp / "err");
-  return r;
+  return sd::test::RunHeadlessExe(args, {.timeoutSeconds = 60});
 }
-
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -131,14 +112,14 @@ TEST(HostileInput, ValidateAndTheGameRefuseTheSameTemplatesAlike) {
     const std::string file = c.file;
     const ExeResult v = content.Validate(file);
     EXPECT_EQ(v.status, 2) << v.out << v.err;
-    EXPECT_EQ(Lines(v.err), 1) << v.err;
+    EXPECT_EQ(CountLines(v.err), 1) << v.err;
     const std::string prefix = file + ": " + c.where;
     EXPECT_EQ(v.err.rfind(prefix, 0), 0u) << v.err;
     EXPECT_NE(v.err.find(c.reason), std::string::npos) << v.err;
 
     const ExeResult p = content.Play({"--level", file});
     EXPECT_EQ(p.status, 2) << p.err;
-    EXPECT_EQ(Lines(p.err), 1) << p.err;
+    EXPECT_EQ(CountLines(p.err), 1) << p.err;
     EXPECT_EQ(p.err, v.err) << "the same message from the game and from validate";
   }
 }
@@ -234,7 +215,7 @@ TEST(HostileInput, CommandLineValuesAreBoundedAndFailuresReported) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     // The trace case needs records to write: the shipped game logs from frame 0.
     const std::string root =
-        c.args[0] == "--trace" ? (fs::path(STACKDASH_TEST_DIR).parent_path() / "content").string() : content.root();
+        c.args[0] == "--trace" ? sd::test::ShippedContent().string() : content.root();
     std::vector<std::string> args = {"--headless", "--content", root, "--seed", "1"};
     if (c.args[0] != "--save-dir") args.insert(args.end(), {"--save-dir", (content.dir / "save").string()});
     if (c.args[0] != "--seconds" && c.args[0] != "--frames") args.insert(args.end(), {"--frames", "2"});

@@ -1,46 +1,29 @@
 // `stackdash validate` on level templates: the shipped levels keep the level
 // contract; broken templates are reported with the file and each broken rule.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Validated {
-  int status = -1;
-  std::string out, err;
-};
-
-Validated Validate(const fs::path& content, const std::string& files) {
-  sd::test::TempFolder work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" + content.string() +
-                          "' validate " + files + " >'" + (work / "out").string() + "' 2>'" +
-                          (work / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
-}
+using sd::test::Validate;
+using Validated = sd::test::ExeResult;
 
 TEST(LevelContract, ShippedContentValidates) {
   // Every shipped scene, level and prefab: a rule added for one mechanic must
   // not break another mechanic's content.
-  const fs::path content = fs::path(STACKDASH_SOURCE_DIR) / "content";
-  std::string files = "scene.json";
+  const fs::path content = sd::test::ShippedContent();
   std::vector<std::string> names = {"scene.json"};
   for (const char* dir : {"scenes", "levels", "prefabs"})
-    for (const auto& e : fs::directory_iterator(content / dir))
-      if (e.path().extension() == ".json") {
-        names.push_back(std::string(dir) + "/" + e.path().filename().string());
-        files += " " + names.back();
-      }
-  const Validated v = Validate(content, files);
+    for (const std::string& f : sd::test::JsonFilesIn(content, dir)) names.push_back(f);
+  const Validated v = Validate(content, names);
   EXPECT_EQ(v.status, 0) << v.err;
   for (const std::string& f : names) EXPECT_NE(v.out.find(f + ": ok"), std::string::npos) << f << "\n" << v.out;
 }
@@ -62,7 +45,7 @@ TEST(LevelContract, EachBrokenRuleIsReportedWithTheFile) {
        "the KeyArea has no child 2 (the finish)"},
   };
   for (const Row& r : rows) {
-    const Validated v = Validate(content, r.file);
+    const Validated v = Validate(content, {r.file});
     if (*r.says == 0) {
       EXPECT_EQ(v.status, 0) << r.file << ": " << v.err;
       EXPECT_EQ(v.out, std::string(r.file) + ": ok\n");

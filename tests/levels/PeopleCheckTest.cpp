@@ -1,35 +1,26 @@
 // `stackdash validate` on the people and crowd-finish pieces: the shipped
 // prefabs and levels pass; each broken rule is named with its object.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Validated {
-  int status = -1;
-  std::string out, err;
-};
-
-Validated Validate(const fs::path& content, const std::string& files) {
-  sd::test::TempFolder work;
-  const std::string cmd = "cd '" + content.string() + "' && '" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" +
-                          content.string() + "' validate " + files + " >'" + (work / "out").string() + "' 2>'" +
-                          (work / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
-}
+using sd::test::Validate;
+using Validated = sd::test::ExeResult;
 
 TEST(PeopleCheck, ShippedPiecesValidate) {
-  const Validated v =
-      Validate(fs::path(STACKDASH_SOURCE_DIR) / "content", "prefabs/*.json levels/level1.json scene.json");
+  const fs::path content = sd::test::ShippedContent();
+  std::vector<std::string> files = sd::test::JsonFilesIn(content, "prefabs");
+  files.insert(files.end(), {"levels/level1.json", "scene.json"});
+  const Validated v = Validate(content, files);
   EXPECT_EQ(v.status, 0) << v.err;
   EXPECT_EQ(v.err, "");
   for (const char* f : {"prefabs/beachball.json: ok", "prefabs/runner.json: ok", "prefabs/scorepads.json: ok",
@@ -38,7 +29,7 @@ TEST(PeopleCheck, ShippedPiecesValidate) {
 }
 
 TEST(PeopleCheck, EachBrokenRuleIsNamedWithItsObject) {
-  const Validated v = Validate(sd::test::Fixture("levels/fixtures/people"), "broken.json");
+  const Validated v = Validate(sd::test::Fixture("levels/fixtures/people"), {"broken.json"});
   EXPECT_EQ(v.status, 2);
   for (const char* says : {
            "Broken/Loose: a SpreadCont sits directly under the runner (CarPlayer)",

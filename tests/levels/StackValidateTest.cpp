@@ -3,38 +3,26 @@
 // on its parent; road cells need the materials and letters their ids index;
 // block carriers need a block template and a top block.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Validated {
-  int status = -1;
-  std::string out, err;
-};
-
-Validated Validate(const fs::path& content, const std::string& files) {
-  sd::test::TempFolder work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" + content.string() +
-                          "' validate " + files + " >'" + (work / "out").string() + "' 2>'" +
-                          (work / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
-}
+using sd::test::Validate;
+using Validated = sd::test::ExeResult;
 
 TEST(StackValidate, ShippedPiecesValidate) {
-  const Validated v = Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-                               "prefabs/roadcell.json prefabs/climb.json prefabs/gate.json prefabs/cap.json "
-                               "prefabs/barrier_drop.json prefabs/barrier_clear.json prefabs/barrier_clearend.json "
-                               "prefabs/barrier_death.json prefabs/pushblock.json prefabs/pushblock_idle.json "
-                               "prefabs/runner.json levels/level0.json");
+  const Validated v = Validate(sd::test::ShippedContent(),
+                               {"prefabs/roadcell.json", "prefabs/climb.json", "prefabs/gate.json", "prefabs/cap.json",
+                                "prefabs/barrier_drop.json", "prefabs/barrier_clear.json",
+                                "prefabs/barrier_clearend.json", "prefabs/barrier_death.json", "prefabs/pushblock.json",
+                                "prefabs/pushblock_idle.json", "prefabs/runner.json", "levels/level0.json"});
   EXPECT_EQ(v.status, 0) << v.err << v.out;
 }
 
@@ -59,7 +47,7 @@ TEST(StackValidate, EachBrokenPieceIsReportedWithTheFileAndReason) {
        "block template (roadCellPre)"},
   };
   for (const Row& r : rows) {
-    const Validated v = Validate(content, r.file);
+    const Validated v = Validate(content, {r.file});
     if (*r.says == 0) {
       EXPECT_EQ(v.status, 0) << r.file << ": " << v.err;
       EXPECT_EQ(v.out, std::string(r.file) + ": ok\n");

@@ -3,79 +3,22 @@
 // executable on the shipped content: the drawing board, the plates and rings,
 // the tap scheme and the colour-button scheme, each to the end of its level.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-  std::vector<json> trace;
-
-  bool Matches(const json& r, const json& match) const {
-    for (auto it = match.begin(); it != match.end(); ++it)
-      if (!r.contains(it.key()) || r[it.key()] != *it) return false;
-    return true;
-  }
-  double TimeOf(const json& match, double from = 0) const {
-    for (const json& r : trace)
-      if (r["t"].get<double>() >= from - 1e-9 && Matches(r, match)) return r["t"].get<double>();
-    return -1;
-  }
-  int Count(const json& match) const {
-    int n = 0;
-    for (const json& r : trace) n += Matches(r, match) ? 1 : 0;
-    return n;
-  }
-};
+using Outcome = sd::test::Played;
 
 // Plays `script` on the shipped content with extra options (--level or --scene).
 Outcome Play(const std::vector<std::string>& extra, const std::string& script, double seconds) {
-  sd::test::TempFolder save, work;
-  std::vector<std::string> args = {"--headless",
-                                   "--content",
-                                   (fs::path(STACKDASH_SOURCE_DIR) / "content").string(),
-                                   "--save-dir",
-                                   save.path().string(),
-                                   "--seed",
-                                   "7",
-                                   "--seconds",
-                                   std::to_string(seconds),
-                                   "--input",
-                                   sd::test::Fixture("levels/" + script).string(),
-                                   "--trace",
-                                   (work / "trace.jsonl").string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::string cmd = Quote(STACKDASH_HEADLESS_EXE);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote((work / "out").string()) + " 2>" + Quote((work / "err").string());
-  Outcome run;
-  const int raw = std::system(cmd.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = sd::test::ReadFile(work / "err");
-  std::istringstream in(sd::test::ReadFile(work / "trace.jsonl"));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) run.trace.push_back(json::parse(line));
-  return run;
+  return sd::test::Play({.script = script, .seconds = seconds, .extra = extra});
 }
 
 // A won level: the runner's win, the level end and the next level's setup

@@ -5,11 +5,8 @@
 // laser zone kills the runner; in process, the arm's length through the
 // level's caps, chippers, barrier and rail.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Input.h"
 #include "runner/CarPlayer.h"
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 #include "tools/ArmHolderController.h"
 #include "tools/LasersController.h"
@@ -30,73 +28,34 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-struct PlayRun {
-  int status = -1;
-  std::string err;
-  std::vector<json> trace;
-
-  double TimeOf(const json& match, double from = 0) const {
-    for (const json& r : trace) {
-      if (r["t"].get<double>() < from - 1e-9) continue;
-      bool all = true;
-      for (auto it = match.begin(); it != match.end() && all; ++it) all = r.contains(it.key()) && r[it.key()] == *it;
-      if (all) return r["t"].get<double>();
-    }
-    return -1;
-  }
-  int Count(const json& match) const {
-    int n = 0;
-    for (const json& r : trace) {
-      bool all = true;
-      for (auto it = match.begin(); it != match.end() && all; ++it) all = r.contains(it.key()) && r[it.key()] == *it;
-      n += all;
-    }
-    return n;
-  }
-};
+using sd::test::LogText;
+using sd::test::SoundNamed;
+using PlayRun = sd::test::Played;
 
 PlayRun Play(const std::string& level, const std::string& script, double seconds) {
-  sd::test::TempFolder save, work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --headless --content '" +
-                          (fs::path(STACKDASH_SOURCE_DIR) / "content").string() + "' --save-dir '" +
-                          save.path().string() + "' --seed 7 --level " + level + " --seconds " +
-                          std::to_string(seconds) + " --input '" + sd::test::Fixture("levels/" + script).string() +
-                          "' --trace '" + (work / "trace.jsonl").string() + "' >/dev/null 2>'" +
-                          (work / "err").string() + "'";
-  PlayRun run;
-  const int raw = std::system(cmd.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = sd::test::ReadFile(work / "err");
-  std::istringstream in(sd::test::ReadFile(work / "trace.jsonl"));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) run.trace.push_back(json::parse(line));
-  return run;
+  return sd::test::Play({.script = script, .seconds = seconds, .extra = {"--level", level}});
 }
-
-json Log(const char* text) { return {{"kind", "log"}, {"text", text}}; }
-json Sound(const char* name) { return {{"kind", "sound"}, {"name", name}}; }
 
 TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
   const PlayRun run = Play("levels/level2.json", "level2_finish.json", 27);
   ASSERT_EQ(run.status, 0) << run.err;
-  const double hit = run.TimeOf(Log("HIT OBJ HERE"));
+  const double hit = run.TimeOf(LogText("HIT OBJ HERE"));
   ASSERT_GT(hit, 9);                             // the first ball, 585 along
-  EXPECT_EQ(run.Count(Log("HIT OBJ HERE")), 1);  // two balls in a row: the first only
-  EXPECT_EQ(run.TimeOf(Sound("PickupObj")), hit);
-  const double thrown = run.TimeOf(Sound("ShootObj"), hit);
+  EXPECT_EQ(run.Count(LogText("HIT OBJ HERE")), 1);  // two balls in a row: the first only
+  EXPECT_EQ(run.TimeOf(SoundNamed("PickupObj")), hit);
+  const double thrown = run.TimeOf(SoundNamed("ShootObj"), hit);
   EXPECT_NEAR(thrown - hit, (660.0 - 585.0) / 70, 0.1);
-  const double red = run.TimeOf(Log("firedId 0"), thrown);
+  const double red = run.TimeOf(LogText("firedId 0"), thrown);
   ASSERT_GT(red, 0);
-  EXPECT_EQ(run.Count(Sound("Zap")), 2);  // one "Zap" source: a group's lasers sound as one
-  EXPECT_GT(run.TimeOf(Log("firedId 1"), red), red);
-  const double barrier = run.TimeOf(Log("BarrierClear barrierDeath False"), red);
+  EXPECT_EQ(run.Count(SoundNamed("Zap")), 2);  // one "Zap" source: a group's lasers sound as one
+  EXPECT_GT(run.TimeOf(LogText("firedId 1"), red), red);
+  const double barrier = run.TimeOf(LogText("BarrierClear barrierDeath False"), red);
   ASSERT_GT(barrier, red);
-  EXPECT_EQ(run.TimeOf(Log(""), barrier), barrier);  // the cut piece is let go
-  const double rail = run.TimeOf(Log("Let Go LetGoRail"), barrier);
+  EXPECT_EQ(run.TimeOf(LogText(""), barrier), barrier);  // the cut piece is let go
+  const double rail = run.TimeOf(LogText("Let Go LetGoRail"), barrier);
   ASSERT_GT(rail, 17);
-  EXPECT_GT(run.TimeOf(Log("CrossedFinish "), rail), rail);
-  EXPECT_EQ(run.TimeOf(Log("Chipper end")), -1);
+  EXPECT_GT(run.TimeOf(LogText("CrossedFinish "), rail), rail);
+  EXPECT_EQ(run.TimeOf(LogText("Chipper end")), -1);
   EXPECT_EQ(run.TimeOf({{"kind", "runner"}, {"fail", true}}), -1);
   EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}), rail);
 }
@@ -104,22 +63,22 @@ TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
 TEST(RigScenario, TheLongChipperEatsTheArmAndFailsTheLevel) {
   const PlayRun run = Play("levels/level2.json", "level2_chipper.json", 10);
   ASSERT_EQ(run.status, 0) << run.err;
-  const double end = run.TimeOf(Log("Chipper end"));
+  const double end = run.TimeOf(LogText("Chipper end"));
   ASSERT_GT(end, 7);  // the second chipper, 400 along
-  EXPECT_EQ(run.TimeOf(Log("CarPlkayer - BonusSign")), end);
+  EXPECT_EQ(run.TimeOf(LogText("CarPlkayer - BonusSign")), end);
   EXPECT_NEAR(run.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", true}}) - end, 0.5, 1e-6);
-  EXPECT_EQ(run.TimeOf(Sound("BonusHit")), -1);
+  EXPECT_EQ(run.TimeOf(SoundNamed("BonusHit")), -1);
   EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "failed"}}), end);
 }
 
 TEST(RigScenario, TheLaserZoneKillsTheRunner) {
   const PlayRun run = Play("levels/level2.json", "level2_laser.json", 16);
   ASSERT_EQ(run.status, 0) << run.err;
-  const double died = run.TimeOf(Log("Carplayer died CarPlayer"));
+  const double died = run.TimeOf(LogText("Carplayer died CarPlayer"));
   ASSERT_GT(died, 13);  // the zone, 900 along
-  EXPECT_EQ(run.TimeOf(Sound("Failed")), died);
+  EXPECT_EQ(run.TimeOf(SoundNamed("Failed")), died);
   EXPECT_NEAR(run.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", true}}) - died, 0.5, 1e-6);
-  EXPECT_EQ(run.TimeOf(Log("Chipper end")), -1);
+  EXPECT_EQ(run.TimeOf(LogText("Chipper end")), -1);
 }
 
 }  // namespace
@@ -131,15 +90,15 @@ namespace {
 TEST(RigScenario, TheDancerFieldTemplateFinishesAndFalls) {
   const PlayRun done = Play("levels/dancers0.json", "dancers0_finish.json", 21);
   ASSERT_EQ(done.status, 0) << done.err;
-  const double crossed = done.TimeOf(Log("CrossedFinish "));
+  const double crossed = done.TimeOf(LogText("CrossedFinish "));
   ASSERT_GT(crossed, 10);
-  EXPECT_GT(done.TimeOf(Log("BrickStopcrossedBonus True"), crossed), crossed);
+  EXPECT_GT(done.TimeOf(LogText("BrickStopcrossedBonus True"), crossed), crossed);
   EXPECT_GT(done.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}), crossed);
   EXPECT_GT(done.TimeOf({{"kind", "screen"}, {"op", "NextTapped"}}), crossed);
 
   const PlayRun fell = Play("levels/dancers0.json", "dancers0_fall.json", 8);
   ASSERT_EQ(fell.status, 0) << fell.err;
-  const double off = fell.TimeOf(Log("CarPlayer - FallOffEdgeDeath"));
+  const double off = fell.TimeOf(LogText("CarPlayer - FallOffEdgeDeath"));
   ASSERT_GT(off, 4);
   EXPECT_NEAR(fell.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", true}}) - off, 0.5, 1e-6);
 }
@@ -155,7 +114,7 @@ namespace {
 // rail's piece.
 TEST(RigScenario, TheArmThroughTheRigLevel) {
   sd::test::WorldOptions o;
-  o.contentRoot = fs::path(STACKDASH_SOURCE_DIR) / "content";
+  o.contentRoot = sd::test::ShippedContent();
   o.levelOverride = "levels/level2.json";
   o.seed = 7;
   sd::test::TestWorld w(o);

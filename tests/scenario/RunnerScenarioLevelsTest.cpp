@@ -4,73 +4,23 @@
 // They run through the real stackdash-headless executable on the real
 // content folder, each from a save folder that starts at that level.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-  std::vector<json> trace;
-  json prefs;
-
-  // The first record matching every field of `match`, or null.
-  const json* First(const json& match, double from = 0) const {
-    for (const json& r : trace) {
-      if (r["t"].get<double>() < from - 1e-9) continue;
-      bool all = true;
-      for (auto it = match.begin(); it != match.end() && all; ++it)
-        all = r.contains(it.key()) && r[it.key()] == *it;
-      if (all) return &r;
-    }
-    return nullptr;
-  }
-  double TimeOf(const json& match, double from = 0) const {
-    const json* r = First(match, from);
-    return r ? (*r)["t"].get<double>() : -1;
-  }
-};
+using Outcome = sd::test::Played;
 
 // Plays `script` on the shipped content from a save folder at template `level`.
 Outcome Play(int level, const std::string& script, double seconds, int seed = 7) {
-  sd::test::TempFolder save, work;
-  sd::test::WriteFile(save / "prefs.json", json{{"currentLevel", level}, {"realLevel", level}}.dump());
-  std::string cmd = Quote(STACKDASH_HEADLESS_EXE);
-  for (const std::string& a :
-       {std::string("--headless"), std::string("--content"), (fs::path(STACKDASH_SOURCE_DIR) / "content").string(),
-        std::string("--save-dir"), save.path().string(), std::string("--seed"), std::to_string(seed),
-        std::string("--seconds"), std::to_string(seconds), std::string("--input"),
-        sd::test::Fixture("levels/" + script).string(), std::string("--trace"), (work / "trace.jsonl").string()})
-    cmd += " " + Quote(a);
-  cmd += " >" + Quote((work / "out").string()) + " 2>" + Quote((work / "err").string());
-  Outcome run;
-  const int raw = std::system(cmd.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = sd::test::ReadFile(work / "err");
-  std::istringstream in(sd::test::ReadFile(work / "trace.jsonl"));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) run.trace.push_back(json::parse(line));
-  run.prefs = json::parse(sd::test::ReadFile(save / "prefs.json"));
-  return run;
+  return sd::test::Play({.script = script, .seconds = seconds, .seed = static_cast<uint64_t>(seed), .startLevel = level});
 }
 
 class RunnerScenarioLevels : public ::testing::TestWithParam<int> {};

@@ -3,81 +3,22 @@
 // climbs, passes gates, barriers and push blocks and finishes; one steers into
 // the deadly barrier; one takes the egg through one gate too many.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+using sd::test::Played;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Played {
-  int status = -1;
-  std::string err;
-  std::vector<json> trace;
-
-  // Records of a kind whose `key` equals `value` (or starts with it when `prefix`).
-  std::vector<const json*> All(const std::string& kind, const std::string& key, const std::string& value,
-                               bool prefix = false) const {
-    std::vector<const json*> out;
-    for (const json& r : trace) {
-      if (r["kind"] != kind || !r.contains(key) || !r[key].is_string()) continue;
-      const std::string v = r[key].get<std::string>();
-      if (prefix ? v.rfind(value, 0) == 0 : v == value) out.push_back(&r);
-    }
-    return out;
-  }
-  double TimeOfLog(const std::string& text, bool prefix = false) const {
-    const auto all = All("log", "text", text, prefix);
-    return all.empty() ? -1 : (*all.front())["t"].get<double>();
-  }
-  std::vector<bool> Endings() const {
-    std::vector<bool> out;
-    for (const json& r : trace)
-      if (r["kind"] == "runner" && r["op"] == "Finished") out.push_back(r["fail"].get<bool>());
-    return out;
-  }
-  bool Warned() const {
-    for (const json& r : trace)
-      if (r["kind"] == "log" && r.contains("level")) return true;
-    return false;
-  }
-};
-
+// From a save folder at the first template.
 Played Play(const std::string& script, double seconds) {
-  sd::test::TempFolder save, work;
-  sd::test::WriteFile(save / "prefs.json", json{{"currentLevel", 0}, {"realLevel", 0}}.dump());
-  std::string cmd = Quote(STACKDASH_HEADLESS_EXE);
-  for (const std::string& a :
-       {std::string("--headless"), std::string("--content"), (fs::path(STACKDASH_SOURCE_DIR) / "content").string(),
-        std::string("--save-dir"), save.path().string(), std::string("--seed"), std::string("7"),
-        std::string("--seconds"), std::to_string(seconds), std::string("--input"),
-        sd::test::Fixture("levels/" + script).string(), std::string("--trace"), (work / "trace.jsonl").string()})
-    cmd += " " + Quote(a);
-  cmd += " >" + Quote((work / "out").string()) + " 2>" + Quote((work / "err").string());
-  Played run;
-  const int raw = std::system(cmd.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = sd::test::ReadFile(work / "err");
-  std::istringstream in(sd::test::ReadFile(work / "trace.jsonl"));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) run.trace.push_back(json::parse(line));
-  return run;
+  return sd::test::Play({.script = script, .seconds = seconds, .startLevel = 0});
 }
 
 TEST(StackScenario, ClimbingThroughGatesBarriersAndPushBlocksToTheFinish) {

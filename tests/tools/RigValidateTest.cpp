@@ -1,27 +1,19 @@
 // `stackdash validate` on the rig and its level-side objects: each broken
 // rule is named with the object's path.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-struct Validated {
-  int status = -1;
-  std::string out, err;
-};
+using Validated = sd::test::ExeResult;
 
 Validated Validate(const std::string& file) {
-  sd::test::TempFolder work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" +
-                          sd::test::Fixture("tools/fixtures/validate").string() + "' validate " + file + " >'" +
-                          (work / "out").string() + "' 2>'" + (work / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
+  return sd::test::Validate(sd::test::Fixture("tools/fixtures/validate"), {file});
 }
 
 TEST(RigValidate, EachBrokenRuleOfTheRigIsNamed) {

@@ -11,12 +11,10 @@
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "platform/PlaySession.h"
 #include "platform/headless/InputScript.h"
-#include "platform/headless/TraceFile.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
-#include "platform/services/LogRouting.h"
 #include "platform/sdl/CanvasRenderer.h"
 #include "platform/sdl/Controllers.h"
 #include "platform/sdl/FramePacer.h"
@@ -32,14 +30,6 @@
 namespace sd {
 namespace {
 
-// Undoes the process-wide log and trace routing however the session ends.
-struct RouteScope {
-  ~RouteScope() {
-    ResetLogRoute();
-    SetTraceSink(nullptr);
-  }
-};
-
 double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -47,7 +37,7 @@ double WallSeconds() {
 
 class Session {
  public:
-  explicit Session(const DesktopOptions& o) : o_(o) {}
+  explicit Session(const DesktopOptions& o) : o_(o), play_(o) {}
   int Run();
 
  private:
@@ -57,12 +47,11 @@ class Session {
   void SaveRecording(bool final);
 
   const DesktopOptions& o_;
-  std::unique_ptr<ScriptPlayer> player_;
   std::unique_ptr<InputRecorder> recorder_;
   size_t savedEvents_ = 0;
   std::vector<DesktopScreenshot> shots_;
   size_t nextShot_ = 0;
-  TraceFile trace_;
+  PlaySession play_;
   Window window_;
   SoundOut sound_;
   Controllers pads_;
@@ -76,14 +65,7 @@ class Session {
 };
 
 int Session::Prepare() {
-  if (!o_.input.empty()) {
-    try {
-      player_ = std::make_unique<ScriptPlayer>(InputScript::Load(o_.input));
-    } catch (const LoadError& e) {
-      std::cerr << e.what() << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!play_.Open(std::cerr)) return kExitBadInput;
   if (!o_.record.empty()) recorder_ = std::make_unique<InputRecorder>(o_.record);
 
   shots_ = o_.screenshots;
@@ -93,14 +75,6 @@ int Session::Prepare() {
       if (s.t >= *o_.quitAfter)
         std::cerr << "stackdash: warning: the screenshot at " << s.t << " s comes after --quit-after "
                   << *o_.quitAfter << " s and will not be taken\n";
-
-  if (!o_.trace.empty()) {
-    std::string why;
-    if (!trace_.Open(o_.trace, &why)) {
-      std::cerr << o_.trace.string() << ": cannot write the trace: " << why << "\n";
-      return kExitBadInput;
-    }
-  }
 
   std::string why;
   if (!window_.Open({}, &why)) {
@@ -151,28 +125,19 @@ int Session::Run() {
   if (!o_.seedGiven)
     std::cerr << "stackdash: seed " << o_.seed << " (pass --seed " << o_.seed << " to replay a recording)\n";
 
-  RouteScope routeScope;
-  SetTraceSink(trace_.isOpen() ? &trace_ : nullptr);
-  RouteLog({.toTrace = true, .infoToStdout = true, .problemsToStderr = true});
+  play_.RouteLog(/*infoToStdout=*/true);
 
   int status = kExitOk;
   try {
-    EngineOptions eo;
-    eo.contentRoot = o_.contentRoot;
-    eo.saveDir = o_.saveDir;
-    eo.seed = o_.seed;
-    eo.headless = false;
-    eo.levelOverride = o_.level;
-    Engine engine(eo);
-    AddStandardSystems(engine);
-    engine.AddSystem<TraceFlush>();
+    const std::unique_ptr<Engine> owned = play_.MakeEngine(/*headless=*/false);
+    Engine& engine = *owned;
     // Printed, not logged: the trace stays what a headless replay writes.
     engine.Get<Haptics>().SetSink([this](HapticType type) {
       std::printf("haptic: %s\n", HapticName(type));
       pads_.Play(type);
     });
 
-    if (!LoadForPlay(engine, o_.scene, o_.level, std::cerr)) return kExitBadInput;
+    if (!play_.Load(engine, std::cerr)) return kExitBadInput;
 
     Input& input = engine.Get<Input>();
     int64_t framesSinceSave = 0;
@@ -202,9 +167,9 @@ int Session::Run() {
       // in the order the frame will see them; the recording holds exactly these.
       const double t = engine.time();
       std::vector<PointerSample> samples;
-      if (player_) {
+      if (ScriptPlayer* player = play_.player()) {
         Input scripted;
-        player_->QueueDue(t, engine.scene(), scripted);
+        player->QueueDue(t, engine.scene(), scripted);
         scripted.OnInput(0);
         samples = scripted.frameSamples();
       }
@@ -243,8 +208,8 @@ int Session::Run() {
     status = kExitFailure;
   }
   SaveRecording(true);
-  trace_.Close();
-  if (status == kExitOk && (failedShot_ || trace_.failed())) status = kExitFailure;
+  status = play_.Finish(status);
+  if (status == kExitOk && failedShot_) status = kExitFailure;
   return status;
 }
 

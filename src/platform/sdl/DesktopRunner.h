@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlaySession.h"
+
 namespace sd {
 
 // A PNG of the first frame whose game time is at least `t`.
@@ -20,15 +22,8 @@ struct DesktopScreenshot {
   std::filesystem::path file;
 };
 
-struct DesktopOptions {
-  std::filesystem::path contentRoot;
-  std::filesystem::path saveDir;     // empty: preferences stay in memory
-  uint64_t seed = 1;
+struct DesktopOptions : PlayOptions {
   bool seedGiven = false;            // false: the seed is printed, to replay with
-  std::string scene = "scene.json";  // content-relative
-  std::string level;                 // content-relative template played on its own
-  std::filesystem::path input;       // input script to play (empty: none)
-  std::filesystem::path trace;       // trace file (empty: none)
   std::filesystem::path record;      // write the pointer input here (empty: not recorded)
   std::vector<DesktopScreenshot> screenshots;
   std::optional<double> quitAfter;   // end the session at this game time
