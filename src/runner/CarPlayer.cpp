@@ -328,6 +328,11 @@ void CarPlayer::Died() {
   if (sp) sp->follow = false;
   M().cameraStarted = false;
   if (sp) SetFollowSpeed(0);
+  StandStickmanIdle();
+  StartRoutine(FinishDelayRout());
+}
+
+void CarPlayer::StandStickmanIdle() {
   if (stickman) {
     sd::Transform& t = stickman->transform();
     sd::Vec3 p = t.localPosition();
@@ -335,7 +340,13 @@ void CarPlayer::Died() {
     t.SetLocalPosition(p);
   }
   if (charAnimator) charAnimator->Play("Idle");
-  StartRoutine(FinishDelayRout());
+}
+
+void CarPlayer::PlayBonusHit() {
+  if (AudioManager* a = Audio()) {
+    a->PlayDelay("BonusHitKnock", 0);
+    a->PlayDelay("BonusHit", 0.5f);
+  }
 }
 
 void CarPlayer::BrickStop() {
@@ -359,22 +370,13 @@ void CarPlayer::BrickStop() {
 }
 
 void CarPlayer::BonusSign() {
-  if (AudioManager* a = Audio()) {
-    a->PlayDelay("BonusHitKnock", 0);
-    a->PlayDelay("BonusHit", 0.5f);
-  }
+  PlayBonusHit();
   StopRoutine(DragOffsetRout);
   sd::Log("CarPlkayer - BonusSign");
   M().allowShot = false;
   M().cameraStarted = false;
   SetFollowSpeed(0);
-  if (stickman) {
-    sd::Transform& t = stickman->transform();
-    sd::Vec3 p = t.localPosition();
-    p.y = 0;
-    t.SetLocalPosition(p);
-  }
-  if (charAnimator) charAnimator->Play("Idle");
+  StandStickmanIdle();
   Finished(false, false);
 }
 

@@ -275,6 +275,10 @@ class CarPlayer : public sd::Component {
   void WriteOffset(sd::Vec2 o);
   void WriteOffsetY(float y);
   float OffsetY() const;
+  // The stickman back on the car's floor, standing idle (a stop or a death).
+  void StandStickmanIdle();
+  // The knock and the chime of hitting the bonus sign.
+  void PlayBonusHit();
 };
 
 // The aiming object that steering turns with the runner's aimer.

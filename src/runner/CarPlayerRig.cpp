@@ -41,17 +41,8 @@ void CarPlayer::ChipperOff() {
 
 void CarPlayer::ChipperEnd(bool fail) {
   if (!fail) {
-    if (AudioManager* a = Audio()) {
-      a->PlayDelay("BonusHitKnock", 0);
-      a->PlayDelay("BonusHit", 0.5f);
-    }
-    if (stickman) {
-      sd::Transform& t = stickman->transform();
-      sd::Vec3 p = t.localPosition();
-      p.y = 0;
-      t.SetLocalPosition(p);
-    }
-    if (charAnimator) charAnimator->Play("Idle");
+    PlayBonusHit();
+    StandStickmanIdle();
   }
   StopRoutine(DragOffsetRout);
   sd::Log("CarPlkayer - BonusSign");

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/reflect/JsonSax.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/scene/Scene.h"
@@ -42,14 +43,8 @@ namespace {
 
 // Reads the events straight from the parser, with no document in between:
 // a script costs about its events, not a JSON tree several times the file.
-class ScriptReader {
+class ScriptReader : public JsonSaxTypes {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   ScriptReader(const std::string& file, std::vector<ScriptEvent>& out) : file_(file), out_(out) {}
 
   bool null() { return Value(Json()); }
@@ -200,8 +195,7 @@ class ScriptReader {
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
   InputScript script;
   ScriptReader reader(fileName, script.events_);
-  Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, /*strict=*/true,
-                  /*ignore_comments=*/true);
+  SaxParse(text, reader);
   return script;
 }
 

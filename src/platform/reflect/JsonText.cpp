@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/reflect/JsonSax.h"
 #include "platform/reflect/LoadContext.h"
 
 namespace sd {
@@ -17,14 +18,8 @@ namespace {
 
 // Builds the document with the library's own builder while keeping the JSON
 // path of the value being read and the depth, so a failure can say where.
-class PathTrackingSax {
+class PathTrackingSax : public JsonSaxTypes {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   PathTrackingSax(Json& root, std::string_view text) : dom_(root, /*allow_exceptions=*/false), text_(text) {}
 
   bool null() { return Scalar(), dom_.null(); }
@@ -130,8 +125,7 @@ Json ParseJsonText(std::string_view text, const std::string& file) {
   PathTrackingSax sax(doc, text);
   bool ok = false;
   try {
-    ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, /*strict=*/true,
-                         /*ignore_comments=*/true);
+    ok = SaxParse(text, sax);
   } catch (const Json::exception& e) {
     throw LoadError(file, "", "malformed JSON: " + JsonErrorText(e));
   }
