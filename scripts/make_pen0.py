@@ -149,20 +149,8 @@ add({"name": "PenOff", "components": [place(FIN - 2), box([16, 4, 3], [0, 1, 0])
          {"target": PEN, "type": "PenController", "op": "Finished"},
          {"target": RUNNER, "type": "CarPlayer", "op": "StopPen"}]}]})
 
-level = {"name": "Pen0", "components": [{"type": "LevelData", "legColors": []}], "children": [
-    {"name": "Track", "components": [{"type": "TrackPath", "points": [[0, 0, 0], [0, 0, 400], [2, 0, 800], [0, 0, 1200], [0, 0, L]]}]},
-    {"name": "KeyArea", "components": [{"type": "KeyArea"}], "children": [
-        {"template": "prefabs/runner_pen.json", "name": "CarPlayer",
-         "set": {"CarPlayer.isMain": True, "PathFollower.path": TRACK}},
-        {"name": "Start", "components": [place(0)]},
-        {"name": "Finish", "components": [place(FIN)]},
-        {"name": "SecondRunner"}]},
-    {"name": "Floors", "children": floors(FIN + 120)},
-    {"name": "Edges", "children": edges(FIN + 100)},
-    {"name": "Pen", "children": items},
-    {"template": "prefabs/finishline.json", "name": "FinishTrigger", "components": [place(FIN)]},
-    {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(FIN + 45)]},
-    {"name": "FallTrigger", "position": [0, -60, 700], "components": [box([600, 10, 2400])]}]}
+level = level_around("Pen0", [[0, 0, 0], [0, 0, 400], [2, 0, 800], [0, 0, 1200], [0, 0, L]], {"type": "KeyArea"},
+              "prefabs/runner_pen.json", "Pen", items, FIN)
 dump(C + 'levels/pen0.json', '''
 Pen 0: the crayon. The runner carries a five-piece crayon (runner_pen.json)
 that spends ink on colour patches of another colour than its front piece:

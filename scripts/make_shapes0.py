@@ -96,20 +96,9 @@ add(gate("HatchOpen", FIN - 100, [{"target": "/KeyArea", "type": "KeyArea", "op"
 add({"name": "Hatch", "components": [place(FIN - 30)], "children": [
     mesh("Lid", [0, 0.05, 0], [14, 0.1, 1], "Metal")], "scale": [1, 1, 12]})
 
-level = {"name": "Shapes0", "components": [{"type": "LevelData", "legColors": []}], "children": [
-    {"name": "Track", "components": [{"type": "TrackPath", "points": [[0, 0, 0], [0, 0, 800], [0, 0, 1650]]}]},
-    {"name": "KeyArea", "components": [{"type": "KeyArea", "slider": "/Shapes/Hatch", "totalShapes": 3}], "children": [
-        {"template": "prefabs/runner_shape.json", "name": "CarPlayer",
-         "set": {"CarPlayer.isMain": True, "PathFollower.path": TRACK}},
-        {"name": "Start", "components": [place(0)]},
-        {"name": "Finish", "components": [place(FIN)]},
-        {"name": "SecondRunner"}]},
-    {"name": "Floors", "children": floors(FIN + 120)},
-    {"name": "Edges", "children": edges(FIN + 100)},
-    {"name": "Shapes", "children": items},
-    {"template": "prefabs/finishline.json", "name": "FinishTrigger", "components": [place(FIN)]},
-    {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(FIN + 45)]},
-    {"name": "FallTrigger", "position": [0, -60, 700], "components": [box([600, 10, 2400])]}]}
+level = level_around("Shapes0", [[0, 0, 0], [0, 0, 800], [0, 0, 1650]],
+              {"type": "KeyArea", "slider": "/Shapes/Hatch", "totalShapes": 3}, "prefabs/runner_shape.json", "Shapes",
+              items, FIN)
 dump(C + 'levels/shapes0.json', '''
 Shapes 0: the capture grid. The runner (runner_shape.json) meets three
 rounds of: a start point (its start shape is stamped onto its capture grid:

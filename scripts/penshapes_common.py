@@ -37,6 +37,23 @@ def edges(length):
                         "components": [place(d + 75, lateral=lat)]})
             d += 150
     return out
+def level_around(name, points, keyarea, runner, items_name, items, fin):
+    """A level around `items`: the track, the runner's KeyArea, floors and
+    edges, the finish line, the brick wall after it and the fall trigger."""
+    return {"name": name, "components": [{"type": "LevelData", "legColors": []}], "children": [
+        {"name": "Track", "components": [{"type": "TrackPath", "points": points}]},
+        {"name": "KeyArea", "components": [keyarea], "children": [
+            {"template": runner, "name": "CarPlayer",
+             "set": {"CarPlayer.isMain": True, "PathFollower.path": TRACK}},
+            {"name": "Start", "components": [place(0)]},
+            {"name": "Finish", "components": [place(fin)]},
+            {"name": "SecondRunner"}]},
+        {"name": "Floors", "children": floors(fin + 120)},
+        {"name": "Edges", "children": edges(fin + 100)},
+        {"name": items_name, "children": items},
+        {"template": "prefabs/finishline.json", "name": "FinishTrigger", "components": [place(fin)]},
+        {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(fin + 45)]},
+        {"name": "FallTrigger", "position": [0, -60, 700], "components": [box([600, 10, 2400])]}]}
 def dump(path, header, obj):
     txt = json.dumps(obj, indent=1)
     txt = re.sub(r'\[\s+([^\[\]{}]*?)\s+\]', lambda m: '[' + re.sub(r'\s*\n\s*', ' ', m.group(1)) + ']', txt)
