@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace sd {
@@ -120,7 +121,7 @@ class Probe : public EngineSystem {
   std::vector<Moment>& moments_;
 };
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) { return test::ShellQuote(p.string()); }
 
 class WindowGame : public ::testing::Test {
  protected:
