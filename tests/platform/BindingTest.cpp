@@ -55,6 +55,16 @@ class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterBindingTestTypes(); }
   void Write(const std::string& rel, const std::string& text) { test::WriteFile(folder / rel, text); }
+  // Loading the template `rel` from the folder stops with exactly `message`.
+  void ExpectLoadFails(const std::string& rel, const std::string& message) {
+    AssetDatabase db(folder.path());
+    try {
+      db.LoadTemplate(rel);
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
   test::TempFolder folder;
 };
 
@@ -144,13 +154,7 @@ TEST_F(BindingTest, BadAssetArgumentsStopTheLoadAtTheirPlace) {
     SCOPED_TRACE(args);
     Write("t.json", std::string(R"({"components": [{"type": "BindProbe"}, {"type": "EventTrigger",
         "onPointerDown": [{"target": ".", "type": "BindProbe", "op": "Setup", "args": )") + args + "}]}]}");
-    AssetDatabase db(folder.path());
-    try {
-      db.LoadTemplate("t.json");
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_EQ(std::string(e.what()), message);
-    }
+    ExpectLoadFails("t.json", message);
   }
 }
 
@@ -245,13 +249,7 @@ TEST_F(BindingTest, MalformedSceneReferencesStopTheLoad) {
   for (const auto& [field, message] : cases) {
     SCOPED_TRACE(field);
     Write("t.json", std::string(R"({"components": [{"type": "SceneUser", )") + field + "}]}");
-    AssetDatabase db(folder.path());
-    try {
-      db.LoadTemplate("t.json");
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_EQ(std::string(e.what()), message);
-    }
+    ExpectLoadFails("t.json", message);
   }
 }
 
