@@ -13,6 +13,7 @@
 // Time is the frame count times the frame time (1 / target frame rate), kept
 // in double, so a recorded session replays frame for frame.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,10 +42,28 @@ struct EngineOptions {
 
 class Engine;
 
+// Where the frames' time goes, for benchmarks: an engine given one reads the
+// steady clock where the frame passes from one phase to the next (never per
+// component) and records each frame's wall time. Without one, nothing is read.
+struct FrameProfile {
+  enum Phase : int { kPhysics, kHooks, kRoutines, kAnimators, kRest, kPhaseCount };
+  static const char* PhaseName(int phase);  // "physics", "hooks", "routines", "animators", "rest"
+
+  std::vector<double> frameSeconds;   // each frame's wall time
+  double phaseSeconds[kPhaseCount] = {};  // summed over the frames
+  double startupSeconds = 0;          // filled by front ends: launch to the first frame
+  double totalSeconds = 0;            // launch to exit
+  double gameSeconds = 0;             // game time played
+
+  void Clear() { *this = FrameProfile{}; }
+};
+
 // A facility that takes part in the frame. Every hook is optional.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // The phase its frame work counts under in a FrameProfile.
+  virtual FrameProfile::Phase profilePhase() const { return FrameProfile::kRest; }
   virtual void OnSceneSettings(const Json& settings) {}
   virtual void OnInput(float dt) {}
   virtual void OnFixedStep(float step) {}
@@ -97,6 +116,8 @@ class Engine {
 
   void Frame();
   void RunFrames(int64_t n);
+  // Records the frames' times from the next frame on (null: stop). Not owned.
+  void SetProfile(FrameProfile* profile) { profile_ = profile; }
   void RunSeconds(double seconds);
 
   int64_t frame() const { return frame_; }
@@ -110,6 +131,10 @@ class Engine {
 
  private:
   void SetClock();
+  // Profiling: the time since the last mark goes to the phase that ran.
+  void Mark(FrameProfile::Phase next);
+  template <class Hook>
+  void EachSystem(Hook&& hook);
 
   EngineOptions options_;
   std::unique_ptr<AssetDatabase> assets_;
@@ -126,6 +151,11 @@ class Engine {
   double frameTime_ = 1.0 / 30.0;
   double fixedStep_ = 0.02;
   double accumulator_ = 0;
+
+  FrameProfile* profile_ = nullptr;
+  FrameProfile* active_ = nullptr;  // the profile of the frame running
+  FrameProfile::Phase phase_ = FrameProfile::kRest;
+  std::chrono::steady_clock::time_point mark_;
 };
 
 // Adds the engine layer's standard systems, in frame order.

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,9 @@ void Step(Engine& engine, ScriptPlayer* player) {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point launched = Clock::now();
+  auto since = [&](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
   std::unique_ptr<ScriptPlayer> player;
   if (!options.input.empty()) {
     try {
@@ -49,7 +53,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   }
 
   RouteScope routeScope;
-  SetTraceSink(traceFile.isOpen() ? &traceFile : nullptr);
+  SetTraceSink(traceFile.isOpen() ? static_cast<TraceSink*>(&traceFile) : options.traceSink);
   RouteLog({.toTrace = true, .infoToStdout = options.logInfoToStdout, .problemsToStderr = true});
 
   int status = kExitOk;
@@ -74,6 +78,10 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
       return kExitBadInput;
     }
 
+    if (options.profile) {
+      options.profile->startupSeconds = since(launched);
+      engine.SetProfile(options.profile);
+    }
     if (options.frames) {
       for (int64_t i = 0; i < *options.frames; ++i) Step(engine, player.get());
     } else {
@@ -81,11 +89,16 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
       const double end = engine.time() + seconds - 1e-9;
       while (engine.time() < end) Step(engine, player.get());
     }
+    if (options.profile) {
+      engine.SetProfile(nullptr);
+      options.profile->gameSeconds = engine.time();
+    }
   } catch (const std::exception& e) {
     err << "stackdash: error: " << e.what() << "\n";
     status = kExitFailure;
   }
   traceFile.Close();
+  if (options.profile) options.profile->totalSeconds = since(launched);
   return status;
 }
 
