@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/Instantiate.h"
+#include "platform/assets/SceneRef.h"
 #include "platform/reflect/EventBinding.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/ObjectAccess.h"
@@ -51,6 +52,11 @@ void RegisterAssetKind(std::type_index kind, std::string kindName, AssetLoader l
   Kinds()[kind] = AssetKind{std::move(kindName), std::move(loader)};
 }
 
+std::string AssetKindName(std::type_index kind) {
+  auto k = Kinds().find(kind);
+  return k == Kinds().end() ? Demangle(kind.name()) : k->second.name;
+}
+
 void RegisterTemplateCheck(TemplateCheck check) { Checks().push_back(std::move(check)); }
 
 // ------------------------------------------------------------------ one file
@@ -89,7 +95,8 @@ class TemplateBuilder : public LoadContext {
     throw LoadError(file(), at, reason);
   }
   Object* ResolveOne(const Deferred& d, GameObject& fileRoot, bool sceneContainer);
-  void CheckBinding(const Binding& b) const;
+  void CheckBinding(const Binding& b);
+  Handle SceneStandIn(const Deferred& d) const;
 
   AssetDatabase& db_;
   std::vector<Deferred> refs_;
@@ -270,7 +277,8 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
     }
     if (!target) FailAt(d.path, "dangling reference " + shown + ": no object at that path");
   } else {
-    FailAt(d.path, "expected a reference (\"#id\", a path, or {\"template\": file}), found " + d.ref.dump());
+    FailAt(d.path, "expected a reference (\"#id\", a path, {\"template\": file} or {\"scene\": name}), found " +
+                       d.ref.dump());
   }
 
   Object* result = target;
@@ -300,40 +308,90 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
   return result;
 }
 
+Handle TemplateBuilder::SceneStandIn(const Deferred& d) const {
+  const Json& name = d.ref["scene"];
+  if (!name.is_string() || name.get<std::string>().empty())
+    FailAt(d.path + "/scene", "a scene reference names an object: {\"scene\": \"Name\"} or {\"scene\": \"Name:Type\"}");
+  SceneRefTarget t;
+  t.path = name.get<std::string>();
+  if (const size_t colon = t.path.rfind(':'); colon != std::string::npos) {
+    t.typeName = t.path.substr(colon + 1);
+    t.path = t.path.substr(0, colon);
+    if (t.path.empty()) FailAt(d.path + "/scene", "a scene reference names an object before \":" + t.typeName + "\"");
+    if (!TypeRegistry::Get().Find(t.typeName))
+      FailAt(d.path + "/scene", "unknown component type \"" + t.typeName + "\" in a scene reference");
+  }
+  t.refSpec = d.refSpec;
+  t.file = file();
+  t.jsonPath = d.path;
+  return MakeSceneRefStandIn(std::move(t));
+}
+
 void TemplateBuilder::Resolve(GameObject& fileRoot, bool sceneContainer) {
-  for (const Deferred& d : refs_) *d.slot = ResolveOne(d, fileRoot, sceneContainer)->handle();
+  for (const Deferred& d : refs_) {
+    if (d.ref.is_object() && d.ref.size() == 1 && d.ref.contains("scene"))
+      *d.slot = SceneStandIn(d);
+    else
+      *d.slot = ResolveOne(d, fileRoot, sceneContainer)->handle();
+  }
   refs_.clear();
   for (const Binding& b : bindings_) CheckBinding(b);
   bindings_.clear();
 }
 
-void TemplateBuilder::CheckBinding(const Binding& b) const {
-  const EventBinding& e = *b.binding;
+void TemplateBuilder::CheckBinding(const Binding& b) {
+  EventBinding& e = *b.binding;
   GameObject* obj = e.target.get();
-  if (!obj) FailAt(b.path, "the binding of \"" + e.op + "\" has no target");
+  const SceneRefTarget* inScene = FindSceneRef(e.target.handle());
+  if (!obj && !inScene) FailAt(b.path, "the binding of \"" + e.op + "\" has no target");
   const TypeInfo* want = nullptr;
   if (!e.type.empty()) {
     want = TypeRegistry::Get().Find(e.type);
     if (!want) FailAt(b.path + "/type", "unknown component type \"" + e.type + "\"");
   }
   const OpInfo* op = nullptr;
-  for (const auto& c : obj->components()) {
-    const TypeInfo* t = c->typeInfo();
-    if (!t || (want && !t->IsA(*want))) continue;
-    if ((op = t->FindOp(e.op))) break;
+  if (inScene) {
+    // The scene object is not there yet: its type says what it can do.
+    if (!want) FailAt(b.path, "a binding to a scene object names its \"type\"");
+    op = want->FindOp(e.op);
+  } else {
+    for (const auto& c : obj->components()) {
+      const TypeInfo* t = c->typeInfo();
+      if (!t || (want && !t->IsA(*want))) continue;
+      if ((op = t->FindOp(e.op))) break;
+    }
   }
   if (!op)
-    FailAt(b.path + "/op", obj->name() + " has no " + (e.type.empty() ? std::string("component") : e.type) +
+    FailAt(b.path + "/op", (inScene ? inScene->path : obj->name()) + " has no " + (e.type.empty() ? std::string("component") : e.type) +
                                " with an operation \"" + e.op + "\"");
   if (e.args.size() > op->params.size())
     FailAt(b.path + "/args", "\"" + e.op + "\" takes " + std::to_string(op->params.size()) + " argument(s)");
   for (size_t i = 0; i < e.args.size(); ++i) {
     const ValueKind have = e.args[i].kind(), need = op->params[i].kind;
+    const std::string at = b.path + "/args/" + std::to_string(i);
+    if (need == ValueKind::Asset && have == ValueKind::String) {
+      // An asset argument is written as the asset's name.
+      const std::string name = *e.args[i].as<std::string>();
+      const std::type_index kind = op->params[i].assetType;
+      std::shared_ptr<void> asset;
+      try {
+        asset = db_.LoadAsset(kind, name, *this);
+      } catch (const LoadError& err) {
+        FailAt(at, err.reason());
+      }
+      e.args[i] = Value(AssetValue{kind, std::move(asset), name});
+      continue;
+    }
+    if (need == ValueKind::Asset && have == ValueKind::Asset &&
+        e.args[i].as<AssetValue>()->kind != op->params[i].assetType)
+      FailAt(at, "\"" + e.op + "\" takes a " + AssetKindName(op->params[i].assetType) + " here");
     const bool ok = have == need || (need == ValueKind::Float && have == ValueKind::Int) ||
                     (need == ValueKind::Component && have == ValueKind::Object) || have == ValueKind::None;
     if (!ok)
-      FailAt(b.path + "/args/" + std::to_string(i), "\"" + e.op + "\" takes " + ValueKindName(need) +
-                                                        " here, not " + ValueKindName(have));
+      FailAt(at, "\"" + e.op + "\" takes " +
+                     (need == ValueKind::Asset ? "a " + AssetKindName(op->params[i].assetType) + " name"
+                                               : std::string(ValueKindName(need))) +
+                     " here, not " + ValueKindName(have));
   }
 }
 

@@ -27,6 +27,8 @@ class AssetDatabase;
 // them (materials by render/, clips by audio/).
 using AssetLoader = std::function<std::shared_ptr<void>(AssetDatabase&, const std::string& name, LoadContext&)>;
 void RegisterAssetKind(std::type_index kind, std::string kindName, AssetLoader loader);
+// The name an asset kind was registered under ("material"), for messages.
+std::string AssetKindName(std::type_index kind);
 
 // Checks run on every template that `validate` loads (a level's contract).
 // They throw LoadError naming what is wrong.

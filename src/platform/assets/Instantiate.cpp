@@ -1,5 +1,6 @@
 #include "platform/assets/Instantiate.h"
 
+#include "platform/assets/SceneRef.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/ObjectAccess.h"
 #include "platform/scene/Scene.h"
@@ -71,6 +72,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   const Vec3 originalWorldPos = original.transform().position();
   const Quat originalWorldRot = original.transform().rotation();
   CopyContext ctx;
+  ResolveSceneRefsInto(ctx, *scene);
   std::vector<std::unique_ptr<GameObject>> trees;
   trees.push_back(CopyTree(original, ctx));
   std::vector<GameObject*> roots = scene->Attach(std::move(trees), parent);
@@ -95,6 +97,7 @@ std::vector<GameObject*> InstantiateScene(const GameObject& container, Scene& sc
   std::vector<const GameObject*> sources;
   for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
   CopyContext ctx;
+  ResolveSceneRefsInto(ctx, scene, sources);
   std::vector<GameObject*> roots = scene.Attach(CopyTrees(sources, ctx), nullptr);
   scene.RunCreation(roots);
   return roots;

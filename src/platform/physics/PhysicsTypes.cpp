@@ -4,6 +4,7 @@
 #include "platform/physics/FieldCheck.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/TriggerEvents.h"
 
 namespace sd {
 
@@ -34,6 +35,7 @@ void RegisterPhysicsTypes(TypeRegistry& r) {
   CheckField(spring, "spring", &SpringJoint::spring, NotNegative);
   CheckField(spring, "damper", &SpringJoint::damper, NotNegative);
   SD_REGISTER_DERIVED(r, FixedJoint, Joint);
+  SD_REGISTER(r, TriggerEvents);
 }
 
 }  // namespace sd

@@ -193,7 +193,11 @@ void LoadValue(Value& v, const Json& j, LoadContext& ctx) {
       if (j.size() == 1 && j.contains("ref")) {
         PathScope s(ctx, "ref");
         // An object reference, or a component one when written "path:Type".
-        const std::string text = j["ref"].is_string() ? j["ref"].get<std::string>() : std::string();
+        const Json& ref = j["ref"];
+        const bool inScene = ref.is_object() && ref.contains("scene") && ref["scene"].is_string();
+        const std::string text = ref.is_string() ? ref.get<std::string>()
+                                 : inScene       ? ref["scene"].get<std::string>()
+                                                 : std::string();
         RefSpec refSpec;
         if (text.find(':') != std::string::npos) {
           refSpec.component = true;

@@ -31,9 +31,13 @@ struct EventBinding;
 
 struct CopyContext {
   std::unordered_map<Handle, Handle, HandleHash> map;  // source object/component -> its copy
+  // Handles from outside the copied subtree; set when copying into a scene,
+  // where references written {"scene": ...} are looked up (SceneRef.h).
+  std::function<Handle(const CopyContext&, Handle)> outside;
   Handle Remap(Handle h) const {
     auto it = map.find(h);
-    return it == map.end() ? h : it->second;
+    if (it != map.end()) return it->second;
+    return outside ? outside(*this, h) : h;
   }
 };
 

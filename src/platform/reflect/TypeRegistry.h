@@ -37,6 +37,7 @@ struct ParamSpec {
   ValueKind kind = ValueKind::None;
   std::string typeName;
   bool (*acceptsComponent)(const Component*) = nullptr;  // for component parameters
+  std::type_index assetType = typeid(void);              // for asset parameters
 };
 
 struct OpInfo {
@@ -137,8 +138,26 @@ struct ArgTraits<Ref<T>> {
   static Ref<T> From(const Value& v) { return ArgTraits<T*>::From(v); }
 };
 
+// An asset, as fields hold it: written in a binding as the asset's name.
+template <class A>
+struct ArgTraits<std::shared_ptr<A>> {
+  static constexpr ValueKind kind = ValueKind::Asset;
+  static std::shared_ptr<A> From(const Value& v) {
+    const AssetValue* a = v.as<AssetValue>();
+    if (!a || a->kind != std::type_index(typeid(A))) return nullptr;
+    return std::static_pointer_cast<A>(a->asset);
+  }
+};
+
 template <class A>
 using ArgType = std::remove_cvref_t<A>;
+
+template <class A>
+struct IsSharedPtr : std::false_type {};
+template <class A>
+struct IsSharedPtr<std::shared_ptr<A>> : std::true_type {
+  using Element = A;
+};
 
 template <class A>
 ParamSpec MakeParam() {
@@ -150,6 +169,7 @@ ParamSpec MakeParam() {
     if constexpr (std::is_base_of_v<Component, T>)
       p.acceptsComponent = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   }
+  if constexpr (IsSharedPtr<ArgType<A>>::value) p.assetType = typeid(typename IsSharedPtr<ArgType<A>>::Element);
   return p;
 }
 

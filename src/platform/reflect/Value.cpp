@@ -17,6 +17,7 @@ const char* ValueKindName(ValueKind k) {
     case ValueKind::Color: return "colour";
     case ValueKind::Object: return "object";
     case ValueKind::Component: return "component";
+    case ValueKind::Asset: return "asset";
   }
   return "?";
 }
@@ -33,6 +34,7 @@ std::string Value::ToString() const {
     case ValueKind::Color: return logfmt::Format(*as<Color>());
     case ValueKind::Object: return logfmt::Format(as<Ref<GameObject>>()->get());
     case ValueKind::Component: return logfmt::Format(as<Ref<Component>>()->get());
+    case ValueKind::Asset: return as<AssetValue>()->name;
   }
   return "";
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Value: an argument of a bound or named operation (bool, int, float, string,
-// vectors, colour, or a reference to an object or a component).
+// vectors, colour, a reference to an object or a component, or an asset).
 
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <variant>
 
 #include "platform/math/Math.h"
@@ -11,7 +13,14 @@
 
 namespace sd {
 
-enum class ValueKind { None, Bool, Int, Float, String, Vec2, Vec3, Color, Object, Component };
+enum class ValueKind { None, Bool, Int, Float, String, Vec2, Vec3, Color, Object, Component, Asset };
+
+// A named asset (material, mesh, clip...) as the fields hold it.
+struct AssetValue {
+  std::type_index kind = typeid(void);
+  std::shared_ptr<void> asset;
+  std::string name;  // for messages
+};
 
 const char* ValueKindName(ValueKind k);
 
@@ -31,6 +40,9 @@ class Value {
   Value(Ref<Component> v) : v_(v) {}
   Value(GameObject* v) : v_(Ref<GameObject>(v)) {}
   Value(Component* v) : v_(Ref<Component>(v)) {}
+  Value(AssetValue v) : v_(std::move(v)) {}
+  template <class A>
+  Value(std::shared_ptr<A> v) : v_(AssetValue{typeid(A), std::move(v), {}}) {}
 
   ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
   bool isNone() const { return kind() == ValueKind::None; }
@@ -47,7 +59,9 @@ class Value {
   std::string ToString() const;
 
  private:
-  std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, Ref<GameObject>, Ref<Component>> v_;
+  std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, Ref<GameObject>, Ref<Component>,
+               AssetValue>
+      v_;
 };
 
 }  // namespace sd
