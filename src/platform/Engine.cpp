@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/Instantiate.h"
+#include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -101,7 +102,7 @@ void Engine::Frame() {
   }
 
   // 1. Starts and input.
-  scene_->RunPendingStarts();
+  SceneAccess::RunPendingStarts(*scene_);
   EachSystem([&](EngineSystem& s) { s.OnInput(dt); });
 
   // 2. Fixed steps.
@@ -109,15 +110,15 @@ void Engine::Frame() {
   while (accumulator_ >= fixedStep_ - 1e-9) {
     accumulator_ -= fixedStep_;
     Mark(FrameProfile::kHooks);
-    scene_->RunFixedUpdate();
+    SceneAccess::RunFixedUpdate(*scene_);
     const float step = static_cast<float>(fixedStep_);
     EachSystem([&](EngineSystem& s) { s.OnFixedStep(step); });
   }
 
   // 3. Update.
   Mark(FrameProfile::kHooks);
-  scene_->RunPendingStarts();
-  scene_->RunUpdate();
+  SceneAccess::RunPendingStarts(*scene_);
+  SceneAccess::RunUpdate(*scene_);
   EachSystem([&](EngineSystem& s) { s.OnAfterUpdate(dt); });
 
   // 4. Routines, delayed calls, tweens.
@@ -127,10 +128,10 @@ void Engine::Frame() {
 
   // 5. Late update, removals, output.
   Mark(FrameProfile::kHooks);
-  scene_->RunLateUpdate();
+  SceneAccess::RunLateUpdate(*scene_);
   EachSystem([&](EngineSystem& s) { s.OnLateUpdate(dt); });
   Mark(FrameProfile::kRest);
-  scene_->ProcessDestroys();
+  SceneAccess::ProcessDestroys(*scene_);
   EachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
 
   if (profile) {

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/EngineSystem.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Routine.h"
@@ -40,39 +41,6 @@ struct EngineOptions {
   std::string levelOverride;      // a template played on its own (--level)
 };
 
-class Engine;
-
-// Where the frames' time goes, for benchmarks: an engine given one reads the
-// steady clock where the frame passes from one phase to the next (never per
-// component) and records each frame's wall time. Without one, nothing is read.
-struct FrameProfile {
-  enum Phase : int { kPhysics, kHooks, kRoutines, kAnimators, kRest, kPhaseCount };
-  static const char* PhaseName(int phase);  // "physics", "hooks", "routines", "animators", "rest"
-
-  std::vector<double> frameSeconds;   // each frame's wall time
-  double phaseSeconds[kPhaseCount] = {};  // summed over the frames
-  double startupSeconds = 0;          // filled by front ends: launch to the first frame
-  double totalSeconds = 0;            // launch to exit
-  double gameSeconds = 0;             // game time played
-
-  void Clear() { *this = FrameProfile{}; }
-};
-
-// A facility that takes part in the frame. Every hook is optional.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  // The phase its frame work counts under in a FrameProfile.
-  virtual FrameProfile::Phase profilePhase() const { return FrameProfile::kRest; }
-  virtual void OnSceneSettings(const Json& settings) {}
-  virtual void OnInput(float dt) {}
-  virtual void OnFixedStep(float step) {}
-  virtual void OnAfterUpdate(float dt) {}
-  virtual void OnAnimate(float dt) {}
-  virtual void OnLateUpdate(float dt) {}
-  virtual void OnEndFrame() {}
-};
-
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -80,14 +48,19 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // ---------------------------------------------------------------- making and finding
+  // The running engine (the most recently created); CurrentOrNull gives null when there is none.
   static Engine& Current();
   static Engine* CurrentOrNull();
 
+  // What it was made with.
   const EngineOptions& options() const { return options_; }
+  // The one scene, the scheduler of routines and delayed calls, and the content.
   Scene& scene() { return *scene_; }
   Scheduler& scheduler() { return *scheduler_; }
   AssetDatabase& assets() { return *assets_; }
 
+  // ---------------------------------------------------------------- systems
   // Systems, by type. Added in frame order: within a phase they run in the
   // order they were added.
   template <class T, class... A>
@@ -98,6 +71,7 @@ class Engine {
     systems_.push_back(std::move(sys));
     return ref;
   }
+  // The system of type T, or null; Get throws NullReferenceError without one.
   template <class T>
   T* Find() const {
     auto it = systemsByType_.find(typeid(T));
@@ -110,22 +84,30 @@ class Engine {
     return *s;
   }
 
+  // ---------------------------------------------------------------- scene and frame loop
   // Loads a scene file and creates its objects (Awake and OnEnable run here;
   // Start runs at the beginning of the first frame).
   void LoadScene(const std::string& rel);
 
+  // Runs one frame (see the top of this file), `n` frames, or as many as
+  // `seconds` of game time take.
   void Frame();
   void RunFrames(int64_t n);
   // Records the frames' times from the next frame on (null: stop). Not owned.
   void SetProfile(FrameProfile* profile) { profile_ = profile; }
   void RunSeconds(double seconds);
 
+  // ---------------------------------------------------------------- clock
+  // Frames run so far and game time in seconds.
   int64_t frame() const { return frame_; }
   double time() const { return time_; }
+  // The frame time, 1 / target frame rate (as float and as double).
   float deltaTime() const { return static_cast<float>(frameTime_); }
   double frameTime() const { return frameTime_; }
+  // The frame rate the clock runs at, and changing it.
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps);
+  // The fixed step length in seconds, and changing it.
   float fixedDeltaTime() const { return static_cast<float>(fixedStep_); }
   void SetFixedDeltaTime(float seconds);
 
@@ -163,15 +145,21 @@ void AddStandardSystems(Engine& engine);
 
 // Game-clock reads in the style the game code uses.
 struct Time {
+  // Game time in seconds since the start.
   static double time();
+  // The frame time in seconds (1 / target frame rate).
   static float deltaTime();
+  // Frames run so far.
   static int64_t frameCount();
+  // The fixed step length in seconds; SetFixedDeltaTime changes it.
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);
 };
 
 struct Application {
+  // Sets the frame rate that the frame time follows.
   static void SetTargetFrameRate(int fps);
+  // The frame rate the game clock runs at.
   static int targetFrameRate();
 };
 

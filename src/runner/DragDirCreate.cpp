@@ -5,6 +5,7 @@
 #include "core/LevelManager.h"
 #include "core/Manager.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Input.h"
 
 namespace game {
@@ -65,7 +66,7 @@ sd::RaycastHit DragDirCreate::GetPoint(const sd::PointerEventData& eventData) co
   const std::string_view surfaceName = picked ? "BackingPickup" : "Backing";
   sd::RaycastHit result;
   bool floorFound = false;
-  for (const sd::RaycastHit& hit : sd::Physics::RaycastAllFromScreen(eventData.position, 10000)) {
+  for (const sd::RaycastHit& hit : sd::Camera::RaycastAllFromScreen(eventData.position, 10000)) {
     const sd::GameObject* obj = hit.gameObject();
     if (!obj) continue;
     if (obj->name() == floorName) {

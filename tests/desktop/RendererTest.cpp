@@ -314,5 +314,46 @@ TEST_F(Renderer, DrawsTextAlignedInItsRectWithAnOutline) {
       << "a faded text takes its outline with it";
 }
 
+// A cube is its own mirror image: mirrored on one axis or on all three, it
+// must look exactly like the plain one, faces the right way out and lit the
+// same. Seen from above at an angle, with the sun from the side, its three
+// visible faces differ in shade.
+TEST_F(Renderer, MirroredMeshesDrawLikeTheirUnmirroredTwin) {
+  Camera* cam = MakeCamera({-4, 5, -8}, {28, 25, 0})->GetComponent<Camera>();
+  GameObject* sun = scene().CreateObject("Sun");
+  sun->transform().SetRotation(math::Euler({40, 60, 0}));
+  sun->AddComponent<sd::Light>();
+  MeshRenderer* cube = MakeMesh("Cube", {0, 0, 0}, {2, 2, 2}, "Standard", {0.8f, 0.6f, 0.4f, 1});
+  // Points on the visible faces (-x, +y, -z) of the 2-unit cube.
+  std::vector<Vec3> probes;
+  for (float a : {-0.6f, 0.0f, 0.6f})
+    for (float b : {-0.6f, 0.0f, 0.6f}) {
+      probes.push_back({-1, a, b});
+      probes.push_back({a, 1, b});
+      probes.push_back({a, b, -1});
+    }
+  auto sample = [&] {
+    Draw();
+    std::vector<Rgb> out;
+    for (const Vec3& p : probes) {
+      const Vec3 s = cam->WorldToScreenPoint(p);
+      out.push_back(At(s.x, s.y));
+    }
+    return out;
+  };
+  const std::vector<Rgb> plain = sample();
+  // The three faces are told apart: a drawing that showed the inside, or
+  // lit a face as another, would not match.
+  EXPECT_GT(std::abs(plain[0].r - plain[1].r) + std::abs(plain[1].r - plain[2].r), 20);
+  for (Vec3 scale : {Vec3(-2, 2, 2), Vec3(2, 2, -2), Vec3(-2, -2, -2)}) {
+    cube->transform().SetLocalScale(scale);
+    const std::vector<Rgb> mirrored = sample();
+    for (size_t i = 0; i < probes.size(); ++i)
+      ExpectNear(mirrored[i], plain[i], 3,
+                 ("scale " + std::to_string(scale.x) + ", " + std::to_string(scale.y) + ", " + std::to_string(scale.z) +
+                  " at probe " + std::to_string(i)).c_str());
+  }
+}
+
 }  // namespace
 }  // namespace sd

@@ -231,6 +231,20 @@ TEST(Paths, PathsFollowTheirObjectAndCanBeSwapped) {
   EXPECT_NEAR(f->transform().position().z, 10, 1e-3f);
 }
 
+// A path made in code gets its points after it is added: only one still
+// without them when it starts is reported.
+TEST(Paths, PathBuiltInCodeIsCheckedWhenItStarts) {
+  test::TestWorld w;
+  GameObject* track = w.scene().CreateObject("Track");
+  auto* path = track->AddComponent<TrackPath>();
+  path->SetPoints({{0, 0, 0}, {0, 0, 10}});
+  GameObject* empty = w.scene().CreateObject("Empty");
+  empty->AddComponent<TrackPath>();
+  w.Frames(2);
+  EXPECT_FALSE(w.Logged("TrackPath Track needs at least two distinct points"));
+  EXPECT_TRUE(w.Logged("TrackPath Empty needs at least two distinct points"));
+}
+
 TEST(Paths, TemplatesPlaceObjectsAlongTheTrackAndAreChecked) {
   test::TempFolder dir;
   test::WriteFile(dir / "level.json", R"({

@@ -104,8 +104,8 @@ TEST(Queries, ScreenRayFromTheMainCamera) {
   cam->transform().LookAt({0, 0, 10});
   GameObject* target = Box(w.scene(), "BackingFloor", {3, 0, 8}, {1, 1, 1});
   const Vec3 screen = Camera::main()->WorldToScreenPoint(target->transform().position());
-  EXPECT_EQ(Names(Physics::RaycastAllFromScreen(Vec2(screen), 10000)), std::vector<std::string>{"BackingFloor"});
-  EXPECT_TRUE(Physics::RaycastAllFromScreen(Vec2(10, 10), 10000).empty());
+  EXPECT_EQ(Names(Camera::RaycastAllFromScreen(Vec2(screen), 10000)), std::vector<std::string>{"BackingFloor"});
+  EXPECT_TRUE(Camera::RaycastAllFromScreen(Vec2(10, 10), 10000).empty());
 }
 
 TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
@@ -138,6 +138,32 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
          c->radius = 0.5f;
          c->height = 6;
        }, 19.5f},
+      // Mirrored objects (a negative scale, as rail pieces have) take the
+      // scale's size.
+      {"box mirrored along z", [](GameObject* o) {
+         AddBox(o, {1, 1, 1});
+         o->transform().SetLocalScale({1, 1, -18});
+       }, 11},
+      {"box mirrored on three axes", [](GameObject* o) {
+         AddBox(o, {1, 1, 2});
+         o->transform().SetLocalScale({-2, -2, -3});
+       }, 17},
+      {"box under a mirrored parent", [](GameObject* o) {
+         GameObject* child = o->scene()->CreateObject("Piece", o);
+         AddBox(child, {1, 1, 1});
+         o->transform().SetLocalScale({-1, 1, -8});
+       }, 16},
+      {"sphere mirrored", [](GameObject* o) {
+         o->AddComponent<SphereCollider>()->radius = 0.5f;
+         o->transform().SetLocalScale({-3, 3, 3});
+       }, 18.5f},
+      {"capsule along z, mirrored", [](GameObject* o) {
+         auto* c = o->AddComponent<CapsuleCollider>();
+         c->radius = 0.5f;
+         c->height = 6;
+         c->direction = CapsuleDirection::Z;
+         o->transform().SetLocalScale({1, 1, -2});
+       }, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,10 +175,31 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
     ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
     EXPECT_NEAR(hit.distance, c.front, 5e-3f);  // Bullet's ray test on curved shapes is this close
     // Changing the size at run time is seen by the next query.
-    if (auto* box = o->GetComponent<BoxCollider>()) {
+    if (auto* box = o->GetComponentInChildren<BoxCollider>()) {
       box->size.z *= 2;
       ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
       EXPECT_LT(hit.distance, c.front - 0.1f);
     }
   }
+}
+
+// A turned plank under a mirrored parent lies as it is drawn: mirrored, its
+// turn is the other way round.
+TEST(Queries, ColliderUnderAMirroredParentTakesTheMirroredTurn) {
+  test::TestWorld w;
+  GameObject* rail = w.scene().CreateObject("Rail");
+  rail->transform().SetPosition({0, 0, 20});
+  rail->transform().SetLocalScale({-1, 1, 1});
+  GameObject* plank = w.scene().CreateObject("Plank", rail);
+  plank->transform().SetLocalRotation(math::Euler({0, 30, 0}));
+  AddBox(plank, {0.2f, 1, 8});
+  // The plank's far half: its centre line crosses z = 20 + 2 cos 30 at x = -1
+  // (mirrored), not at x = +1.
+  const float z = 20 + 2 * std::cos(glm::radians(30.0f));
+  const Vec3 end = plank->transform().TransformPoint({0, 0, 2});
+  EXPECT_NEAR(end.x, -1, 1e-4f);
+  EXPECT_NEAR(end.z, z, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-10, 0, z}, {1, 0, 0}, hit, 100));
+  EXPECT_NEAR(hit.point.x, -1 - 0.1f / std::cos(glm::radians(30.0f)), 0.02f);
 }

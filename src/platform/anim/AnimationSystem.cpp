@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/CrowdAnimationPlayer.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace sd {
@@ -14,6 +14,7 @@ class CrowdAnimationPlayer;
 
 class AnimationSystem : public EngineSystem {
  public:
+  // The running engine's animation system, or null.
   static AnimationSystem* Current();
 
   void OnAnimate(float dt) override;

@@ -65,6 +65,7 @@ struct AnimTrack {
   std::string path;
   AnimProperty property = AnimProperty::Position;
   std::vector<AnimKey> keys;  // by time
+  // The curve's value at `time`.
   Vec3 Sample(float time) const;
   static void Describe(RecordBuilder<AnimTrack>& r);
 };

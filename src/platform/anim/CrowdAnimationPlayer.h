@@ -29,11 +29,13 @@ class CrowdAnimationPlayer : public Component {
   void Stop();
 
   int playingIndex() const { return playing_; }  // -1: none
+  // Seconds into the playing animation, and whether one plays.
   float time() const { return time_; }
   bool isPlaying() const { return playing_ >= 0; }
   // The figures' height offset now, for drawing.
   float BobOffset() const;
 
+  // Moves the playing animation on by `dt` (the animation system calls it).
   void Advance(float dt);
   void Awake() override;
 

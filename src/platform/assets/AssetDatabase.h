@@ -45,11 +45,13 @@ class AssetDatabase {
   explicit AssetDatabase(std::filesystem::path contentRoot);
   ~AssetDatabase();
 
+  // The running engine's content; CurrentOrNull gives null without one.
   static AssetDatabase& Current();
   static AssetDatabase* CurrentOrNull();
   // Makes this database the one the running engine uses.
   void MakeCurrent();
 
+  // The content folder.
   const std::filesystem::path& root() const { return root_; }
 
   // The file for a content-relative path. Refuses absolute paths and paths
@@ -68,7 +70,9 @@ class AssetDatabase {
   // Loads a scene or a template (by its shape) and runs the template checks.
   void Validate(const std::string& rel);
 
+  // An asset of a kind by name, loaded once and shared; failures go to `ctx`.
   std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx);
+  // An asset by name from code; a failure throws LoadError.
   template <class A>
   std::shared_ptr<A> Get(const std::string& name);
 

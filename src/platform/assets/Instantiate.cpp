@@ -4,6 +4,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/ObjectAccess.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -75,7 +76,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   ResolveSceneRefsInto(ctx, *scene);
   std::vector<std::unique_ptr<GameObject>> trees;
   trees.push_back(CopyTree(original, ctx));
-  std::vector<GameObject*> roots = scene->Attach(std::move(trees), parent);
+  std::vector<GameObject*> roots = SceneAccess::Attach(*scene, std::move(trees), parent);
   GameObject* copy = roots.front();
   if (pose) {
     if (pose->space == Space::World)
@@ -85,7 +86,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   } else if (!parent) {
     copy->transform().SetPositionAndRotation(originalWorldPos, originalWorldRot);
   }
-  scene->RunCreation(roots);
+  SceneAccess::RunCreation(*scene, roots);
   return copy;
 }
 
@@ -98,8 +99,8 @@ std::vector<GameObject*> InstantiateScene(const GameObject& container, Scene& sc
   for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
   CopyContext ctx;
   ResolveSceneRefsInto(ctx, scene, sources);
-  std::vector<GameObject*> roots = scene.Attach(CopyTrees(sources, ctx), nullptr);
-  scene.RunCreation(roots);
+  std::vector<GameObject*> roots = SceneAccess::Attach(scene, CopyTrees(sources, ctx), nullptr);
+  SceneAccess::RunCreation(scene, roots);
   return roots;
 }
 

@@ -41,6 +41,7 @@ struct AudioClip {
   std::shared_ptr<const SoundRecipe> pending;
   size_t pendingCount = 0;
 
+  // How many samples it holds, or will hold once rendered.
   int sampleCount() const { return static_cast<int>(pending ? pendingCount : samples.size()); }
   // Seconds.
   float length() const { return sampleRate > 0 ? float(sampleCount()) / float(sampleRate) : 0.0f; }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace sd {
@@ -17,6 +17,7 @@ struct AudioVoice;
 
 class AudioSystem : public EngineSystem {
  public:
+  // The running engine's audio system, or null.
   static AudioSystem* Current();
 
   void OnLateUpdate(float dt) override;
@@ -47,6 +48,7 @@ class Mixer {
  public:
   explicit Mixer(int sampleRate = 44100, int channels = 2);
 
+  // The output's samples per second and channels.
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
 

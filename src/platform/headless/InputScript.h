@@ -35,6 +35,7 @@ class InputScript {
   static InputScript Load(const std::filesystem::path& file);
   static InputScript Parse(std::string_view text, const std::string& fileName);
 
+  // The events, in time order.
   const std::vector<ScriptEvent>& events() const { return events_; }
   // Appends an event (a recorder); times must not go backwards.
   void Add(ScriptEvent e) { events_.push_back(std::move(e)); }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/services/Trace.h"
 
 namespace sd {

@@ -40,6 +40,7 @@ Vec3 ToEuler(const Quat& q);
 // Rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
 Quat LookRotation(Vec3 forward, Vec3 up = kUp);
 
+// t wrapped into 0..length.
 float Repeat(float t, float length);
 // Shortest signed difference from angle a to angle b, in -180..180.
 float DeltaAngle(float a, float b);
@@ -57,15 +58,19 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;
   constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  // Opaque white, opaque black, and fully transparent.
   static constexpr Color White() { return {1, 1, 1, 1}; }
   static constexpr Color Black() { return {0, 0, 0, 1}; }
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
+  // The same colour with another alpha.
   Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
+  // As a vector (r, g, b, a).
   Vec4 vec() const { return {r, g, b, a}; }
   bool operator==(const Color&) const = default;
   friend Color operator*(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
   friend Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
   friend Color operator+(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
+  // Blends x to y by t, clamped to 0..1.
   static Color Lerp(const Color& x, const Color& y, float t);
 };
 
@@ -82,10 +87,12 @@ struct Gradient {
   };
   std::vector<ColorKey> colorKeys;
   std::vector<AlphaKey> alphaKeys;
+  // The colour at t (0..1) along the gradient.
   Color Evaluate(float t) const;
 };
 
 std::string ToString(Vec3 v);  // "(x, y, z)" with two decimals
+// "(x, y)" with two decimals.
 std::string ToString(Vec2 v);
 
 }  // namespace sd

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace sd {
@@ -18,6 +18,7 @@ class PathSystem : public EngineSystem {
 
   void OnAfterUpdate(float dt) override;
 
+  // Followers join while enabled; followerCount is how many have.
   void Add(PathFollower& f);
   void Remove(PathFollower& f);
   size_t followerCount() const { return followers_.size(); }

@@ -5,7 +5,7 @@
 #include "platform/path/PathOffset.h"
 #include "platform/path/TrackPath.h"
 #include "platform/path/TrackPlacement.h"
-#include "platform/physics/FieldCheck.h"
+#include "platform/reflect/FieldCheck.h"
 
 namespace sd {
 

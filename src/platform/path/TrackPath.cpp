@@ -36,7 +36,9 @@ float TrackPath::length() const {
   return length_;
 }
 
-void TrackPath::Awake() {
+// Checked at Start, not Awake: a path built in code is given its points
+// after it is added.
+void TrackPath::Start() {
   if (!valid()) LogError("TrackPath " + gameObject().path() + " needs at least two distinct points");
 }
 

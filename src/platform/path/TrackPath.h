@@ -55,18 +55,22 @@ class TrackPath : public Component {
   // At least two distinct points.
   bool valid() const;
 
+  // The point and frame at a progress (0..1), at a distance along it, or just the position.
   PathSample Evaluate(float progress) const;
   PathSample EvaluateAtDistance(float distance) const;
   Vec3 EvaluatePosition(float progress) const { return Evaluate(progress).position; }
   // The progress of the point of the path nearest to `worldPoint`.
   float Project(Vec3 worldPoint) const;
 
+  // Distance along the path to progress and back.
   float DistanceToProgress(float distance) const;
   float ProgressToDistance(float progress) const;
 
+  // Replaces the control points.
   void SetPoints(std::vector<Vec3> p) { points = std::move(p); }
 
-  void Awake() override;
+  // Reports a path that still has fewer than two distinct points.
+  void Start() override;
 
   static void Describe(TypeBuilder<TrackPath>& t);
 

@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
@@ -16,11 +17,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 Vec3 Collider::worldCenter() const { return transform().TransformPoint(center); }
 
 void Collider::OnEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+  PhysicsAccess::Join(*this);
 }
 
 void Collider::OnDisable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+  PhysicsAccess::Leave(*this);
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {

@@ -25,6 +25,9 @@ namespace sd {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics_detail {
+struct ColliderEntry;
+}
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
@@ -35,6 +38,7 @@ class Collider : public Component {
   float friction = 0.6f;
   float bounciness = 0.0f;
 
+  // Which shape it is (box, sphere or capsule).
   virtual ColliderShape shape() const = 0;
 
   // The body this collider belongs to: the nearest rigid body on its own
@@ -57,7 +61,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   uint32_t serial_ = 0;
-  void* entry_ = nullptr;  // the physics world's record of this collider
+  physics_detail::ColliderEntry* entry_ = nullptr;  // the physics world's record of this collider
 };
 
 class BoxCollider : public Collider {

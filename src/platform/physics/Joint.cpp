@@ -1,5 +1,6 @@
 #include "platform/physics/Joint.h"
 
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
@@ -17,11 +18,11 @@ void Joint::Awake() {
 
 void Joint::OnEnable() {
   if (broken_) return;
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+  PhysicsAccess::Join(*this);
 }
 
 void Joint::OnDisable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+  PhysicsAccess::Leave(*this);
 }
 
 void Joint::Describe(TypeBuilder<Joint>& t) {

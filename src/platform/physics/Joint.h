@@ -19,6 +19,9 @@ namespace sd {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics_detail {
+struct JointEntry;
+}
 
 class Joint : public Component {
  public:
@@ -48,7 +51,7 @@ class Joint : public Component {
  private:
   friend class PhysicsWorld;
   bool broken_ = false;
-  void* entry_ = nullptr;
+  physics_detail::JointEntry* entry_ = nullptr;
 };
 
 // Pulls the two anchors together with a spring of stiffness `spring` (force

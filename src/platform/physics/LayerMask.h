@@ -13,10 +13,12 @@ inline constexpr int kLayerCount = 32;
 struct LayerMask {
   int value = -1;
 
+  // A mask from its bits; it reads as its int.
   constexpr LayerMask() = default;
   constexpr LayerMask(int v) : value(v) {}
   constexpr operator int() const { return value; }
 
+  // Every layer, none, or one.
   static constexpr LayerMask Everything() { return LayerMask(-1); }
   static constexpr LayerMask Nothing() { return LayerMask(0); }
   static constexpr LayerMask Of(int layer) {

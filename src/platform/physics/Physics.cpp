@@ -6,7 +6,6 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 
 namespace sd {
@@ -86,12 +85,6 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
 
 bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, LayerMask layerMask) {
   return SphereCast(ray.origin, radius, ray.direction, hit, maxDistance, layerMask);
-}
-
-std::vector<RaycastHit> Physics::RaycastAllFromScreen(Vec2 screenPoint, float maxDistance, LayerMask layerMask) {
-  Camera* cam = Camera::main();
-  if (!cam) return {};
-  return RaycastAll(cam->ScreenPointToRay(screenPoint), maxDistance, layerMask);
 }
 
 Vec3 Physics::gravity() {

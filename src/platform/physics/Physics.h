@@ -26,6 +26,7 @@ struct RaycastHit {
   float distance = 0;
   Ref<Collider> collider;  // null: no hit
 
+  // The hit collider's object, transform and body (null when none).
   GameObject* gameObject() const;
   Transform* transform() const;
   Rigidbody* rigidbody() const;
@@ -51,11 +52,8 @@ struct Physics {
                          LayerMask layerMask = LayerMask::Everything());
   static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = kInfinity,
                          LayerMask layerMask = LayerMask::Everything());
-  // All hits of the main camera's ray through a point of the logical screen
-  // (1080 x 1920 pixels, origin bottom left). Nothing without a main camera.
-  static std::vector<RaycastHit> RaycastAllFromScreen(Vec2 screenPoint, float maxDistance = kInfinity,
-                                                      LayerMask layerMask = LayerMask::Everything());
 
+  // The running world's gravity, and setting it.
   static Vec3 gravity();
   static void SetGravity(Vec3 g);
 

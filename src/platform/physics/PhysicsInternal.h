@@ -1,9 +1,25 @@
 #pragma once
 // Internals of the physics world shared by its sources. Not for game code:
 // it brings in Bullet.
+//
+// The world keeps one entry per collider, body and joint that takes part
+// (`ColliderEntry`, `BodyEntry`, `JointEntry`: what was last applied to
+// Bullet, compared at each sync), and its state in `PhysicsWorld::Impl`,
+// whose work is split by concept:
+//   PhysicsPairing.cpp    which colliders Bullet pairs; the layer matrix
+//   PhysicsColliders.cpp  shapes, placing colliders in Bullet, their sync
+//   PhysicsBodies.cpp     rigid bodies and compounds, forces, pull-back, gravity
+//   PhysicsJoints.cpp     making, re-tuning and breaking joints
+//   PhysicsStep.cpp       the sync and the fixed step
+//   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsQueries.cpp    rays and sphere sweeps
+//   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -23,17 +39,21 @@
 #endif
 
 #include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
 
 namespace sd {
 
-class Collider;
+class Component;
 class GameObject;
-class Rigidbody;
-class Transform;
-class Joint;
 
 namespace physics_detail {
 
+// Between the engine's math types and Bullet's.
 inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 FromBt(const btVector3& v) {
   return Vec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
@@ -44,6 +64,77 @@ inline Quat FromBt(const btQuaternion& q) {
               static_cast<float>(q.z()));
 }
 inline btTransform ToBt(Vec3 p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// The transform's change stamp once it is clean: a clean transform is bumped
+// by every later change, its parents' included.
+inline uint64_t CleanStamp(const Transform& t) {
+  (void)t.localToWorldMatrix();
+  return t.changeStamp();
+}
+
+// One key for a pair of collider serials, whichever comes first.
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t(a) << 32) | b;
+}
+
+// Where a collider (its centre, its object's rotation) and a body stand in the world.
+// Under a mirroring scale the world axes of the shape are not the composed
+// rotation's: they are read from the matrix, one axis flipped back to make
+// a rotation (boxes, spheres and capsules are their own mirror images).
+inline Quat MirroredRotation(const Mat3& m) {
+  Mat3 axes(glm::normalize(m[0]), glm::normalize(m[1]), glm::normalize(m[2]));
+  axes[0] = -axes[0];
+  return glm::normalize(glm::quat_cast(axes));
+}
+
+inline btTransform ColliderPose(const Collider& c) {
+  const Transform& t = c.transform();
+  const Mat3 m(t.localToWorldMatrix());
+  return ToBt(t.TransformPoint(c.center), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
+}
+
+inline btTransform BodyPose(const Rigidbody& rb) {
+  const Transform& t = rb.transform();
+  return ToBt(t.position(), t.rotation());
+}
+
+// Whether two poses differ by no more than rounding.
+inline bool NearlySame(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::abs(std::abs(qa.dot(qb)) - 1) < 1e-7f;
+}
+
+// The world's entries of one kind, owned, in no particular order. Each entry
+// knows its place, so one leaves by swapping the last entry into it.
+template <class Entry>
+class EntryList {
+ public:
+  Entry& Add(std::unique_ptr<Entry> e) {
+    e->index = items_.size();
+    items_.push_back(std::move(e));
+    return *items_.back();
+  }
+  void Remove(Entry& e) {
+    const size_t i = e.index;
+    if (i != items_.size() - 1) {
+      std::swap(items_[i], items_.back());
+      items_[i]->index = i;
+    }
+    items_.pop_back();
+  }
+  size_t size() const { return items_.size(); }
+  std::unique_ptr<Entry>& operator[](size_t i) { return items_[i]; }
+  auto begin() { return items_.begin(); }
+  auto end() { return items_.end(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  void clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<Entry>> items_;
+};
 
 struct BodyEntry;
 
@@ -125,5 +216,134 @@ struct JointEntry {
   bool pendingBreak = false;
 };
 
+// What the pairing rules know of one side of a broadphase pair.
+struct Side {
+  BodyEntry* body = nullptr;
+  bool trigger = false;
+  unsigned layers = 0;
+  bool valid = false;
+};
+Side SideOf(const btCollisionObject* o);
+
+// The collider a Bullet object (and compound child) stands for.
+ColliderEntry* Resolve(const btCollisionObject* o, int childIndex);
+
 }  // namespace physics_detail
+
+// The world's state and its work; the definitions live in the files listed
+// at the top.
+struct PhysicsWorld::Impl {
+  using ColliderEntry = physics_detail::ColliderEntry;
+  using BodyEntry = physics_detail::BodyEntry;
+  using JointEntry = physics_detail::JointEntry;
+
+  // Bullet asks it which broadphase pairs to keep.
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      return impl->ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+  };
+
+  // Two colliders in contact.
+  struct Pair {
+    uint32_t a = 0, b = 0;  // serials, a on Bullet's body0 side when found
+    bool trigger = false;
+  };
+
+  struct ContactData {
+    btVector3 onA, onB, normalOnB;
+    float distance;
+  };
+
+  // A pair that started touching in this step.
+  struct Enter {
+    uint64_t key;
+    Pair pair;
+    std::vector<ContactData> contacts;  // for collisions
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  Filter filter;
+  btEmptyShape emptyShape;
+
+  physics_detail::EntryList<ColliderEntry> colliders;
+  std::unordered_map<uint32_t, ColliderEntry*> bySerial;
+  physics_detail::EntryList<BodyEntry> bodies;
+  physics_detail::EntryList<JointEntry> joints;
+  std::unordered_map<uint64_t, Pair> pairs;
+  uint32_t nextSerial = 1;
+  uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
+  Vec3 gravity{0, -9.81f, 0};
+  int64_t steps = 0;
+  size_t builtJoints = 0;
+
+  Impl();
+  ~Impl();
+
+  // ---------------------------------------------------------------- pairing rules (PhysicsPairing.cpp)
+  bool LayerBitsMeet(unsigned a, unsigned b) const;
+  // Which broadphase pairs Bullet looks at: static-static never, a body with
+  // itself never, two solids only when one is dynamic, and only layers that meet.
+  bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
+  void SetLayersCollide(int a, int b, bool collide);
+
+  // ---------------------------------------------------------------- colliders (PhysicsColliders.cpp)
+  BodyEntry* FindBody(const Collider& c) const;
+  void Place(ColliderEntry& e);
+  void Unplace(ColliderEntry& e);
+  void UpdatePose(ColliderEntry& e);
+  void NewSerial(ColliderEntry& e);
+  void EndPairs(uint32_t serial);  // without exit events
+  void SyncCollider(ColliderEntry& e);
+
+  // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
+  void CreateBody(BodyEntry& b);
+  void RebuildCompound(BodyEntry& b);
+  btVector3 Inertia(const BodyEntry& b, float mass) const;
+  void SyncBody(BodyEntry& b);
+  void ApplyForces(BodyEntry& b, float step);
+  void PullBack();
+  void SetGravity(Vec3 g);
+
+  // ---------------------------------------------------------------- joints (PhysicsJoints.cpp)
+  BodyEntry* OwnBody(const Joint& j) const;
+  void Unbuild(JointEntry& je);
+  void Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigidbody* connected);
+  void Break(JointEntry& je, std::vector<Ref<Joint>>& broken);
+  void SyncJoints(float step, std::vector<Ref<Joint>>& broken);
+  void NotifyBroken(std::vector<Ref<Joint>>& broken);
+
+  // ---------------------------------------------------------------- stepping (PhysicsStep.cpp)
+  void Sync();
+  void Step(float step);
+
+  // ---------------------------------------------------------------- contacts (PhysicsContacts.cpp)
+  void DeliverContacts();
+  ColliderEntry* Live(uint32_t serial) const;
+  void SendTrigger(const Pair& pr, void (Component::*hook)(Collider&), const char* name);
+  void SendCollision(const Enter& en);
+
+  // ---------------------------------------------------------------- queries (PhysicsQueries.cpp)
+  std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask);
+  bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask);
+};
+
+// How colliders, bodies and joints join and leave the running world.
+struct PhysicsAccess {
+  template <class T>
+  static void Join(T& member) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(member);
+  }
+  template <class T>
+  static void Leave(T& member) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(member);
+  }
+};
+
 }  // namespace sd

@@ -1,7 +1,7 @@
 #include "platform/physics/PhysicsTypes.h"
 
 #include "platform/physics/Collider.h"
-#include "platform/physics/FieldCheck.h"
+#include "platform/reflect/FieldCheck.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TriggerEvents.h"

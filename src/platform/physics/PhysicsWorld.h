@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/physics/Physics.h"
 
 namespace sd {
@@ -44,14 +44,18 @@ class PhysicsWorld : public EngineSystem {
 
   // One step of `step` seconds, as the frame loop runs it.
   void Step(float step);
+  // Pushes moved transforms and changed fields to Bullet now.
   void SyncTransforms();
 
+  // The queries behind Physics::RaycastAll, Raycast and SphereCast (see Physics.h).
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask);
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask layerMask);
   bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask layerMask);
 
+  // The world's gravity.
   Vec3 gravity() const;
   void SetGravity(Vec3 g);
+  // Whether two layers meet in the collision matrix, and setting it.
   bool LayersCollide(int a, int b) const;
   void SetLayersCollide(int a, int b, bool collide);
 
@@ -62,8 +66,12 @@ class PhysicsWorld : public EngineSystem {
   size_t jointCount() const;  // joints made in Bullet
   size_t pairCount() const;   // collider pairs in contact after the last step
 
-  // Component plumbing: colliders, bodies and joints join while they are
-  // enabled on an active object.
+ private:
+  // The world's state and work, shared by its sources (PhysicsInternal.h).
+  struct Impl;
+  // Colliders, bodies and joints join while they are enabled on an active
+  // object, through PhysicsAccess (PhysicsInternal.h).
+  friend struct PhysicsAccess;
   void Add(Collider& c);
   void Remove(Collider& c);
   void Add(Rigidbody& rb);
@@ -71,9 +79,6 @@ class PhysicsWorld : public EngineSystem {
   void Add(Joint& j);
   void Remove(Joint& j);
 
-  struct Impl;
-
- private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -11,6 +11,7 @@ struct Ray {
 
   Ray() = default;
   Ray(Vec3 o, Vec3 d) : origin(o), direction(glm::dot(d, d) > 0 ? glm::normalize(d) : Vec3(0, 0, 1)) {}
+  // The point `distance` along the ray.
   Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 

@@ -14,8 +14,7 @@ using namespace physics_detail;
 
 namespace {
 
-btRigidBody* BulletBody(void* entry) {
-  auto* b = static_cast<BodyEntry*>(entry);
+btRigidBody* BulletBody(const BodyEntry* b) {
   return b && b->body && b->inWorld ? b->body.get() : nullptr;
 }
 
@@ -165,11 +164,11 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::OnEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+  PhysicsAccess::Join(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+  PhysicsAccess::Leave(*this);
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {

@@ -19,6 +19,9 @@
 namespace sd {
 
 class PhysicsWorld;
+namespace physics_detail {
+struct BodyEntry;
+}
 
 enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
 
@@ -51,6 +54,7 @@ class Rigidbody : public Component {
   bool isKinematic = false;
   RigidbodyConstraints constraints = kFreezeNone;
 
+  // ---------------------------------------------------------------- state
   // Velocity in world units per second; angular velocity in radians per
   // second about world axes. Setting them wakes the body.
   Vec3 velocity() const;
@@ -62,10 +66,14 @@ class Rigidbody : public Component {
   Vec3 position() const;
   Quat rotation() const;
 
+  // ---------------------------------------------------------------- forces and moves
+  // Pushes the body in the next step; the mode says force, impulse, acceleration or velocity change.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);  // in the body's own axes
+  // Turns the body in the next step, about world axes or (relative) its own.
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  // A push at a world point: a force through the centre and the torque about it.
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
   // Kinematic move: the body goes to the pose during the next step (pushing
@@ -74,6 +82,8 @@ class Rigidbody : public Component {
   void MovePosition(Vec3 position);
   void MoveRotation(Quat rotation);
 
+  // ---------------------------------------------------------------- sleep
+  // Wakes a sleeping body, puts one to sleep, and tells whether it sleeps.
   void WakeUp();
   void Sleep();
   bool IsSleeping() const;
@@ -98,7 +108,7 @@ class Rigidbody : public Component {
   Quat rotateTarget_{1, 0, 0, 0};
   bool wakeRequested_ = false, sleepRequested_ = false;
 
-  void* entry_ = nullptr;  // the physics world's record of this body
+  physics_detail::BodyEntry* entry_ = nullptr;  // the physics world's record of this body
 };
 
 }  // namespace sd

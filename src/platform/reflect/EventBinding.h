@@ -22,12 +22,14 @@ struct EventBinding {
   std::string op;
   std::vector<Value> args;
 
+  // Whether it binds nothing.
   bool empty() const { return op.empty(); }
   // Calls the operation. A binding without arguments of its own passes the
   // event's arguments (such as the object pressed) when the operation takes them.
   bool Invoke(std::span<const Value> eventArgs = {}) const;
 };
 
+// Calls every binding in order, handing each the event's arguments.
 void InvokeAll(const std::vector<EventBinding>& bindings, std::span<const Value> eventArgs = {});
 
 }  // namespace sd

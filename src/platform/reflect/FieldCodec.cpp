@@ -204,12 +204,12 @@ void LoadValue(Value& v, const Json& j, LoadContext& ctx) {
           refSpec.typeName = "component";
           refSpec.accepts = [](const Object* o) { return dynamic_cast<const Component*>(o) != nullptr; };
           v = Value(Ref<Component>());
-          ctx.DeferRef(v.as<Ref<Component>>()->handleSlot(), j["ref"], refSpec);
+          ctx.DeferRef(RefAccess::Slot(*v.as<Ref<Component>>()), j["ref"], refSpec);
         } else {
           refSpec.typeName = "object";
           refSpec.accepts = [](const Object* o) { return dynamic_cast<const GameObject*>(o) != nullptr; };
           v = Value(Ref<GameObject>());
-          ctx.DeferRef(v.as<Ref<GameObject>>()->handleSlot(), j["ref"], refSpec);
+          ctx.DeferRef(RefAccess::Slot(*v.as<Ref<GameObject>>()), j["ref"], refSpec);
         }
         return;
       }

@@ -22,6 +22,7 @@
 #include "platform/reflect/LoadContext.h"
 #include "platform/reflect/Value.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/RefAccess.h"
 
 namespace sd {
 
@@ -51,6 +52,7 @@ struct FieldInfo {
 struct RecordInfo {
   std::string name;
   std::vector<FieldInfo> fields;
+  // A field by name, or null.
   const FieldInfo* Find(std::string_view n) const;
 };
 
@@ -60,6 +62,7 @@ size_t JsonArraySize(const Json& j, LoadContext& ctx);  // fails unless j is a l
 const Json& JsonElement(const Json& j, size_t i);
 bool JsonIsNull(const Json& j);
 
+// A field's value from JSON; a malformed value fails through `ctx` with the reason.
 void LoadValue(bool& v, const Json& j, LoadContext& ctx);
 void LoadValue(int& v, const Json& j, LoadContext& ctx);
 void LoadValue(float& v, const Json& j, LoadContext& ctx);
@@ -74,10 +77,13 @@ void LoadValue(Gradient& v, const Json& j, LoadContext& ctx);
 void LoadValue(Value& v, const Json& j, LoadContext& ctx);
 void LoadValue(EventBinding& v, const Json& j, LoadContext& ctx);
 
+// A described record (a plain struct) from a JSON object, and copied field by field.
 void LoadRecord(void* rec, const RecordInfo& info, const Json& j, LoadContext& ctx);
 void CopyRecord(void* dst, const void* src, const RecordInfo& info, CopyContext& ctx);
+// An enum's value by name (or number) from its list of names.
 int LoadEnum(const Json& j, LoadContext& ctx, std::span<const std::pair<const char*, int>> names);
 
+// A field's value copied into a copy of its object; references are remapped by `ctx`.
 template <class F>
 void CopyValue(F& dst, const F& src, CopyContext&) {
   dst = src;
@@ -101,11 +107,13 @@ struct EnumNames;
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::items; };
 
+// The description of a record type (made once from its Describe).
 template <class R>
 const RecordInfo& RecordInfoOf();
 
 // ------------------------------------------------------------------ codecs
 
+// How a field of type F loads from JSON and copies; specialised below per kind.
 template <class F>
 struct FieldCodec {
   static void Load(F& v, const Json& j, LoadContext& ctx) { LoadValue(v, j, ctx); }
@@ -158,6 +166,7 @@ struct FieldCodec<std::vector<E>> {
   }
 };
 
+// A reference field from JSON, resolved once the whole template exists.
 void LoadRefSlot(Handle& slot, const Json& j, LoadContext& ctx, const RefSpec& refSpec);
 
 template <class T>
@@ -167,7 +176,7 @@ struct FieldCodec<Ref<T>> {
     refSpec.component = std::is_base_of_v<Component, T>;
     refSpec.typeName = typeid(T).name();
     refSpec.accepts = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
-    LoadRefSlot(v.handleSlot(), j, ctx, refSpec);
+    LoadRefSlot(RefAccess::Slot(v), j, ctx, refSpec);
   }
   static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) { d = Ref<T>::FromHandle(ctx.Remap(s.handle())); }
 };
@@ -188,6 +197,7 @@ struct FieldCodec<std::shared_ptr<A>> {
 
 // ------------------------------------------------------------------ field makers
 
+// The object a field belongs to, from the untyped pointer the tables hold.
 template <class Owner>
 Owner& FieldOwner(void* p) {
   if constexpr (std::is_base_of_v<Component, Owner>)
@@ -204,6 +214,7 @@ const Owner& FieldOwner(const void* p) {
     return *static_cast<const Owner*>(p);
 }
 
+// The table entry for a member field: its loader, copier and value access.
 template <class Owner, class F>
 FieldInfo MakeField(std::string name, F Owner::*member) {
   FieldInfo f;
@@ -222,6 +233,7 @@ class RecordBuilder {
  public:
   using Self = R;
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
+  // The record's name in messages; Field adds a member field.
   RecordBuilder& Name(std::string n) {
     info_.name = std::move(n);
     return *this;

@@ -44,10 +44,13 @@ class LoadContext {
   virtual ~LoadContext() = default;
 
   const std::string& file() const { return file_; }
+  // Steps into a key or index of the JSON path; Pop steps back (PathScope does both).
   void Push(std::string segment);
   void Push(size_t index);
   void Pop();
+  // The JSON path so far ("/children/2/components/0").
   std::string path() const;
+  // Throws LoadError with the file, the JSON path and `reason`.
   [[noreturn]] void Fail(const std::string& reason) const;
 
   // The object whose component (or override) is being loaded: relative

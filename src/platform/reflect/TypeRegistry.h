@@ -55,8 +55,10 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;  // own fields; look-ups also search the bases
   std::vector<OpInfo> ops;
 
+  // A field or operation by name, here or in a base; null when there is none.
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
+  // Whether this type is `other` or derives from it.
   bool IsA(const TypeInfo& other) const;
   // Every field of this type and its bases, bases first.
   std::vector<const FieldInfo*> AllFields() const;
@@ -64,6 +66,7 @@ struct TypeInfo {
 
 // ------------------------------------------------------------------ arguments
 
+// How an operation's argument of type A is read from a bound Value.
 template <class A>
 struct ArgTraits;
 
@@ -107,6 +110,7 @@ struct ArgTraits<Color> {
   static Color From(const Value& v) { return v.as<Color>() ? *v.as<Color>() : Color(); }
 };
 
+// The object or component an argument value names (null when it names none).
 GameObject* ValueAsObject(const Value& v);
 Component* ValueAsComponent(const Value& v);
 
@@ -159,6 +163,7 @@ struct IsSharedPtr<std::shared_ptr<A>> : std::true_type {
   using Element = A;
 };
 
+// What an operation's parameter of type A takes: its kind and the name of its type.
 template <class A>
 ParamSpec MakeParam() {
   ParamSpec p;
@@ -181,6 +186,7 @@ class TypeBuilder {
   using Self = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+  // A member field under `name` (SD_FIELDS names them after the members).
   template <class F>
   TypeBuilder& Field(std::string name, F T::*member) {
     info_.fields.push_back(MakeField<T>(std::move(name), member));
@@ -252,6 +258,7 @@ concept DescribedComponent = requires(TypeBuilder<T>& b) { T::Describe(b); };
 
 class TypeRegistry {
  public:
+  // The process's one registry.
   static TypeRegistry& Get();
 
   // Registers T under `name`; Base, when given, must be registered first and

@@ -22,6 +22,7 @@ struct AssetValue {
   std::string name;  // for messages
 };
 
+// The kind's name for messages ("float", "string").
 const char* ValueKindName(ValueKind k);
 
 class Value {
@@ -44,9 +45,11 @@ class Value {
   template <class A>
   Value(std::shared_ptr<A> v) : v_(AssetValue{typeid(A), std::move(v), {}}) {}
 
+  // What it holds; isNone for nothing.
   ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
   bool isNone() const { return kind() == ValueKind::None; }
 
+  // The held value as T, or null when it holds something else.
   template <class T>
   const T* as() const {
     return std::get_if<T>(&v_);

@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/physics/FieldCheck.h"
+#include "platform/reflect/FieldCheck.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Input.h"
 
@@ -92,6 +92,12 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 Ray Camera::ViewportPointToRay(Vec2 viewport) const {
   const Vec3 onNear = ViewportToWorldPoint(Vec3(viewport, std::max(nearClipPlane, 1e-4f)));
   return Ray(onNear, onNear - transform().position());
+}
+
+std::vector<RaycastHit> Camera::RaycastAllFromScreen(Vec2 screenPoint, float maxDistance, LayerMask layerMask) {
+  Camera* cam = main();
+  if (!cam) return {};
+  return Physics::RaycastAll(cam->ScreenPointToRay(screenPoint), maxDistance, layerMask);
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Ray.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Component.h"
@@ -34,11 +35,13 @@ class Camera : public Component {
   Color backgroundColor{0.192f, 0.302f, 0.475f, 1.0f};
   int depth = 0;  // cameras draw in increasing depth
 
+  // The main camera (see above), or null.
   static Camera* main();
   // Enabled cameras on active objects, in the order they were enabled.
   static std::vector<Camera*> allCameras();
 
   float aspect() const;  // width / height of the logical screen
+  // The logical screen's size in pixels.
   float pixelWidth() const;
   float pixelHeight() const;
 
@@ -48,14 +51,20 @@ class Camera : public Component {
   Mat4 projectionMatrix() const;
   Mat4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
+  // A world point on the screen; z is its distance in front of the camera.
   Vec3 WorldToScreenPoint(Vec3 world) const;
   Vec3 WorldToViewportPoint(Vec3 world) const;  // x, y in 0..1 across the screen
+  // The world point at a screen point and distance, or a viewport point.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 ViewportToWorldPoint(Vec3 viewport) const;
   // From the near plane through the screen point.
   Ray ScreenPointToRay(Vec2 screen) const;
   Ray ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(Vec2(screen)); }
   Ray ViewportPointToRay(Vec2 viewport) const;
+  // All hits of the main camera's ray through a point of the logical screen
+  // (see Physics::RaycastAll). Nothing without a main camera.
+  static std::vector<RaycastHit> RaycastAllFromScreen(Vec2 screenPoint, float maxDistance = kInfinity,
+                                                      LayerMask layerMask = LayerMask::Everything());
 
   void OnEnable() override;
   void OnDisable() override;

@@ -18,6 +18,7 @@ class LineRenderer : public Renderer {
   Color startColor = Color::White();
   Color endColor = Color::White();
 
+  // How many points the line has.
   int positionCount() const { return static_cast<int>(positions.size()); }
   // Grows with points at the origin or drops points from the end.
   void SetPositionCount(int n);

@@ -52,6 +52,7 @@ class Material {
   // An independent copy (a renderer's own instance is one).
   std::shared_ptr<Material> Clone() const;
 
+  // The shader it draws with, and changing it.
   const Shader& shader() const { return *shader_; }
   void SetShader(const Shader& s) { shader_ = &s; }
 
@@ -61,6 +62,7 @@ class Material {
   std::string texture;                    // content-relative image, empty: none
   int renderQueue = -1;                   // -1: the shader's default
 
+  // Shader keywords: switched on, off, tested and listed.
   void EnableKeyword(std::string_view k);
   void DisableKeyword(std::string_view k);
   bool IsKeywordEnabled(std::string_view k) const;

@@ -18,11 +18,15 @@ namespace sd {
 struct Bounds {
   Vec3 center{0};
   Vec3 extents{0};  // half the size
+  // Corners and size of the box.
   Vec3 min() const { return center - extents; }
   Vec3 max() const { return center + extents; }
   Vec3 size() const { return extents * 2.0f; }
+  // Whether a point is inside (or on) the box.
   bool Contains(Vec3 p) const;
+  // Grows the box to take in a point.
   void Encapsulate(Vec3 p);
+  // The box between two corners.
   static Bounds FromMinMax(Vec3 lo, Vec3 hi);
 };
 
@@ -36,7 +40,9 @@ struct Mesh {
   std::vector<uint32_t> indices;  // triangles, clockwise seen from outside (left-handed)
   Bounds bounds;
 
+  // How many triangles it has.
   size_t triangleCount() const { return indices.size() / 3; }
+  // Recomputes the bounds from the vertices.
   void RecalculateBounds();
 
   // The shared geometry of a primitive (made once).

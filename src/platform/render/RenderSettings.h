@@ -11,8 +11,10 @@
 namespace sd {
 
 struct RenderSettings {
+  // The sky's material, and setting it.
   static const std::shared_ptr<Material>& skybox();
   static void SetSkybox(std::shared_ptr<Material> m);
+  // The ambient light of lit materials, and setting it.
   static Color ambientLight();
   static void SetAmbientLight(Color c);
   // The sky's three colours; a sky without them (or no sky) gives the

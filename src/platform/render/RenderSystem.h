@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace sd {
@@ -33,6 +33,7 @@ class RenderSystem : public EngineSystem {
   // run draws the same.
   uint32_t NextSeed();
 
+  // How many particle systems and trails it steps (diagnostics).
   size_t trackedParticleSystems() const { return particles_.size(); }
   size_t trackedTrails() const { return trails_.size(); }
 

@@ -38,6 +38,7 @@ class Renderer : public Component {
   // copied before this renderer changes it, so `m` itself is never altered.
   void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
 
+  // The material shared with other renderers (not this one's own copy).
   const std::shared_ptr<Material>& sharedMaterial() const { return slot_.shared; }
   // Replaces the shared material and drops this renderer's instance.
   void SetSharedMaterial(std::shared_ptr<Material> m);

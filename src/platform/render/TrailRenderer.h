@@ -24,7 +24,9 @@ class TrailRenderer : public Renderer {
   float minVertexDistance = 0.1f; // a new point only this far from the last one
   bool emitting = true;           // false: no new points; old ones still age out
 
+  // Drops every point of the trail.
   void Clear() { points_.clear(); }
+  // The points, oldest first, and how many.
   const std::vector<TrailPoint>& points() const { return points_; }
   int positionCount() const { return static_cast<int>(points_.size()); }
   // Oldest first.

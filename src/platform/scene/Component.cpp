@@ -7,6 +7,7 @@
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneAccess.h"
 
 namespace sd {
 
@@ -17,7 +18,7 @@ const std::string& Component::name() const { return owner_->name(); }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (owner_ && owner_->scene()) owner_->scene()->SyncComponent(*this);
+  if (owner_ && owner_->scene()) SceneAccess::SyncComponent(*owner_->scene(), *this);
 }
 
 bool Component::isActiveAndEnabled() const {

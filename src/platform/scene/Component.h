@@ -35,10 +35,13 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
+  // ---------------------------------------------------------------- identity and state
+  // The object it is on, its transform, and the object's name.
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   const std::string& name() const;
 
+  // Whether it is switched on; SetEnabled switches it (OnEnable / OnDisable).
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled, on an object that is active in hierarchy and not being removed.
@@ -49,6 +52,7 @@ class Component : public Object {
   const TypeInfo* typeInfo() const { return type_; }
   std::string typeName() const;
 
+  // ---------------------------------------------------------------- look-ups, routines and delayed calls
   // Look-ups on the own object.
   template <class T>
   T* GetComponent() const;
@@ -67,6 +71,7 @@ class Component : public Object {
   void CancelInvoke(std::string_view op = {});
   bool IsInvoking(std::string_view op = {}) const;
 
+  // ---------------------------------------------------------------- hooks
   // Hooks.
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -86,6 +91,7 @@ class Component : public Object {
   // True for components that take pointer events (the event system looks for them).
   virtual bool HandlesPointer() const { return false; }
 
+  // Which per-frame hooks (HookBits) its type overrides.
   unsigned hookMask() const { return hookMask_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -27,7 +28,7 @@ void GameObject::SetActive(bool active) {
   const bool was = activeInHierarchy_;
   activeSelf_ = active;
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (scene_ && was != activeInHierarchy_) scene_->SyncActivity(*this, !activeInHierarchy_);
+  if (scene_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene_, *this, !activeInHierarchy_);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
@@ -78,7 +79,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
   const bool was = activeInHierarchy_;
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (scene_ && was != activeInHierarchy_) scene_->SyncActivity(*this, !activeInHierarchy_);
+  if (scene_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene_, *this, !activeInHierarchy_);
 }
 
 GameObject* GameObject::GetChild(int i) const {
@@ -147,7 +148,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   raw->type_ = type ? type : LookupTypeInfo(typeid(*raw));
   raw->hookMask_ = hookMask;
   components_.push_back(std::move(c));
-  if (scene_) scene_->OnComponentAdded(*raw);
+  if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);
   return raw;
 }
 

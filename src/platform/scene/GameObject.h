@@ -19,30 +19,42 @@ class GameObject : public Object {
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
 
+  // ---------------------------------------------------------------- name, tag, layer
+  // The object's name; SetName renames it.
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
+  // The tag ("Untagged" by default); CompareTag tests it.
   const std::string& tag() const { return tag_; }
   void SetTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
+  // The layer, 0 to 31, that physics pairs and ray masks read.
   int layer() const { return layer_; }
   void SetLayer(int layer);
 
+  // ---------------------------------------------------------------- activity
+  // Whether the object itself is switched on (its parents aside).
   bool activeSelf() const { return activeSelf_; }
   // Active self and every ancestor active, and not waiting for removal.
   bool activeInHierarchy() const { return activeInHierarchy_ && !pendingDestroy_; }
+  // Switches the object on or off; components hear OnEnable or OnDisable.
   void SetActive(bool active);
+  // Destroyed this frame and not yet freed.
   bool isPendingDestroy() const { return pendingDestroy_; }
 
+  // ---------------------------------------------------------------- transform and hierarchy
+  // Its transform: position, rotation and scale, local and world.
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
   // The scene this object lives in; null for template prototypes.
   Scene* scene() const { return scene_; }
 
+  // The parent object; null for a root.
   GameObject* parent() const { return parent_; }
   // Moves this object under `parent` (null: to the scene root). keepWorld keeps
   // the world pose; otherwise the local pose is kept.
   void SetParent(GameObject* parent, bool keepWorld = true);
+  // The direct children, in order: how many, one by index, and this object's own index.
   int childCount() const { return static_cast<int>(children_.size()); }
   GameObject* GetChild(int i) const;
   int siblingIndex() const;
@@ -52,15 +64,20 @@ class GameObject : public Object {
   GameObject* Find(std::string_view path) const;
   // Path from the root, for messages ("Level/KeyArea/CarPlayer").
   std::string path() const;
+  // The topmost ancestor (itself for a root).
   GameObject* root();
   bool IsChildOf(const GameObject& ancestor) const;  // itself counts
 
+  // ---------------------------------------------------------------- components
+  // Adds a component of type T and runs its lifecycle (Awake, OnEnable when active).
   template <class T>
   T* AddComponent();
   // Adds a component made elsewhere (by the type registry), running its
   // lifecycle as AddComponent does.
   Component* AddComponent(std::unique_ptr<Component> c, const TypeInfo* type, unsigned hookMask);
 
+  // The first component of type T (or derived from it) on this object, all
+  // of them, the first on it or an ancestor, and on it or its descendants.
   template <class T>
   T* GetComponent() const;
   template <class T>
@@ -72,6 +89,7 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
+  // Every component, in the order added.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Keeps the object across scene changes. The game never changes scene, so

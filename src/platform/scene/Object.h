@@ -13,6 +13,7 @@ namespace sd {
 struct Handle {
   uint32_t index = 0;  // 0 is the null handle
   uint32_t gen = 0;
+  // Whether it names nothing.
   bool isNull() const { return index == 0; }
   bool operator==(const Handle&) const = default;
 };
@@ -30,6 +31,7 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
+  // The handle that Refs to this object hold.
   Handle handle() const { return handle_; }
 
   // The live object behind a handle, or null when it has been removed.

@@ -43,11 +43,13 @@ class Ref {
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
+  // The generation-checked handle it holds.
   Handle handle() const { return handle_; }
-  Handle& handleSlot() { return handle_; }  // for loaders that fill references in place
+  // Makes it null.
   void Reset() { handle_ = {}; }
 
  private:
+  friend struct RefAccess;  // loaders fill references in place (RefAccess.h)
   T& deref() const {
     T* p = get();
     if (!p) throw NullReferenceError("null reference");

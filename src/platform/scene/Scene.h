@@ -35,6 +35,7 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
+  // ---------------------------------------------------------------- creation and removal
   // An empty, active object under `parent` (null: a root).
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
 
@@ -43,20 +44,40 @@ class Scene {
   // OnEnable. All roots are set up before the first Awake.
   std::vector<GameObject*> Adopt(std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent);
   GameObject* Adopt(std::unique_ptr<GameObject> root, GameObject* parent);
-  // The two halves of Adopt, for callers that place the trees in between.
-  std::vector<GameObject*> Attach(std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent);
-  void RunCreation(const std::vector<GameObject*>& roots);
 
   // Deferred removal: hooks stop at once, the object is freed at the end of the frame.
   void Destroy(GameObject* obj);
   void Destroy(Component* c);
 
+  // ---------------------------------------------------------------- search
   // The first active object (tree order) with this name, or by path "A/B".
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
+  // The root objects, in order.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  // ---------------------------------------------------------------- whole scene
+  // Removes everything at once (end of a run or a test).
+  void Clear();
+
+  // Observers hear deactivations and removals until they are removed.
+  void AddObserver(SceneObserver* o) { observers_.push_back(o); }
+  void RemoveObserver(SceneObserver* o);
+
+  // Runs one hook and reports anything it throws, so one faulty component
+  // never stops the frame.
+  template <class F>
+  static void Guard(Component& c, const char* hook, F&& f);
+  // Logs what a hook threw, naming the object, the component and the hook.
+  static void ReportHookError(Component& c, const char* hook, const char* what);
+
+ private:
+  // The frame loop, the instantiator, GameObject and Component reach the
+  // plumbing below through SceneAccess (SceneAccess.h).
+  friend struct SceneAccess;
+  friend class GameObject;
 
   // Frame phases, called by the frame loop.
   void RunPendingStarts();
@@ -65,25 +86,15 @@ class Scene {
   void RunLateUpdate();
   void ProcessDestroys();
 
-  // Removes everything at once (end of a run or a test).
-  void Clear();
-
-  void AddObserver(SceneObserver* o) { observers_.push_back(o); }
-  void RemoveObserver(SceneObserver* o);
+  // The two halves of Adopt, for callers that place the trees in between.
+  std::vector<GameObject*> Attach(std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent);
+  void RunCreation(const std::vector<GameObject*>& roots);
 
   // Lifecycle plumbing used by GameObject and Component.
   void OnComponentAdded(Component& c);
   void SyncActivity(GameObject& root, bool deactivated);
   void SyncComponent(Component& c);
 
-  // Runs one hook and reports anything it throws, so one faulty component
-  // never stops the frame.
-  template <class F>
-  static void Guard(Component& c, const char* hook, F&& f);
-  static void ReportHookError(Component& c, const char* hook, const char* what);
-
- private:
-  friend class GameObject;
   void AttachTree(GameObject& obj);
   void Register(Component& c);
   void AwakePass(GameObject& obj);

@@ -18,9 +18,12 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
+  // The object it belongs to.
   GameObject& gameObject() const { return *owner_; }
+  // The parent object's transform; null for a root.
   Transform* parent() const;
 
+  // ---------------------------------------------------------------- pose
   // Local pose, relative to the parent.
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
@@ -42,21 +45,31 @@ class Transform {
   void SetEulerAngles(Vec3 e) { SetRotation(math::Euler(e)); }
   void SetPositionAndRotation(Vec3 p, Quat q);
 
+  // Local to world, cached until this or a parent changes; worldToLocalMatrix is its inverse.
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+  // ---------------------------------------------------------------- directions and moves
+  // The object's +z, +x and +y axes in world space.
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 right() const { return rotation() * math::kRight; }
   Vec3 up() const { return rotation() * math::kUp; }
 
+  // Turns it so that forward points at `target`, up as near `worldUp` as it can.
   void LookAt(Vec3 target, Vec3 worldUp = math::kUp);
+  // Turns it by Euler angles about its own or the world axes.
   void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+  // Moves it by `delta` along its own or the world axes.
   void Translate(Vec3 delta, Space space = Space::Self);
 
+  // ---------------------------------------------------------------- between local and world space
+  // A local point in world space, and back.
   Vec3 TransformPoint(Vec3 p) const;
   Vec3 InverseTransformPoint(Vec3 p) const;
+  // A direction turned (not scaled) to world space, and back.
   Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
   Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+  // A vector turned and scaled to world space.
   Vec3 TransformVector(Vec3 v) const;
 
   // Bumped whenever this transform's world pose may have changed, including

@@ -31,6 +31,7 @@ class CanvasRenderer {
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
+  // Makes its GL resources; false (and why) when it cannot.
   bool Init(TextCache& text, Textures& textures, std::string* why);
 
   // Every screen canvas, into the current viewport. `pixelScale` is drawable
@@ -40,6 +41,7 @@ class CanvasRenderer {
   // `viewportHeight` is in drawable pixels.
   void DrawWorld(const Canvas& canvas, const Mat4& viewProj, float viewportHeight);
 
+  // Draw calls of the last canvas drawn.
   int drawCalls() const { return drawCalls_; }
 
  private:

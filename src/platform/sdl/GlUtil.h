@@ -24,9 +24,12 @@ class GlProgram {
   // sources get the "#version 300 es" header and float precision.
   bool Build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string* why);
   void Use() const { glUseProgram(id_); }
+  // The GL buffer, and binding it.
   GLuint id() const { return id_; }
 
+  // A uniform's location, looked up once.
   GLint Location(const char* uniform);
+  // Sets a uniform of the program in use.
   void Set(const char* u, int v) { glUniform1i(Location(u), v); }
   void Set(const char* u, float v) { glUniform1f(Location(u), v); }
   void Set(const char* u, Vec2 v) { glUniform2f(Location(u), v.x, v.y); }
@@ -49,6 +52,7 @@ class GlStreamBuffer {
   GlStreamBuffer(const GlStreamBuffer&) = delete;
   GlStreamBuffer& operator=(const GlStreamBuffer&) = delete;
 
+  // Replaces the buffer's contents, growing it when needed.
   void Upload(const void* data, size_t bytes);
   GLuint id() const { return id_; }
   void Bind() const { glBindBuffer(target_, id_); }

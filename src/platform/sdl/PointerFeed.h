@@ -16,6 +16,7 @@ namespace sd {
 
 class PointerFeed {
  public:
+  // A press, a move and a release of the pointer, in logical pixels.
   void Down(Vec2 logical);
   void Move(Vec2 logical);
   void Up(Vec2 logical);
@@ -24,6 +25,7 @@ class PointerFeed {
   // that will not come.
   void Cancel();
 
+  // Whether the pointer is held, and where it last was.
   bool held() const { return held_; }
   Vec2 position() const { return last_; }
 
@@ -42,7 +44,9 @@ class InputRecorder {
  public:
   explicit InputRecorder(std::filesystem::path file) : file_(std::move(file)) {}
 
+  // Adds one sample at a frame's time.
   void Record(double frameTime, const PointerSample& s);
+  // What it has recorded, and how many events.
   const InputScript& script() const { return script_; }
   size_t count() const { return script_.events().size(); }
 

@@ -40,6 +40,9 @@ GlBlend BlendOf(const Material& m) {
 
 bool IsLit(const Material& m) { return m.shader().family == Shader::Family::Lit; }
 
+// A negative scale on one or three axes mirrors the model.
+bool Mirrored(const Mat4& model) { return glm::determinant(Mat3(model)) < 0; }
+
 Vec4 EmissionOf(const Material& m) {
   if (!m.IsKeywordEnabled("_EMISSION")) return Vec4(0);
   return {m.emissionColor.r, m.emissionColor.g, m.emissionColor.b, 0};
@@ -234,8 +237,9 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
       Instance inst{obj.transform().localToWorldMatrix(), ToVec4(mat.color), EmissionOf(mat)};
       const GLuint tex = textures_->Get(mat.texture);
       if (blend == GlBlend::Opaque) {
-        auto [it, added] = batchIndex_.emplace(std::make_tuple(gm, IsLit(mat), tex), batches_.size());
-        if (added) batches_.push_back(Batch{gm, IsLit(mat), tex, {}});
+        const bool mirrored = Mirrored(inst.model);
+        auto [it, added] = batchIndex_.emplace(std::make_tuple(gm, IsLit(mat), tex, mirrored), batches_.size());
+        if (added) batches_.push_back(Batch{gm, IsLit(mat), tex, mirrored, {}});
         batches_[it->second].instances.push_back(inst);
       } else {
         Item item{ItemKind::Mesh};
@@ -291,6 +295,9 @@ void SceneRenderer::SetMeshUniforms(const Camera& cam) {
 
 void SceneRenderer::DrawBatch(const Batch& b) {
   glEnable(GL_CULL_FACE);
+  // A mirrored model turns its faces' winding around: its outside faces
+  // then wind counter-clockwise on screen.
+  if (b.mirrored) glFrontFace(GL_CCW);
   instanceBuffer_.Upload(b.instances.data(), b.instances.size() * sizeof(Instance));
   glBindVertexArray(b.mesh->vao);
   instanceBuffer_.Bind();
@@ -307,6 +314,7 @@ void SceneRenderer::DrawBatch(const Batch& b) {
   glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
   ++stats_.drawCalls;
   stats_.instances += int(b.instances.size());
+  if (b.mirrored) glFrontFace(GL_CW);
   glDisable(GL_CULL_FACE);
 }
 
@@ -331,7 +339,7 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
     case ItemKind::Mesh: {
       SetMeshUniforms(cam);
       SetBlend(blend);
-      Batch b{item.mesh, item.lit, item.texture, {item.instance}};
+      Batch b{item.mesh, item.lit, item.texture, Mirrored(item.instance.model), {item.instance}};
       DrawBatch(b);
       break;
     }
@@ -383,7 +391,7 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
       if (pr->renderMode == ParticleSystemRenderer::Mode::Mesh && pr->mesh) {
         GpuMesh* gm = Upload(pr->mesh);
         if (!gm) break;
-        Batch b{gm, IsLit(*pr->drawnMaterial()), 0, {}};
+        Batch b{gm, IsLit(*pr->drawnMaterial()), 0, false, {}};
         for (const Particle& p : ps->particles()) {
           const Vec3 pos = local ? Vec3(m * Vec4(p.position, 1)) : p.position;
           Mat4 model = glm::translate(Mat4(1), pos) * glm::scale(Mat4(1), Vec3(p.size));

@@ -37,6 +37,7 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+  // Makes its GL resources; false (and why) when it cannot.
   bool Init(CanvasRenderer& canvas, Textures& textures, std::string* why);
 
   // Draws into `viewport` of the current framebuffer.
@@ -50,6 +51,7 @@ class SceneRenderer {
     int particles = 0;
     int coarse = 0;       // figures drawn with a coarser mesh
   };
+  // Counts of the last Draw.
   const Stats& stats() const { return stats_; }
 
  private:
@@ -68,6 +70,7 @@ class SceneRenderer {
     GpuMesh* mesh = nullptr;
     bool lit = true;
     GLuint texture = 0;
+    bool mirrored = false;  // negative determinant: the faces wind the other way
     std::vector<Instance> instances;
   };
   enum class ItemKind { Mesh, Line, Trail, Sprite, Particles, WorldCanvas };
@@ -118,7 +121,7 @@ class SceneRenderer {
   Light light_;
   bool haveLight_ = false;
   std::vector<Batch> batches_;
-  std::map<std::tuple<GpuMesh*, bool, GLuint>, size_t> batchIndex_;
+  std::map<std::tuple<GpuMesh*, bool, GLuint, bool>, size_t> batchIndex_;
   std::vector<Item> items_;
   Stats stats_;
 };

@@ -27,11 +27,13 @@ void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  // Models are translate-rotate-scale: the inverse transpose is the model
-  // itself with each axis divided by its squared scale.
+  // The normal matrix is the inverse transpose of the model's 3x3; its
+  // cofactor matrix is that times the determinant, which the fragment
+  // shader normalises away but for its sign (negative when mirrored).
   mat3 m = mat3(model);
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vNormal = m * (aNormal / max(s2, vec3(1e-12)));
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
   vUv = aUv;
   vColor = iColor;
   vEmission = iEmission;

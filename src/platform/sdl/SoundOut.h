@@ -41,7 +41,9 @@ class SoundOut {
   void Feed(AudioSystem& system, double dt);
   void Resume();
 
+  // Frames of sound waiting in the device.
   int queuedFrames() const;
+  // Frames mixed so far, and the least and most queued ahead (diagnostics).
   int64_t renderedFrames() const { return rendered_; }
   int minLead() const { return minLead_; }
   int maxLead() const { return maxLead_; }

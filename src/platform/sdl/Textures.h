@@ -19,6 +19,7 @@ class Textures {
   Textures(const Textures&) = delete;
   Textures& operator=(const Textures&) = delete;
 
+  // Where texture files are read from.
   void SetContentRoot(std::filesystem::path root) { root_ = std::move(root); }
   // The texture of a content-relative image, or 0.
   GLuint Get(const std::string& name);

@@ -38,8 +38,10 @@ class Window {
   // `pads`. False once the player has asked to close the window.
   bool Poll(PointerFeed& feed, Controllers* pads);
 
+  // Shows or hides the mouse cursor over the window.
   void SetCursorVisible(bool visible);
 
+  // The window's size in device pixels.
   int drawableWidth() const;
   int drawableHeight() const;
   // Where the game is drawn, in drawable pixels (GL: origin bottom left).
@@ -51,6 +53,7 @@ class Window {
   void ClearBars();
   void Swap();
 
+  // The GL context's version and renderer, as the driver names them.
   const std::string& glVersion() const { return glVersion_; }
   const std::string& glRenderer() const { return glRenderer_; }
 

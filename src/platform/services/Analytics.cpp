@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Engine.h"
 #include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"
 #include "platform/services/Trace.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 
@@ -20,6 +20,7 @@ struct AnalyticsEvent {
   std::string status;  // complete only: "completed" or "skipped"
   int64_t frame = 0;
   double t = 0;
+  // The event as one JSON object, as the trace and the file hold it.
   std::string ToJson() const;
 };
 
@@ -30,8 +31,10 @@ class Analytics : public EngineSystem {
   // `saveDir` empty: events are traced and kept, but no file is written.
   explicit Analytics(std::filesystem::path saveDir = {});
 
+  // The running engine's analytics.
   static Analytics& Get();
 
+  // Starts the analytics session; initialized tells whether it has.
   void Initialize();
   bool initialized() const { return initialized_; }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Engine.h"
 #include "platform/services/Log.h"
 #include "platform/services/Trace.h"
 

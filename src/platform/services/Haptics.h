@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 
@@ -32,12 +32,15 @@ class Haptics : public EngineSystem {
  public:
   using Sink = std::function<void(HapticType)>;
 
+  // The running engine's haptics.
   static Haptics& Get();
 
+  // Plays a haptic: traced, and handed to the sink.
   void Trigger(HapticType type);
   // By name; an unknown name is reported and nothing else happens.
   void Trigger(std::string_view name);
 
+  // Where haptics go besides the trace (the desktop's pads).
   void SetSink(Sink sink) { sink_ = std::move(sink); }
   // Every feedback requested in this run, in order.
   const std::vector<HapticType>& played() const { return played_; }

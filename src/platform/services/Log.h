@@ -20,6 +20,7 @@ class Component;
 enum class LogLevel { Info, Warning, Error };
 
 namespace logfmt {
+// How a value reads in a log line.
 std::string Format(bool v);
 std::string Format(int v);
 std::string Format(long v);
@@ -51,6 +52,7 @@ void SetLogSink(LogSink sink);
 void WriteLog(LogLevel level, std::string line);
 
 inline void Log(std::string_view text) { WriteLog(LogLevel::Info, std::string(text)); }
+// Logs `text` followed by the value.
 template <class T>
 void Log(std::string_view text, const T& value) {
   WriteLog(LogLevel::Info, std::string(text) + logfmt::Format(value));

@@ -12,6 +12,7 @@ struct LogRoute {
   bool problemsToStderr = true;   // warnings and errors
 };
 
+// Sends log lines where `route` says, until ResetLogRoute.
 void RouteLog(const LogRoute& route);
 // Back to the default (warnings and errors to stderr).
 void ResetLogRoute();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Engine.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 
@@ -24,9 +24,13 @@ class Preferences : public EngineSystem {
   // The running engine's store.
   static Preferences& Get();
 
+  // Whether a key is stored.
   bool HasKey(std::string_view key) const;
+  // The stored number, or `defaultValue`.
   int GetInt(std::string_view key, int defaultValue = 0) const;
+  // Stores a number.
   void SetInt(std::string_view key, int value);
+  // Forgets a key.
   void DeleteKey(std::string_view key);
 
   // The file the values are saved in (empty: memory only).
@@ -46,6 +50,7 @@ class Preferences : public EngineSystem {
 
 // The game's spelling, over the running engine's store.
 struct PlayerPrefs {
+  // The same on the running engine's preferences.
   static bool HasKey(std::string_view key) { return Preferences::Get().HasKey(key); }
   static int GetInt(std::string_view key, int defaultValue = 0) {
     return Preferences::Get().GetInt(key, defaultValue);

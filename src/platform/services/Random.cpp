@@ -1,4 +1,5 @@
 #include "platform/services/Random.h"
+#include "platform/Engine.h"
 
 #include <chrono>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 
 namespace sd {
@@ -20,9 +20,12 @@ class Random : public EngineSystem {
  public:
   explicit Random(uint64_t seed = 1) { InitState(seed); }
 
+  // The running engine's generator.
   static Random& Get();
 
+  // Starts the sequence over from `seed`.
   void InitState(uint64_t seed);
+  // The seed it last started from.
   uint64_t seed() const { return seed_; }
 
   // min <= result < max; an empty or reversed range gives min.

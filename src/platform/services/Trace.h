@@ -43,6 +43,7 @@ struct TraceRecord {
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
+  // Takes one record; Flush writes out what is buffered.
   virtual void Write(const TraceRecord& record) = 0;
   virtual void Flush() {}
 };

@@ -43,6 +43,7 @@ class Routine {
   };
 
   Routine() = default;
+  // Whether it holds a routine, and whether that has started.
   bool valid() const { return state_ != nullptr; }
   bool started() const;
   // Started and neither finished nor stopped.
@@ -95,6 +96,7 @@ class Scheduler : public SceneObserver {
   static Scheduler& Current();
   static Scheduler* CurrentOrNull();
 
+  // Sets the frame and time that waits are measured from.
   void SetClock(int64_t frame, double time) {
     frame_ = frame;
     time_ = time;

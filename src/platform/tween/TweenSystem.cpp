@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Log.h"
 

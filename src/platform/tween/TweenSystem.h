@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 
 namespace sd {

@@ -20,6 +20,7 @@ class Button : public Component {
   static void Describe(TypeBuilder<Button>& t);
 
   bool HandlesPointer() const override { return true; }
+  // Whether a press now would click it.
   bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
   // Runs the click bindings when the button is interactable; true when it was.
   bool Click();

@@ -2,7 +2,7 @@
 // The canvas's engine system: steps graphic fades (CrossFadeAlpha) in the
 // animation phase by the frame time.
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 
 namespace sd {
 

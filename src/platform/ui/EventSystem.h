@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/PointerEventData.h"
 
@@ -28,9 +28,11 @@ class Graphic;
 
 class EventSystem : public EngineSystem {
  public:
+  // The running engine's event system; GetOrNull gives null without one.
   static EventSystem& Get();
   static EventSystem* GetOrNull();
 
+  // How far (logical pixels) a press moves before it counts as a drag.
   void SetDragThreshold(float pixels) { dragThreshold_ = pixels < 0 ? 0 : pixels; }
   float dragThreshold() const { return dragThreshold_; }
 

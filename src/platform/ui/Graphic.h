@@ -34,12 +34,14 @@ class Graphic : public Component {
   // CrossFadeAlpha(alpha, 0): at once.
   void SetAlpha(float alpha) { CrossFadeAlpha(alpha, 0); }
 
+  // The fade's current alpha, whether a fade runs, and where it ends.
   float fadeAlpha() const { return fade_; }
   bool fading() const { return fadeActive_; }
   float fadeTarget() const { return fadeActive_ ? fadeTo_ : fade_; }
   // The colour drawn: `color` with its alpha multiplied by the fade factor.
   Color drawnColor() const { return color.WithAlpha(color.a * fade_); }
 
+  // Its rect on the screen, or null.
   RectTransform* rectTransform() const;
   // The nearest canvas above (itself included), or null.
   Canvas* canvas() const;

@@ -1,4 +1,5 @@
 #include "platform/ui/Input.h"
+#include "platform/Engine.h"
 
 namespace sd {
 

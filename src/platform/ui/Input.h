@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/math/Math.h"
 
 namespace sd {
@@ -21,6 +21,7 @@ struct PointerSample {
 
 class Input : public EngineSystem {
  public:
+  // The running engine's input.
   static Input& Get();
 
   // Front ends queue samples at any time; they take effect at the next
@@ -30,7 +31,9 @@ class Input : public EngineSystem {
   // The samples of this frame, in order (the event system dispatches them).
   const std::vector<PointerSample>& frameSamples() const { return frame_; }
 
+  // Where the pointer is, in logical pixels.
   Vec2 mousePosition() const { return position_; }
+  // Whether the pointer is held, went down or went up this frame (button 0 only).
   bool GetMouseButton(int button = 0) const { return button == 0 && held_; }
   bool GetMouseButtonDown(int button = 0) const { return button == 0 && wentDown_; }
   bool GetMouseButtonUp(int button = 0) const { return button == 0 && wentUp_; }
@@ -50,7 +53,9 @@ class Input : public EngineSystem {
 
 // The game's spelling: Cursor::SetVisible(false).
 struct Cursor {
+  // Shows or hides the cursor on the desktop.
   static void SetVisible(bool visible) { Input::Get().SetCursorVisible(visible); }
+  // Whether the cursor shows.
   static bool visible() { return Input::Get().cursorVisible(); }
 };
 

@@ -18,10 +18,12 @@ class Canvas;
 // An axis-aligned rectangle: lower-left corner and size.
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
+  // Corners, centre and size of the rect.
   Vec2 min() const { return {x, y}; }
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   Vec2 size() const { return {width, height}; }
+  // Whether a point is inside (or on) the rect.
   bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
   bool operator==(const Rect&) const = default;
 };

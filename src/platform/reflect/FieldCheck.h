@@ -12,6 +12,7 @@
 
 namespace sd {
 
+// Wraps the loader of field `name`: after loading, `check` returns null or why the value is refused.
 template <class T, class F, class Check>
 void CheckField(TypeInfo& info, std::string_view name, F T::*member, Check check) {
   for (FieldInfo& f : info.fields) {

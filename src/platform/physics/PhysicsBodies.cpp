@@ -1,0 +1,206 @@
+// Bodies: their Bullet rigid body and compound, the fields pushed to it
+// each step, the gathered forces, and the poses pulled back after the step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+
+namespace sd {
+
+using namespace physics_detail;
+
+void PhysicsWorld::Impl::CreateBody(BodyEntry& b) {
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0.1f, 0.1f, 0.1f));
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserPointer(static_cast<Owner*>(&b));
+  const btTransform pose = BodyPose(*b.rb);
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  b.stamp = CleanStamp(b.rb->transform());
+  b.applied = false;
+  b.compoundDirty = true;
+}
+
+void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+  const btTransform inv = BodyPose(*b.rb).inverse();
+  b.layerBits = 0;
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    ColliderEntry& e = *b.solids[i];
+    e.childPose = inv * ColliderPose(*e.collider);
+    e.childIndex = static_cast<int>(i);
+    compound->addChildShape(e.childPose, e.shape.get());
+    b.layerBits |= 1u << e.layer;
+  }
+  b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get());
+  b.compound = std::move(compound);
+  if (!b.solids.empty()) {
+    b.body->setFriction(b.solids[0]->friction);
+    b.body->setRestitution(b.solids[0]->bounciness);
+  }
+  b.compoundDirty = false;
+}
+
+btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, float mass) const {
+  btVector3 inertia(0, 0, 0);
+  if (b.solids.empty()) {
+    btSphereShape(0.5f).calculateLocalInertia(mass, inertia);
+  } else if (b.solids.size() == 1 && NearlySame(b.solids[0]->childPose, btTransform::getIdentity())) {
+    b.solids[0]->shape->calculateLocalInertia(mass, inertia);  // exact for a lone centred shape
+  } else {
+    b.compound->calculateLocalInertia(mass, inertia);
+  }
+  return inertia;
+}
+
+void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+  const int constraints = static_cast<int>(rb.constraints);
+  const bool readd = b.compoundDirty || !b.applied || rb.isKinematic != b.kinematic;
+  const bool massChanged = readd || mass != b.mass;
+  if (readd && b.inWorld) {
+    world.removeRigidBody(&body);
+    b.inWorld = false;
+  }
+  if (b.compoundDirty) RebuildCompound(b);
+  b.kinematic = rb.isKinematic;
+  if (massChanged) {
+    b.mass = mass;
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.kinematic) {
+      body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.setMassProps(0, btVector3(0, 0, 0));
+      body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      body.setCollisionFlags(flags);
+      body.setMassProps(mass, Inertia(b, mass));
+      if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+      body.activate(true);
+    }
+    body.updateInertiaTensor();
+  }
+  if (!b.applied || constraints != b.constraints) {
+    b.constraints = constraints;
+    auto free = [&](int bit) { return (constraints & bit) ? 0.0f : 1.0f; };
+    body.setLinearFactor(btVector3(free(kFreezePositionX), free(kFreezePositionY), free(kFreezePositionZ)));
+    body.setAngularFactor(btVector3(free(kFreezeRotationX), free(kFreezeRotationY), free(kFreezeRotationZ)));
+    body.activate(true);
+  }
+  if (!b.applied || rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    // Per-second drag as Bullet's per-second damping fraction.
+    body.setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angularDrag)));
+  }
+  if (!b.inWorld) {
+    world.addRigidBody(&body, -1, -1);
+    b.inWorld = true;
+  }
+  if (massChanged || !b.applied || rb.useGravity != b.gravity) {
+    b.gravity = rb.useGravity;
+    int flags = body.getFlags();
+    body.setFlags(b.gravity ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
+    body.setGravity(b.gravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+  }
+  b.applied = true;
+
+  // The game moved the object: physics takes the new pose. A kinematic
+  // body moves there during the step; a dynamic one is put there.
+  const Transform& t = rb.transform();
+  if (t.changeStamp() != b.stamp) {
+    const btTransform pose = BodyPose(rb);
+    body.setWorldTransform(pose);
+    if (b.dynamic()) {
+      body.setInterpolationWorldTransform(pose);
+      body.activate(true);
+    }
+    world.updateSingleAabb(&body);
+    b.stamp = CleanStamp(t);
+  }
+  b.moveTargetThisStep = false;
+  if (rb.hasMoveTarget_ || rb.hasRotateTarget_) {
+    btTransform target = body.getWorldTransform();
+    if (rb.hasMoveTarget_) target.setOrigin(ToBt(rb.moveTarget_));
+    if (rb.hasRotateTarget_) target.setRotation(ToBt(rb.rotateTarget_));
+    rb.hasMoveTarget_ = rb.hasRotateTarget_ = false;
+    body.setWorldTransform(target);
+    b.moveTargetThisStep = true;
+    if (b.dynamic()) body.setInterpolationWorldTransform(target);
+    body.activate(true);
+    world.updateSingleAabb(&body);
+  }
+  if (rb.velocitySet_) {
+    body.setLinearVelocity(ToBt(rb.velocity_));
+    rb.velocitySet_ = false;
+    if (b.dynamic()) body.activate(true);
+  }
+  if (rb.angularVelocitySet_) {
+    body.setAngularVelocity(ToBt(rb.angularVelocity_));
+    rb.angularVelocitySet_ = false;
+    if (b.dynamic()) body.activate(true);
+  }
+  if (rb.sleepRequested_) {
+    rb.sleepRequested_ = false;
+    if (b.dynamic()) body.setActivationState(ISLAND_SLEEPING);
+  }
+  if (rb.wakeRequested_) {
+    rb.wakeRequested_ = false;
+    if (b.dynamic()) body.activate(true);
+  }
+}
+
+void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const Vec3 linear = rb.linearImpulse_ + rb.force_ * step + rb.acceleration_ * b.mass * step +
+                      rb.linearVelocityChange_ * b.mass;
+  const Vec3 torque = rb.angularImpulse_ + rb.torque_ * step;
+  const Vec3 spin = rb.angularVelocityChange_ + rb.angularAcceleration_ * step;
+  rb.linearImpulse_ = rb.force_ = rb.acceleration_ = rb.linearVelocityChange_ = Vec3(0);
+  rb.angularImpulse_ = rb.torque_ = rb.angularVelocityChange_ = rb.angularAcceleration_ = Vec3(0);
+  if (b.kinematic) return;
+  bool any = false;
+  if (linear != Vec3(0)) {
+    body.applyCentralImpulse(ToBt(linear));
+    any = true;
+  }
+  if (torque != Vec3(0)) {
+    body.applyTorqueImpulse(ToBt(torque));
+    any = true;
+  }
+  if (spin != Vec3(0)) {
+    body.setAngularVelocity(body.getAngularVelocity() + ToBt(spin) * body.getAngularFactor());
+    any = true;
+  }
+  if (any) body.activate(true);
+}
+
+void PhysicsWorld::Impl::PullBack() {
+  for (auto& up : bodies) {
+    BodyEntry& b = *up;
+    if (!b.inWorld) continue;
+    const bool moves = b.kinematic ? b.moveTargetThisStep : b.body->isActive();
+    if (!moves) continue;
+    const btTransform& pose = b.body->getWorldTransform();
+    Transform& t = b.rb->transform();
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b.stamp = CleanStamp(t);
+  }
+}
+
+void PhysicsWorld::Impl::SetGravity(Vec3 g) {
+  gravity = g;
+  world.setGravity(ToBt(g));
+  for (auto& b : bodies)
+    if (b->body && b->applied) {
+      b->body->setGravity(b->gravity && !b->kinematic ? ToBt(g) : btVector3(0, 0, 0));
+      if (b->dynamic()) b->body->activate(true);
+    }
+}
+
+}  // namespace sd

@@ -1,0 +1,224 @@
+// Colliders: their shapes, where they sit in Bullet (an own object, or a
+// child of their body's compound) and the sync that keeps them current.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+
+namespace sd {
+
+using namespace physics_detail;
+
+namespace {
+
+Vec3 AbsScale(Vec3 s) { return {std::abs(s.x), std::abs(s.y), std::abs(s.z)}; }
+
+ShapeKey KeyOf(const Collider& c, Vec3 scale) {
+  ShapeKey k;
+  k.kind = static_cast<int>(c.shape());
+  k.scale = scale;
+  switch (c.shape()) {
+    case ColliderShape::Box:
+      k.dims = static_cast<const BoxCollider&>(c).size;
+      break;
+    case ColliderShape::Sphere:
+      k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+      break;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+      break;
+    }
+  }
+  return k;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
+  const Vec3 s = AbsScale(k.scale);
+  switch (static_cast<ColliderShape>(k.kind)) {
+    case ColliderShape::Box: {
+      const Vec3 half = AbsScale(k.dims) * s * 0.5f;
+      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      // Bullet keeps the margin inside the box; a thin box needs a thin margin.
+      const float smallest = std::min({half.x, half.y, half.z});
+      box->setMargin(std::max(0.0f, std::min(0.04f, smallest * 0.25f)));
+      return box;
+    }
+    case ColliderShape::Sphere:
+      return std::make_unique<btSphereShape>(std::abs(k.dims.x) * std::max({s.x, s.y, s.z}));
+    case ColliderShape::Capsule: {
+      const int axis = std::clamp(static_cast<int>(k.dims.z), 0, 2);
+      const float along = s[axis];
+      const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      const float r = std::abs(k.dims.x) * across;
+      const float cyl = std::max(0.0f, std::abs(k.dims.y) * along - 2 * r);
+      if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+      return std::make_unique<btCapsuleShape>(r, cyl);
+    }
+  }
+  return std::make_unique<btSphereShape>(0.5f);
+}
+
+// Whether the collider's shape fields differ from what was built (the scale
+// is compared separately, only when the transform moved).
+bool ShapeFieldsChanged(const Collider& c, const ShapeKey& k) {
+  switch (static_cast<ColliderShape>(k.kind)) {
+    case ColliderShape::Box:
+      return c.shape() != ColliderShape::Box || static_cast<const BoxCollider&>(c).size != k.dims;
+    case ColliderShape::Sphere:
+      return c.shape() != ColliderShape::Sphere || static_cast<const SphereCollider&>(c).radius != k.dims.x;
+    case ColliderShape::Capsule: {
+      if (c.shape() != ColliderShape::Capsule) return true;
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius != k.dims.x || cap.height != k.dims.y || static_cast<float>(cap.direction) != k.dims.z;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
+  for (const GameObject* o = &c.gameObject(); o; o = o->parent())
+    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+      if (rb->entry_) return rb->entry_;
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::Place(ColliderEntry& e) {
+  Collider& c = *e.collider;
+  const Transform& t = c.transform();
+  e.trigger = c.isTrigger;
+  e.layer = c.gameObject().layer();
+  e.center = c.center;
+  e.friction = c.friction;
+  e.bounciness = c.bounciness;
+  const ShapeKey k = KeyOf(c, t.lossyScale());
+  if (!e.shape || !(k == e.key)) {
+    e.shape = MakeShape(k);
+    e.key = k;
+  }
+  const btTransform pose = ColliderPose(c);
+  if (e.body && !e.trigger) {
+    e.body->solids.push_back(&e);
+    e.body->compoundDirty = true;
+  } else {
+    if (!e.own) e.own = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *e.own;
+    obj.setCollisionShape(e.shape.get());
+    obj.setUserPointer(static_cast<Owner*>(&e));
+    int flags = obj.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                             btCollisionObject::CF_KINEMATIC_OBJECT |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj.setCollisionFlags(flags);
+    obj.setWorldTransform(pose);
+    obj.setInterpolationWorldTransform(pose);
+    obj.setFriction(e.friction);
+    obj.setRestitution(e.bounciness);
+    // Static colliders sleep: Bullet then skips them unless something awake meets them.
+    obj.forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    world.addCollisionObject(&obj, -1, -1);
+  }
+  if (e.body) e.body->members.push_back(&e);
+  e.stamp = CleanStamp(t);
+  e.placed = true;
+}
+
+void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
+  if (!e.placed) return;
+  if (e.own && e.own->getBroadphaseHandle()) world.removeCollisionObject(e.own.get());
+  if (BodyEntry* b = e.body) {
+    std::erase(b->members, &e);
+    if (std::find(b->solids.begin(), b->solids.end(), &e) != b->solids.end()) {
+      std::erase(b->solids, &e);
+      // The compound must not keep a shape that may be freed before it is rebuilt.
+      if (b->compound && e.shape) b->compound->removeChildShape(e.shape.get());
+      b->compoundDirty = true;
+    }
+  }
+  e.childIndex = -1;
+  e.placed = false;
+}
+
+void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  const btTransform pose = ColliderPose(c);
+  if (e.own) {
+    e.own->setWorldTransform(pose);
+    if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
+  } else if (BodyEntry* b = e.body) {
+    const btTransform rel = BodyPose(*b->rb).inverse() * pose;
+    if (!NearlySame(rel, e.childPose)) {
+      e.childPose = rel;
+      if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes()) {
+        b->compound->updateChildTransform(e.childIndex, rel, true);
+        if (b->inWorld) world.updateSingleAabb(b->body.get());
+      }
+    }
+  }
+  e.stamp = CleanStamp(c.transform());
+}
+
+void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {
+  bySerial.erase(e.serial);
+  e.serial = nextSerial++;
+  e.collider->serial_ = e.serial;
+  bySerial[e.serial] = &e;
+}
+
+void PhysicsWorld::Impl::EndPairs(uint32_t serial) {
+  std::erase_if(pairs, [&](const auto& kv) { return kv.second.a == serial || kv.second.b == serial; });
+}
+
+void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
+  Collider& c = *e.collider;
+  const Transform& t = *e.transform;
+  bool moved = t.changeStamp() != e.stamp;
+  if (moved) e.rehome = true;  // it may have a new parent, and so a new body
+  if (e.rehome || !e.placed) {
+    e.rehome = false;
+    BodyEntry* home = FindBody(c);
+    if (home != e.body || !e.placed) {
+      Unplace(e);
+      e.body = home;
+      Place(e);
+      return;
+    }
+  }
+  if (c.isTrigger != e.trigger) {
+    // A trigger that turns solid (or back) starts over: its pairs end
+    // without exits and are found afresh on the next step.
+    EndPairs(e.serial);
+    NewSerial(e);
+    Unplace(e);
+    Place(e);
+    return;
+  }
+  // Shape, centre, scale or layer changed: build anew (the broadphase
+  // pairs were also filtered by the old layer).
+  if (ShapeFieldsChanged(c, e.key) || c.center != e.center || e.object->layer() != e.layer ||
+      (moved && t.lossyScale() != e.key.scale)) {
+    Unplace(e);
+    Place(e);
+    return;
+  }
+  if (c.friction != e.friction || c.bounciness != e.bounciness) {
+    e.friction = c.friction;
+    e.bounciness = c.bounciness;
+    if (e.own) {
+      e.own->setFriction(e.friction);
+      e.own->setRestitution(e.bounciness);
+    } else if (e.body) {
+      e.body->compoundDirty = true;
+    }
+  }
+  if (moved) UpdatePose(e);
+}
+
+}  // namespace sd

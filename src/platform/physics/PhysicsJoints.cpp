@@ -1,0 +1,130 @@
+// Joints: made in Bullet once both bodies are in the world, re-tuned when
+// their spring changes, broken (and destroyed, after "OnJointBreak") when
+// overloaded.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace sd {
+
+using namespace physics_detail;
+
+BodyEntry* PhysicsWorld::Impl::OwnBody(const Joint& j) const {
+  for (Rigidbody* rb : j.gameObject().GetComponents<Rigidbody>())
+    if (rb->entry_) return rb->entry_;
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::Unbuild(JointEntry& je) {
+  if (!je.constraint) return;
+  world.removeConstraint(je.constraint.get());
+  je.constraint.reset();
+  je.a = je.b = nullptr;
+  je.connectedApplied = nullptr;
+  --builtJoints;
+}
+
+void PhysicsWorld::Impl::Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigidbody* connected) {
+  Joint& j = *je.joint;
+  const btTransform poseA = a.body->getWorldTransform();
+  const Vec3 anchorWorld = a.rb->transform().TransformPoint(j.anchor);
+  btTransform frameA = btTransform::getIdentity();
+  frameA.setOrigin(poseA.inverse() * ToBt(anchorWorld));
+  btTransform frameB = btTransform::getIdentity();
+  btRigidBody* rbB = &btTypedConstraint::getFixedBody();
+  if (connected && b) {
+    const Transform& tb = connected->transform();
+    if (j.autoConfigureConnectedAnchor) j.connectedAnchor = tb.InverseTransformPoint(anchorWorld);
+    const btTransform poseB = b->body->getWorldTransform();
+    frameB.setOrigin(poseB.inverse() * ToBt(tb.TransformPoint(j.connectedAnchor)));
+    frameB.setBasis(poseB.getBasis().transpose() * poseA.getBasis());
+    rbB = b->body.get();
+  } else {
+    if (j.autoConfigureConnectedAnchor) j.connectedAnchor = anchorWorld;
+    frameB.setOrigin(ToBt(j.connectedAnchor));
+    frameB.setBasis(poseA.getBasis());
+  }
+  if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *rbB, frameA, frameB);
+    for (int axis = 0; axis < 6; ++axis) c->setLimit(axis, 1, -1);  // every axis free
+    for (int axis = 0; axis < 3; ++axis) {
+      c->enableSpring(axis, true);
+      c->setStiffness(axis, std::max(0.0f, spring->spring));
+      c->setDamping(axis, std::max(0.0f, spring->damper));
+      c->setEquilibriumPoint(axis, 0);
+    }
+    je.spring = spring->spring;
+    je.damper = spring->damper;
+    je.constraint = std::move(c);
+  } else {
+    je.constraint = std::make_unique<btFixedConstraint>(*a.body, *rbB, frameA, frameB);
+  }
+  world.addConstraint(je.constraint.get(), !j.enableCollision);
+  je.a = &a;
+  je.b = b;
+  je.connectedApplied = connected;
+  ++builtJoints;
+  a.body->activate(true);
+  if (b) b->body->activate(true);
+}
+
+void PhysicsWorld::Impl::Break(JointEntry& je, std::vector<Ref<Joint>>& broken) {
+  if (je.a) je.a->body->activate(true);
+  if (je.b) je.b->body->activate(true);
+  Unbuild(je);
+  je.joint->broken_ = true;
+  je.pendingBreak = false;
+  broken.emplace_back(je.joint);
+}
+
+void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken) {
+  for (auto& up : joints) {
+    JointEntry& je = *up;
+    Joint& j = *je.joint;
+    if (j.broken_) continue;
+    BodyEntry* a = OwnBody(j);
+    Rigidbody* connected = j.connectedBody.get();
+    BodyEntry* b = connected ? connected->entry_ : nullptr;
+    // A joint whose connected body has been removed holds to nothing, not to the world.
+    const bool partnerGone = !connected && !j.connectedBody.handle().isNull();
+    const bool ready = a && a->inWorld && !partnerGone && (!connected || (b && b->inWorld)) && a != b;
+    if (je.constraint && (!ready || a != je.a || b != je.b || connected != je.connectedApplied)) Unbuild(je);
+    if (!je.constraint && ready) Build(je, *a, b, connected);
+    if (!je.constraint) continue;
+    if (j.breakForce <= 0 || j.breakTorque <= 0) {
+      Break(je, broken);  // a break force of 0 gives way at once, whatever the load
+      continue;
+    }
+    const float limit = std::min(j.breakForce, j.breakTorque);
+    je.constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * step : SIMD_INFINITY);
+    if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
+      if (spring->spring != je.spring || spring->damper != je.damper) {
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(je.constraint.get());
+        for (int axis = 0; axis < 3; ++axis) {
+          c->setStiffness(axis, std::max(0.0f, spring->spring));
+          c->setDamping(axis, std::max(0.0f, spring->damper));
+        }
+        je.spring = spring->spring;
+        je.damper = spring->damper;
+      }
+    }
+  }
+}
+
+void PhysicsWorld::Impl::NotifyBroken(std::vector<Ref<Joint>>& broken) {
+  for (auto& r : broken) {
+    Joint* j = r.get();
+    if (!j) continue;
+    const Value arg(j->breakForce);
+    SendMessage(j->gameObject(), "OnJointBreak", std::span<const Value>(&arg, 1));
+    if (Scene* s = j->gameObject().scene()) s->Destroy(j);
+  }
+}
+
+}  // namespace sd
