@@ -264,8 +264,21 @@ struct PhysicsWorld::Impl {
     std::vector<ContactData> contacts;  // for collisions
   };
 
+  // Bullet's dispatcher, which hands trigger pairs to the world: they are
+  // decided by overlap alone, with no contact points.
+  struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
+    Impl* impl;
+  };
+
+  // A trigger pair found touching in the step's dispatch (a on Bullet's body0 side).
+  struct Touch {
+    ColliderEntry* a;
+    ColliderEntry* b;
+  };
+
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -277,6 +290,9 @@ struct PhysicsWorld::Impl {
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
   std::unordered_map<uint64_t, Pair> pairs;
+  std::vector<Touch> touches;  // this step's touching trigger pairs
+  std::vector<Ref<Component>> listeners;  // scratch for contact events
+  int telling = 0;                        // contact events being told (nested: own scratch)
   uint32_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
@@ -324,7 +340,13 @@ struct PhysicsWorld::Impl {
   void Step(float step);
 
   // ---------------------------------------------------------------- contacts (PhysicsContacts.cpp)
+  // Bullet's near phase: trigger pairs are tested for overlap here, every
+  // other pair goes to Bullet's contact algorithms.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
   void DeliverContacts();
+  template <class Hook>
+  void Tell(const Ref<Collider>& self, const Ref<Collider>& other, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;
   void SendTrigger(const Pair& pr, void (Component::*hook)(Collider&), const char* name);
   void SendCollision(const Enter& en);

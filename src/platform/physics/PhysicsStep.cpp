@@ -44,6 +44,7 @@ void PhysicsWorld::Impl::Step(float step) {
   }
   std::vector<Ref<Joint>> broken;
   SyncJoints(step, broken);
+  touches.clear();
   world.stepSimulation(step, 0, step);
   ++steps;
   PullBack();

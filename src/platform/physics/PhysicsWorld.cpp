@@ -20,6 +20,7 @@ using namespace physics_detail;
 PhysicsWorld::Impl::Impl() {
   filter.impl = this;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  dispatcher.setNearCallback(&Impl::NearCallback);
   // Static colliders have their bounds refreshed when they move, not every step.
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(gravity));
