@@ -74,8 +74,13 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
   // A touching pair stays while it is within Bullet's contact breaking
   // threshold of the two objects, as a contact point would; a new pair must
   // come within kEnterDistance.
-  const float keep = static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                                 o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
+  float keep = -1;  // worked out for the first pair that needs it
+  auto keepOf = [&] {
+    if (keep < 0)
+      keep = static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                         o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
+    return keep;
+  };
   ForEachCollider(o0, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa) {
     ForEachCollider(o1, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb) {
       if (&a == &b || (!a.trigger && !b.trigger)) return;
@@ -85,7 +90,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
         if (known) touches.push_back({&a, &b});
         return;
       }
-      if (ShapeGap(sa, pa, sb, pb) <= (known ? keep : kEnterDistance)) touches.push_back({&a, &b});
+      if (ShapeGap(sa, pa, sb, pb) <= (known ? keepOf() : kEnterDistance)) touches.push_back({&a, &b});
     });
   });
 }
