@@ -327,7 +327,7 @@ TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
 TEST(Contacts, TriggerPairsEndTheStepTheirShapesPart) {
   // A long volume turned across the world axes, as a floor on a bending track
   // is, and a small trigger leaving it along its length, one unit a step.
-  // Bullet's box-box contacts linger after such boxes part; the overlap does not.
+  // The pair ends on the very step the shapes part.
   test::TestWorld w;
   std::vector<std::string> log;
   const Quat turn = glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0));

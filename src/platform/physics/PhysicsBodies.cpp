@@ -97,7 +97,11 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     // Per-second drag as Bullet's per-second damping fraction.
     body.setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angularDrag)));
   }
-  if (!b.inWorld) {
+  b.parked = b.kinematic && b.solids.empty() && !b.jointed;
+  if (b.parked && b.inWorld) {
+    world.removeRigidBody(&body);
+    b.inWorld = false;
+  } else if (!b.parked && !b.inWorld) {
     world.addRigidBody(&body, -1, -1);
     b.inWorld = true;
   }
@@ -119,7 +123,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
     }
-    world.updateSingleAabb(&body);
+    if (b.inWorld) world.updateSingleAabb(&body);
     b.stamp = CleanStamp(t);
   }
   b.moveTargetThisStep = false;
@@ -132,7 +136,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     b.moveTargetThisStep = true;
     if (b.dynamic()) body.setInterpolationWorldTransform(target);
     body.activate(true);
-    world.updateSingleAabb(&body);
+    if (b.inWorld) world.updateSingleAabb(&body);
   }
   if (rb.velocitySet_) {
     body.setLinearVelocity(ToBt(rb.velocity_));
@@ -183,7 +187,7 @@ void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
 void PhysicsWorld::Impl::PullBack() {
   for (auto& up : bodies) {
     BodyEntry& b = *up;
-    if (!b.inWorld) continue;
+    if (!b.inWorld && !b.parked) continue;
     const bool moves = b.kinematic ? b.moveTargetThisStep : b.body->isActive();
     if (!moves) continue;
     const btTransform& pose = b.body->getWorldTransform();

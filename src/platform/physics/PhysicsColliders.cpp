@@ -123,16 +123,38 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     obj.setRestitution(e.bounciness);
     // Static colliders sleep: Bullet then skips them unless something awake meets them.
     obj.forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world.addCollisionObject(&obj, -1, -1);
+    if (e.body)
+      world.addCollisionObject(&obj, -1, -1);
+    else
+      AddStatic(obj);
   }
   if (e.body) e.body->members.push_back(&e);
   e.stamp = CleanStamp(t);
   e.placed = true;
 }
 
+void PhysicsWorld::Impl::AddStatic(btCollisionObject& obj) {
+  btVector3 lo, hi;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  obj.setBroadphaseHandle(
+      broadphase.createProxy(lo, hi, obj.getCollisionShape()->getShapeType(), &obj, -1, -1, &dispatcher));
+}
+
+void PhysicsWorld::Impl::RemoveStatic(btCollisionObject& obj) {
+  btBroadphaseProxy* proxy = obj.getBroadphaseHandle();
+  broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+  broadphase.destroyProxy(proxy, &dispatcher);
+  obj.setBroadphaseHandle(nullptr);
+}
+
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
   if (!e.placed) return;
-  if (e.own && e.own->getBroadphaseHandle()) world.removeCollisionObject(e.own.get());
+  if (e.own && e.own->getBroadphaseHandle()) {
+    if (e.own->getWorldArrayIndex() >= 0)
+      world.removeCollisionObject(e.own.get());
+    else
+      RemoveStatic(*e.own);
+  }
   if (BodyEntry* b = e.body) {
     std::erase(b->members, &e);
     if (std::find(b->solids.begin(), b->solids.end(), &e) != b->solids.end()) {

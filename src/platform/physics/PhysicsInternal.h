@@ -188,6 +188,10 @@ struct BodyEntry : Owner {
   std::vector<ColliderEntry*> solids;    // in compound child order
   std::vector<ColliderEntry*> members;   // every collider that belongs to it
   bool inWorld = false;
+  // Kept out of Bullet's world: a kinematic body with no solid collider and
+  // no joint has nothing for Bullet to do (its triggers are objects of their own).
+  bool parked = false;
+  bool jointed = false;  // a joint uses it (worked out each sync)
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
@@ -314,6 +318,10 @@ struct PhysicsWorld::Impl {
   void Place(ColliderEntry& e);
   void Unplace(ColliderEntry& e);
   void UpdatePose(ColliderEntry& e);
+  // Static colliders live in the broadphase alone, outside Bullet's list of
+  // objects, so that Bullet's per-object passes of each step never see them.
+  void AddStatic(btCollisionObject& obj);
+  void RemoveStatic(btCollisionObject& obj);
   void NewSerial(ColliderEntry& e);
   void EndPairs(uint32_t serial);  // without exit events
   void SyncCollider(ColliderEntry& e);

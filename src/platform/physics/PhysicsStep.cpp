@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace sd {
@@ -32,6 +33,12 @@ void PhysicsWorld::Impl::Sync() {
     std::swap(fresh[i - 1], fresh[seed % i]);
   }
   for (ColliderEntry* e : fresh) SyncCollider(*e);
+  // A body a joint uses stays in Bullet's world, whatever it carries.
+  for (auto& b : bodies) b->jointed = false;
+  for (auto& je : joints) {
+    if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
+    if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
+  }
   for (auto& b : bodies) SyncBody(*b);
 }
 

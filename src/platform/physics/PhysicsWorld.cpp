@@ -33,7 +33,12 @@ PhysicsWorld::Impl::~Impl() {
     j->joint->entry_ = nullptr;
   }
   for (auto& e : colliders) {
-    if (e->own && e->own->getBroadphaseHandle()) world.removeCollisionObject(e->own.get());
+    if (e->own && e->own->getBroadphaseHandle()) {
+      if (e->own->getWorldArrayIndex() >= 0)
+        world.removeCollisionObject(e->own.get());
+      else
+        RemoveStatic(*e->own);
+    }
     e->collider->entry_ = nullptr;
     e->collider->serial_ = 0;
   }
