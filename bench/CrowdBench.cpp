@@ -25,15 +25,15 @@ namespace {
 
 const fs::path kGameContent = fs::path(STACKDASH_SOURCE_DIR) / "content";
 
-// A dancing figure: an animator swaying its body, and a trigger sphere on a child.
+// A dancing figure: an animator playing "HipHopSway" at its own speed, and a
+// trigger sphere on a child. The sway itself is drawn (the state moves no
+// object), as 5,600 figures must be cheap to animate.
 constexpr const char* kDancerStandIn = R"({
   "name": "Dancer",
   "components": [
     { "type": "Animator", "defaultState": "HipHopSway",
       "parameters": [ {"name": "DanceSpeed", "value": 1} ],
-      "states": [ { "name": "HipHopSway", "length": 1, "loop": true, "speedParameter": "DanceSpeed",
-        "tracks": [ { "path": "Body", "property": "rotation",
-          "keys": [ {"t": 0, "value": [0, -15, 0]}, {"t": 0.5, "value": [0, 15, 0]}, {"t": 1, "value": [0, -15, 0]} ] } ] } ] } ],
+      "states": [ { "name": "HipHopSway", "length": 1, "loop": true, "speedParameter": "DanceSpeed" } ] } ],
   "children": [
     { "name": "Body", "position": [0, 1, 0], "components": [ { "type": "MeshRenderer", "mesh": "Capsule" } ] },
     { "name": "Trigger", "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": 1.5, "center": [0, 1, 0] } ] } ] })";
