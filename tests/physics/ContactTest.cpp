@@ -390,3 +390,50 @@ TEST(Contacts, TriggerOverlapOfEachShapePair) {
       EXPECT_EQ(log, (std::vector<std::string>{"Mover enter Fixed", "Mover exit Fixed"}));
     }
 }
+
+TEST(Contacts, WatchedCollidersFollowEveryKindOfChange) {
+  // The world syncs only colliders that moved or changed: a move through a
+  // grandparent, a new parent that is a body, a layer and a size change must
+  // all still reach it.
+  test::TestWorld w;
+  std::vector<std::string> log;
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  GameObject* volume = Box(w.scene(), "Volume", {0, 0, 20}, {4, 4, 4}, true);
+  GameObject* cart = w.scene().CreateObject("Cart");
+  AddBody(cart, true);
+  GameObject* holder = w.scene().CreateObject("Holder");
+  GameObject* arm = w.scene().CreateObject("Arm", holder);
+  GameObject* probe = Box(w.scene(), "Probe", {0, 0, 0}, {1, 1, 1}, true, arm);
+  Listen(probe, log);
+  world.Step(0.02f);
+  ASSERT_TRUE(log.empty());
+
+  probe->SetParent(cart);  // it now rides on the cart's body
+  world.Step(0.02f);
+  cart->transform().SetPosition({0, 0, 20});
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe enter Volume"});
+
+  log.clear();
+  probe->SetParent(arm);  // back under the holder, moved away with it
+  holder->transform().SetPosition({0, 0, -50});
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe exit Volume"});
+
+  log.clear();
+  probe->SetParent(cart, false);  // riding the body again
+  probe->transform().SetLocalPosition({0, 0, 14});  // at z 34, apart from the volume (18 to 22)
+  world.Step(0.02f);
+  EXPECT_TRUE(log.empty());
+  probe->GetComponent<BoxCollider>()->size = {1, 1, 30};  // 19 to 49: into the volume
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe enter Volume"});
+
+  log.clear();
+  world.SetLayersCollide(0, 5, false);
+  probe->SetLayer(5);  // a layer that does not meet the volume's: it leaves
+  world.Step(0.02f);
+  probe->SetLayer(0);
+  world.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"Probe exit Volume", "Probe enter Volume"}));
+}

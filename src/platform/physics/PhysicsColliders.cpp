@@ -84,9 +84,38 @@ bool ShapeFieldsChanged(const Collider& c, const ShapeKey& k) {
 
 BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
   for (const GameObject* o = &c.gameObject(); o; o = o->parent())
-    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-      if (rb->entry_) return rb->entry_;
+    for (const auto& comp : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_) return rb->entry_;
   return nullptr;
+}
+
+void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
+  Transform& t = e.collider->transform();
+  auto& rec = moveRecords[&t];
+  if (!rec) {
+    rec = std::make_unique<MoveRecord>();
+    rec->impl = this;
+    rec->transform = &t;
+    t.SetMoveWatch(rec.get());
+  }
+  rec->colliders.push_back(&e);
+}
+
+void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
+  auto it = moveRecords.find(e.transform);
+  if (it == moveRecords.end()) return;
+  MoveRecord& rec = *it->second;
+  std::erase(rec.colliders, &e);
+  if (!rec.colliders.empty()) return;
+  if (rec.transform->moveWatch() == &rec) rec.transform->SetMoveWatch(nullptr);
+  if (rec.queued) std::erase(movedRecords, &rec);
+  moveRecords.erase(it);
+}
+
+bool PhysicsWorld::Impl::FieldsChanged(const ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  return e.rehome || c.isTrigger != e.trigger || ShapeFieldsChanged(c, e.key) || c.center != e.center ||
+         c.friction != e.friction || c.bounciness != e.bounciness;
 }
 
 void PhysicsWorld::Impl::Place(ColliderEntry& e) {
@@ -202,9 +231,11 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   Collider& c = *e.collider;
   const Transform& t = *e.transform;
   bool moved = t.changeStamp() != e.stamp;
-  if (moved) e.rehome = true;  // it may have a new parent, and so a new body
+  // A moved collider may have a new parent, and so a new body.
+  if (moved && e.homedVersion != GameObject::hierarchyVersion()) e.rehome = true;
   if (e.rehome || !e.placed) {
     e.rehome = false;
+    e.homedVersion = GameObject::hierarchyVersion();
     BodyEntry* home = FindBody(c);
     if (home != e.body || !e.placed) {
       Unplace(e);

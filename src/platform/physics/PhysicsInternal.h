@@ -165,6 +165,7 @@ struct ColliderEntry : Owner {
   BodyEntry* body = nullptr;     // the body it belongs to; null: static
   bool placed = false;           // built into Bullet (own object or compound child)
   bool rehome = true;            // look for its body again at the next sync
+  uint64_t homedVersion = 0;     // the scene's hierarchy version when its body was last looked for
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
   int childIndex = -1;           // in the body's compound, for solid colliders of a body
@@ -289,7 +290,23 @@ struct PhysicsWorld::Impl {
   Filter filter;
   btEmptyShape emptyShape;
 
+  // What a transform with colliders tells the world when it moves: its
+  // colliders are synced at the next step, and only those that moved are.
+  struct MoveRecord final : Transform::MoveWatch {
+    Impl* impl = nullptr;
+    Transform* transform = nullptr;
+    std::vector<ColliderEntry*> colliders;
+    bool queued = false;
+    void Moved() override {
+      if (queued) return;
+      queued = true;
+      impl->movedRecords.push_back(this);
+    }
+  };
+
   physics_detail::EntryList<ColliderEntry> colliders;
+  std::unordered_map<const Transform*, std::unique_ptr<MoveRecord>> moveRecords;
+  std::vector<MoveRecord*> movedRecords;  // told since the last sync
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
@@ -325,6 +342,11 @@ struct PhysicsWorld::Impl {
   void NewSerial(ColliderEntry& e);
   void EndPairs(uint32_t serial);  // without exit events
   void SyncCollider(ColliderEntry& e);
+  // Whether a collider's own fields differ from what was applied (its
+  // transform is watched instead).
+  static bool FieldsChanged(const ColliderEntry& e);
+  void Watch(ColliderEntry& e);
+  void Unwatch(ColliderEntry& e);
 
   // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
   void CreateBody(BodyEntry& b);

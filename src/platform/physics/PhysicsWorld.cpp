@@ -46,6 +46,8 @@ PhysicsWorld::Impl::~Impl() {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->rb->entry_ = nullptr;
   }
+  for (auto& [t, rec] : moveRecords)
+    if (rec->transform->moveWatch() == rec.get()) rec->transform->SetMoveWatch(nullptr);
   joints.clear();
   colliders.clear();
   bodies.clear();
@@ -129,6 +131,7 @@ void PhysicsWorld::Add(Collider& c) {
   e->transform = &c.transform();
   ColliderEntry& ref = impl_->colliders.Add(std::move(e));
   impl_->NewSerial(ref);
+  impl_->Watch(ref);
   c.entry_ = &ref;
 }
 
@@ -139,6 +142,7 @@ void PhysicsWorld::Remove(Collider& c) {
   impl_->EndPairs(e->serial);
   impl_->Unplace(*e);
   impl_->bySerial.erase(e->serial);
+  impl_->Unwatch(*e);
   c.entry_ = nullptr;
   c.serial_ = 0;
   impl_->colliders.Remove(*e);
