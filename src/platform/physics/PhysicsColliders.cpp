@@ -114,8 +114,21 @@ void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
 
 bool PhysicsWorld::Impl::FieldsChanged(const ColliderEntry& e) {
   const Collider& c = *e.collider;
-  return e.rehome || c.isTrigger != e.trigger || ShapeFieldsChanged(c, e.key) || c.center != e.center ||
-         c.friction != e.friction || c.bounciness != e.bounciness;
+  if (e.rehome || c.isTrigger != e.trigger || c.center != e.center || c.friction != e.friction ||
+      c.bounciness != e.bounciness)
+    return true;
+  // A collider's kind never changes: the shape it was built with says which fields to compare.
+  switch (static_cast<ColliderShape>(e.key.kind)) {
+    case ColliderShape::Box:
+      return static_cast<const BoxCollider&>(c).size != e.key.dims;
+    case ColliderShape::Sphere:
+      return static_cast<const SphereCollider&>(c).radius != e.key.dims.x;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius != e.key.dims.x || cap.height != e.key.dims.y || static_cast<float>(cap.direction) != e.key.dims.z;
+    }
+  }
+  return true;
 }
 
 void PhysicsWorld::Impl::Place(ColliderEntry& e) {
