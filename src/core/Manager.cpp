@@ -103,6 +103,8 @@ void Manager::ResetLevelState() {
   allowShot = false;
   lockedColorPercent = 0;
   tapReg = 0;
+  // A tap of an earlier level must not keep the HUD's colour flashing frozen.
+  regTap = false;
   colorPercent = 0;
   finishedLinePassed = false;
   isSearching = false;
@@ -110,6 +112,8 @@ void Manager::ResetLevelState() {
   starsInPlay = 3;
   starsPickedUp = 0;
   loopComplete = false;
+  blocksCount = 0;
+  blocksMatched = 0;
 }
 
 }  // namespace game

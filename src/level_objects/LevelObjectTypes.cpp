@@ -1,13 +1,24 @@
 #include "level_objects/LevelObjectTypes.h"
 
+#include "level_objects/BeachBallController.h"
 #include "level_objects/BrickController.h"
+#include "level_objects/CrowdRemoverController.h"
+#include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
+#include "level_objects/RoadCell.h"
+#include "level_objects/StackChecks.h"
+#include "level_objects/StackObjects.h"
+#include "level_objects/ScorePadsGen.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
 
 void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, BrickController, PotController);
+  SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
+              BarrierPenisCont, PushEnController, EnPusher);
+  RegisterStackChecks();
+  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
 }
 
 }  // namespace game

@@ -16,6 +16,8 @@
 #include "platform/services/Log.h"
 #include "platform/services/Trace.h"
 #include "platform/tween/Tween.h"
+#include "runner/MoveablePlayer.h"
+#include "runner/SpreadCont.h"
 
 namespace game {
 
@@ -42,9 +44,11 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   // Everything a binding, path trigger, animation event or delayed call may name.
   SD_OPS(t, StartPlayer, GenSpawner, ChangeTriggerGroup, RestartWalk, WinchBack, SetUnfollow, JumpFalse, Accelerate,
          DeAccelerate, EnterMud, ExitMud, RoteCar, PointerDown, DragPlayerNew, PointerUp, LetterTriggerHit,
-         BridgeTrigger, RestartPlayer, Finished);
+         BridgeTrigger, Finished);
   SD_OPS(t, FinishDelayRout);
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
+  DescribeStack(t);
+  DescribePeople(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -57,6 +61,7 @@ void CarPlayer::Awake() {
     DragOffsetRout = StartRoutine(DragOffsetRoutine());
   }
   if (isMain && charAnimator) charAnimator->SetFloat("RunSpeed", 0);
+  StackAwake();
 }
 
 // ------------------------------------------------------------------ the path follower
@@ -82,6 +87,7 @@ float CarPlayer::OffsetY() const { return offset->GetOffset(0).y; }
 
 void CarPlayer::StartPlayer() {
   M().allowYcam = false;
+  if (spreadCont) spreadCont->rotateTrue = true;
   hasStarted = true;
   dragOn = true;
   isFollowing = true;
@@ -111,6 +117,7 @@ void CarPlayer::SpeedRule(float tilt) {
   if (isFollowing && isMain) M().currentPercent = sp->progress();
   const float b = sd::math::RoundToEven(tilt);
   float speed = FollowSpeed();
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   if (b < lastAngleAm)
     speed -= 0.2f * b;
   else if (b > lastAngleAm)
@@ -118,6 +125,7 @@ void CarPlayer::SpeedRule(float tilt) {
   else
     speed = runSpeed;
   SetFollowSpeed(speed);
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   lastAngleAm = b;
 }
 
@@ -155,20 +163,6 @@ void CarPlayer::DragOffsetTick() {
       t.SetEulerAngles({carContAngleX, t.eulerAngles().y, 0});
     }
   }
-}
-
-// The end of a climb: back to running, then down by one step less than the
-// climb's first lift.
-void CarPlayer::RestartPlayer() { StartRoutine(RestartPlayerRout()); }
-
-sd::Routine CarPlayer::RestartPlayerRout() {
-  co_await sd::Wait(0);
-  M().cameraStarted = true;
-  co_await sd::Wait(0);
-  if (charAnimator) charAnimator->Play("JoggingBox");
-  SetFollowSpeed(runSpeed);
-  co_await sd::Wait(0.2f);
-  WriteOffsetY(OffsetY() - 4.7f);
 }
 
 // ------------------------------------------------------------------ small operations
@@ -238,7 +232,9 @@ void CarPlayer::DragPlayerNew(float xDiff, float yDiff) {
   o.x = offSetXCounter;
   WriteOffset(o);
   carContAngleY = xDiff * 3.4f;
-  offSetYCounter = lastOffSetCounterY + yDiff;
+  // A climb or a drop owns the vertical counter while it runs: steering
+  // during one must not undo it.
+  if (!goingUp && !goingDown) offSetYCounter = lastOffSetCounterY + yDiff;
   if (aimerCont) {
     const float a = aimerCont->transform().eulerAngles().x;
     const sd::Vec3 aim{-a, -carContAngleY, 0};
@@ -300,6 +296,10 @@ void CarPlayer::FallOffEdgeDeath() {
   if (AudioManager* a = Audio()) a->PlayDelay("StarVoiceYell", 0.2f);
   M().allowShot = false;
   M().cameraStarted = false;
+  // A fall during a climb or a barrier drop falls: neither may lift the
+  // runner back to its height.
+  goingUp = false;
+  goingDown = false;
   offSetYCounter = OffsetY();
   StartRoutine(FallRout());
   StartRoutine(FinishDelayRout());
@@ -344,6 +344,12 @@ void CarPlayer::BrickStop() {
     t.SetLocalPosition(p);
   }
   M().allowShot = false;
+  if (spreadCont) spreadCont->rotateTrue = false;
+  // The carried people are freed whatever the level director does with the
+  // ending. EndSeq takes each out of the list: walk a copy.
+  const std::vector<sd::Ref<MoveablePlayer>> people = M().allPpl;
+  for (const sd::Ref<MoveablePlayer>& p : people)
+    if (p) p->EndSeq();
   Finished(!crossedBonus, false);
 }
 

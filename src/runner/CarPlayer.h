@@ -10,9 +10,10 @@
 // the result to the level director through the KeyArea on the runner's parent.
 //
 // References to components of mechanics that are not part of this build yet
-// (egg, block carrier, people container, pen, lasers, shape capture, wheels)
+// (people container, pen, lasers, shape capture, wheels)
 // are added with those mechanics.
 
+#include <memory>
 #include <string>
 
 #include "platform/math/Math.h"
@@ -22,6 +23,7 @@
 
 namespace sd {
 class Animator;
+class Material;
 class ParticleSystem;
 class PathFollower;
 class PathOffset;
@@ -33,8 +35,13 @@ class TypeBuilder;
 
 namespace game {
 
+class BoxCarrierCont;
+class EggCont;
 class KeyArea;
+class PushEnController;
+class MoveablePlayer;
 class SlingController;
+class SpreadCont;
 
 class CarPlayer : public sd::Component {
  public:
@@ -134,7 +141,6 @@ class CarPlayer : public sd::Component {
   // ---- contacts
   void LetterTriggerHit();
   void BridgeTrigger();
-  void RestartPlayer();
 
   // ---- endings
   void Finished(bool fail, bool winchOn);
@@ -157,11 +163,57 @@ class CarPlayer : public sd::Component {
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
 
+  // ---- carried people and crowd finish
+  sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people
+  void HitPickupPerson(MoveablePlayer* hitPerson);
+  void SetBallZero();
+  void DumpRow();
+  void EndOfDump();
+  void StartDive(float amIs);
+  void StartMainDive(float amIs);
+  void BeachBallPause();
+  void BeachBallHit();
+  void CrowdJumpHit(float bbHeight, bool goingDownBall);
+  static void DescribePeople(sd::TypeBuilder<CarPlayer>& t);
+
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
+  // ---- block stack
+  // The letter stack, climbs, gates, caps, barriers and push blocks
+  // (runner/CarPlayerStack.cpp). On a second runner these leave the
+  // player's camera and input flags alone.
+  sd::Ref<BoxCarrierCont> boxCarrier;         // set in the template
+  sd::Ref<EggCont> eggCont;                   // set in the template
+  sd::Ref<sd::Component> lasersController0;   // the tool rig's laser holder; may stay empty
+
+  void ClimbTriggerHit(int blocksAm);
+  void RestartPlayer();
+  void MultiGateHit(int amIs);
+  void CapsHit(std::shared_ptr<sd::Material> capsMat, int colorIs);
+  void BarrierDrop(float dist);
+  void BarrierClear(float dist);
+  void BarrierClearEnd(float dist);
+  void BarrierDeath();
+  void Straighten();
+  void HitBarrier(sd::GameObject* blockIs, PushEnController* pec);
+  void HitBack(CarPlayer* other);
+  void ReleaseBarrier();
+  // An ending has been accepted or is under way (the level director took
+  // one, the brick wall stopped the runner, it fell or died at a barrier):
+  // nothing reopens input or the camera any more.
+  bool LevelOver() const;
+
  private:
-  sd::Routine FallRout();
+  static void DescribeStack(sd::TypeBuilder<CarPlayer>& t);
+  void StackAwake();
   sd::Routine RestartPlayerRout();
+  void CallLasers(const char* op, float dist);
+  // ---- end block stack
+
+ private:
+  sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
+  sd::Routine BeachBallFallRout();
+  sd::Routine FallRout();
   sd::Routine CameraBackRout();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;
