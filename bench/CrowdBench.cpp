@@ -16,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Random.h"
 
 using namespace sd;
@@ -121,10 +122,19 @@ GameObject* Sweeper(Scene& s) {
   return sweeper;
 }
 
-// People in their container, packed in a disc (a sunflower spiral about 1.4
-// apart, so neighbours' capsules of radius 0.6 just miss each other).
-GameObject* People(World& w, int count) {
-  GameObject* container = w.scene().CreateObject("PeopleContainer");
+// The runner the people ride on, as the game has it: an object named
+// "CarPlayer" with the runner's component when the game registers one (people
+// look for it above themselves).
+GameObject* Runner(World& w) {
+  GameObject* runner = w.scene().CreateObject("CarPlayer");
+  if (const TypeInfo* t = TypeRegistry::Get().Find("CarPlayer")) TypeRegistry::Get().AddComponent(*runner, *t);
+  return runner;
+}
+
+// People in their container under the runner, packed in a disc (a sunflower
+// spiral about 1.4 apart, so neighbours' capsules of radius 0.6 just miss).
+GameObject* People(World& w, int count, GameObject* runner) {
+  GameObject* container = w.scene().CreateObject("PeopleContainer", runner);
   for (int i = 0; i < count; ++i) {
     const float r = 0.8f * std::sqrt(static_cast<float>(i) + 0.5f), a = static_cast<float>(i) * 2.39996323f;
     Instantiate(*w.proto, container, Vec3(std::cos(a) * r, 0, std::sin(a) * r), Quat(1, 0, 0, 0));
@@ -176,9 +186,10 @@ BENCHMARK(BM_DancerFieldSteadyFrame)->Unit(benchmark::kMicrosecond);
 static void BM_People2000CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);
   World w(src);
+  GameObject* runner = Runner(w);
   w.engine->Frame();
   for (auto _ : state) {
-    GameObject* container = People(w, 2000);
+    GameObject* container = People(w, 2000, runner);
     w.engine->Frame();
     state.PauseTiming();
     Destroy(container);
@@ -193,7 +204,7 @@ BENCHMARK(BM_People2000CreationFrame)->Unit(benchmark::kMillisecond);
 static void BM_People2000SpinningFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);
   World w(src);
-  GameObject* container = People(w, 2000);
+  GameObject* container = People(w, 2000, Runner(w));
   w.engine->RunFrames(5);
   float angle = 0;
   for (auto _ : state) {
