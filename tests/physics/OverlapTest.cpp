@@ -1,5 +1,6 @@
 // The shape gaps trigger pairs are decided by: each shape pair's own test
-// against GJK, or against sampled points for boxes, on random poses.
+// against GJK for round shapes, and against brute force where a box is one
+// side (GJK, in Bullet, misjudges some box poses), on random poses.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,20 +21,16 @@ btTransform RandomPose(std::mt19937& rng, float spread) {
 }  // namespace
 
 TEST(ShapeGap, RoundShapesAgreeWithGjk) {
-  // Spheres and capsules have exact tests of their own; boxes (with Bullet's
-  // margin, which GJK rounds their edges by) come close, never farther.
+  // Spheres and capsules have exact tests of their own; GJK is exact for
+  // them too (their cores are points and segments).
   btSphereShape sphere(0.7f);
   btCapsuleShape capsule(0.4f, 1.6f);
   btCapsuleShapeZ capsuleZ(0.6f, 0.5f);
-  btBoxShape box(btVector3(0.5f, 1.0f, 2.0f));
-  const btConvexShape* shapes[] = {&sphere, &capsule, &capsuleZ, &box};
+  const btConvexShape* shapes[] = {&sphere, &capsule, &capsuleZ};
   std::mt19937 rng(7);
   int overlapping = 0, apart = 0;
   for (const btConvexShape* a : shapes)
-    for (const btConvexShape* b : shapes) {
-      const bool boxes = a == &box && b == &box;
-      if (boxes) continue;  // below
-      const bool withBox = a == &box || b == &box;
+    for (const btConvexShape* b : shapes)
       for (int i = 0; i < 300; ++i) {
         const btTransform pa = RandomPose(rng, 3);
         const btTransform pb = RandomPose(rng, 3);
@@ -45,12 +42,57 @@ TEST(ShapeGap, RoundShapesAgreeWithGjk) {
           continue;
         }
         ++apart;
-        ASSERT_LE(gap, gjk + 1e-3f);
-        ASSERT_NEAR(gap, gjk, withBox ? 0.04f : 2e-3f);
+        ASSERT_NEAR(gap, gjk, 2e-3f);
       }
+  EXPECT_GT(overlapping, 80);
+  EXPECT_GT(apart, 1000);
+}
+
+TEST(ShapeGap, RoundShapesAndBoxesAgreeWithADenseSearch) {
+  // A sphere's or capsule's core against a box: the least distance over many
+  // points along the core, less the radius.
+  btBoxShape box(btVector3(0.5f, 1.0f, 2.0f));
+  btSphereShape sphere(0.7f);
+  btCapsuleShape capsule(0.4f, 1.6f);
+  btCapsuleShapeX capsuleX(0.3f, 3.0f);
+  const btConvexShape* rounds[] = {&sphere, &capsule, &capsuleX};
+  std::mt19937 rng(5);
+  int overlapping = 0, apart = 0;
+  for (const btConvexShape* r : rounds)
+    for (int i = 0; i < 300; ++i) {
+      const btTransform pr = RandomPose(rng, 3);
+      const btTransform pb = RandomPose(rng, 3);
+      btVector3 p = pr.getOrigin(), q = p;
+      btScalar radius = static_cast<const btSphereShape*>(r) == &sphere ? sphere.getRadius() : 0;
+      if (r != &sphere) {
+        const auto* c = static_cast<const btCapsuleShape*>(r);
+        btVector3 half(0, 0, 0);
+        half[c->getUpAxis()] = c->getHalfHeight();
+        p = pr * -half;
+        q = pr * half;
+        radius = c->getRadius();
+      }
+      const btVector3 h = box.getHalfExtentsWithMargin();
+      btScalar best = 1e30f;
+      for (int k = 0; k <= 4000; ++k) {
+        const btVector3 x = pb.invXform(p + (q - p) * (btScalar(k) / 4000));
+        const btVector3 n(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()), std::clamp(x.z(), -h.z(), h.z()));
+        best = std::min(best, (x - n).length());
+      }
+      const float expected = static_cast<float>(best - radius);
+      const float gap = ShapeGap(*r, pr, box, pb);
+      SCOPED_TRACE(std::to_string(r->getShapeType()) + " #" + std::to_string(i));
+      if (best == 0) {
+        ++overlapping;
+        ASSERT_LT(gap, -radius + 1e-4f);  // the core reaches into the box
+        continue;
+      }
+      expected <= 0 ? ++overlapping : ++apart;
+      ASSERT_NEAR(gap, expected, 1e-3f);
+      ASSERT_NEAR(ShapeGap(box, pb, *r, pr), gap, 1e-6f);  // either order
     }
-  EXPECT_GT(overlapping, 300);
-  EXPECT_GT(apart, 300);
+  EXPECT_GT(overlapping, 100);
+  EXPECT_GT(apart, 100);
 }
 
 TEST(ShapeGap, BoxesOverlapExactlyWhenAPointOfOneLiesInTheOther) {

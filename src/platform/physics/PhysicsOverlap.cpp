@@ -112,6 +112,45 @@ float PointSegment(const btVector3& x, const Segment& s) {
 
 bool IsCapsule(int type) { return type == CAPSULE_SHAPE_PROXYTYPE; }
 
+// A capsule and a box: the distance from the box to the capsule's core
+// segment is convex along the segment, so a golden-section search finds its
+// least value (to well under a micrometre on any collider's segment).
+float CapsuleBox(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb) {
+  const Segment core = CoreOf(c, pc);
+  const btVector3 p = pb.invXform(core.p), q = pb.invXform(core.q);  // in the box's frame
+  const btVector3 h = HalfSize(box);
+  auto outside = [&](btScalar t) {
+    const btVector3 x = p + (q - p) * t;
+    const btVector3 nearest(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()),
+                            std::clamp(x.z(), -h.z(), h.z()));
+    const btScalar d = (x - nearest).length();
+    if (d > 0) return d;
+    // Inside: how deep, as a negative distance (to the nearest face).
+    return -std::min({h.x() - std::abs(x.x()), h.y() - std::abs(x.y()), h.z() - std::abs(x.z())});
+  };
+  constexpr btScalar kGolden = 0.6180339887f;
+  btScalar lo = 0, hi = 1;
+  btScalar a = hi - (hi - lo) * kGolden, b = lo + (hi - lo) * kGolden;
+  btScalar fa = outside(a), fb = outside(b);
+  for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
+    if (fa < fb) {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - (hi - lo) * kGolden;
+      fa = outside(a);
+    } else {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + (hi - lo) * kGolden;
+      fb = outside(b);
+    }
+  }
+  const btScalar best = std::min({fa, fb, outside(0), outside(1)});
+  return static_cast<float>(best - c.getRadius());
+}
+
 }  // namespace
 
 float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b, const btTransform& poseB) {
@@ -129,6 +168,10 @@ float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btColl
     const auto& cb = static_cast<const btCapsuleShape&>(b);
     return SegmentSegment(CoreOf(ca, poseA), CoreOf(cb, poseB)) - ca.getRadius() - cb.getRadius();
   }
+  if (IsCapsule(ta) && tb == BOX_SHAPE_PROXYTYPE)
+    return CapsuleBox(static_cast<const btCapsuleShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB);
+  if (ta == BOX_SHAPE_PROXYTYPE && IsCapsule(tb))
+    return CapsuleBox(static_cast<const btCapsuleShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA);
   if (IsCapsule(ta) && tb == SPHERE_SHAPE_PROXYTYPE) {
     const auto& c = static_cast<const btCapsuleShape&>(a);
     return PointSegment(poseB.getOrigin(), CoreOf(c, poseA)) - c.getRadius() - static_cast<const btSphereShape&>(b).getRadius();
