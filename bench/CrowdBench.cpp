@@ -2,11 +2,14 @@
 // field (5,600 figures with trigger volumes, one sweeper crossing them) and
 // the people the runner collects (2,000 kinematic figures turning in their
 // container). Each template is the game's own when content/prefabs has it,
-// else a stand-in of the same make written here (the label says which).
+// else a stand-in of the same make written here (the label says which;
+// STACKDASH_BENCH_STAND_INS=1 picks the stand-ins).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 #include <unistd.h>
@@ -65,7 +68,11 @@ struct TemplateSource {
   bool scratch = false;
   TemplateSource(const std::string& gameRel, const char* standIn) : rel(gameRel) {
     std::error_code ec;
-    if (fs::is_regular_file(kGameContent / gameRel, ec)) {
+    // STACKDASH_BENCH_STAND_INS=1 measures the stand-ins even where the game
+    // has its own templates (to compare with builds from before they came).
+    const char* standIns = std::getenv("STACKDASH_BENCH_STAND_INS");
+    const bool forced = standIns && std::string(standIns) == "1";
+    if (!forced && fs::is_regular_file(kGameContent / gameRel, ec)) {
       root = kGameContent;
       real = true;
       return;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,14 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The process's peak resident memory so far, in MB (runs go one after the
+// other, so this is the largest run's, start-up included).
+double PeakMemoryMb() {
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // Linux reports KB
 }
 
 std::string Hex(uint64_t v) {
@@ -175,6 +184,7 @@ int RunCase(const AppOptions& o, const Case& c, BenchResult& r, std::ostream& er
     r.worst = *worst;
     r.worstFrame = worst - r.frameSeconds.begin();
   }
+  r.peakMemoryMb = PeakMemoryMb();
   return sd::kExitOk;
 }
 
@@ -200,6 +210,8 @@ void PrintText(const std::vector<BenchResult>& results, const AppOptions& o, std
                     perFrame * 1e3, sum > 0 ? 100 * r.phases[ph] / sum : 0.0);
       out << line;
     }
+    std::snprintf(line, sizeof line, "\n  memory    peak %.1f MB (the process, so far)", r.peakMemoryMb);
+    out << line;
     out << "\n  trace     " << r.traceRecords << " records, fingerprint " << Hex(r.traceDigest)
         << (r.sameEveryRun ? " (the same in every run)" : " (DIFFERS between runs)") << "\n";
   }
@@ -230,6 +242,7 @@ void PrintJson(const std::vector<BenchResult>& results, const AppOptions& o, std
                       {"worst", r.worst * 1e3},
                       {"worstFrame", r.worstFrame}}},
                     {"phaseMs", phases},
+                    {"peakMemoryMB", r.peakMemoryMb},
                     {"trace", {{"records", r.traceRecords}, {"fingerprint", Hex(r.traceDigest)}, {"sameEveryRun", r.sameEveryRun}}}});
   }
   out << nlohmann::json{{"levels", list}}.dump(2) << "\n";

@@ -36,6 +36,7 @@ struct BenchResult {
   size_t traceRecords = 0;
   uint64_t traceDigest = 0;          // FNV-1a of the trace as a file would hold it
   bool sameEveryRun = true;
+  double peakMemoryMb = 0;           // the process's peak after its runs
 
   double realTimeMultiple() const { return wall > 0 ? gameSeconds / wall : 0; }
 };

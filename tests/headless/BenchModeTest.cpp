@@ -130,6 +130,7 @@ TEST(BenchMode, FiguresHangTogether) {
     // The phases split the frames' time (medians of each, so not exactly).
     EXPECT_NEAR(phases, l["framesMs"].get<double>(), 0.5 * l["framesMs"].get<double>());
     EXPECT_GT(l["phaseMs"]["physics"].get<double>(), 0);
+    EXPECT_GT(l["peakMemoryMB"].get<double>(), 1);
   }
 }
 
@@ -139,7 +140,7 @@ TEST(BenchMode, TextReportAndPlot) {
                            "1", "--plot", (tmp / "frames.png").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* part : {"level1 (levels/level1.json", "x real time", "median", "95th", "99th", "worst", "at frame",
-                           "physics", "hooks", "routines", "animators", "rest", "fingerprint"})
+                           "physics", "hooks", "routines", "animators", "rest", "peak", "fingerprint"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   const std::string png = ReadFile(tmp / "frames.png");
   ASSERT_GT(png.size(), 24u) << r.err;
