@@ -42,6 +42,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
     b.body->setRestitution(b.solids[0]->bounciness);
   }
   b.compoundDirty = false;
+  b.posedAt = steps;
 }
 
 btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, float mass) const {
@@ -125,6 +126,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     }
     if (b.inWorld) world.updateSingleAabb(&body);
     b.stamp = CleanStamp(t);
+    b.posedAt = steps;
   }
   b.moveTargetThisStep = false;
   if (rb.hasMoveTarget_ || rb.hasRotateTarget_) {
@@ -137,6 +139,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     if (b.dynamic()) body.setInterpolationWorldTransform(target);
     body.activate(true);
     if (b.inWorld) world.updateSingleAabb(&body);
+    b.posedAt = steps;
   }
   if (rb.velocitySet_) {
     body.setLinearVelocity(ToBt(rb.velocity_));
@@ -194,6 +197,7 @@ void PhysicsWorld::Impl::PullBack() {
     Transform& t = b.rb->transform();
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     b.stamp = CleanStamp(t);
+    b.posedAt = steps;  // Bullet moved it: the next step's pairs see the new pose
   }
 }
 

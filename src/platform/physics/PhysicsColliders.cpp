@@ -172,6 +172,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
   }
   if (e.body) e.body->members.push_back(&e);
   e.stamp = CleanStamp(t);
+  e.posedAt = steps;
   e.placed = true;
 }
 
@@ -227,6 +228,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
     }
   }
   e.stamp = CleanStamp(c.transform());
+  e.posedAt = steps;
 }
 
 void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {

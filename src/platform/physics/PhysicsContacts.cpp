@@ -35,21 +35,27 @@ Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
 // One side of a broadphase pair as the colliders it stands for: an own
 // object's collider, or each solid child of a body's compound, with their
 // world poses.
+// `posed`: whether its pose was set for this step (else it stands where the
+// last step tested it).
 template <class Each>
-void ForEachCollider(const btCollisionObject* o, Each&& each) {
+void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
   auto* owner = static_cast<Owner*>(o->getUserPointer());
   if (!owner) return;
   if (owner->kind == Owner::kCollider) {
     auto* e = static_cast<ColliderEntry*>(owner);
-    each(*e, *o->getCollisionShape(), o->getWorldTransform());
+    const bool posed = e->posedAt >= step || (e->body && e->body->posedAt >= step);
+    each(*e, *o->getCollisionShape(), o->getWorldTransform(), posed);
     return;
   }
   auto* b = static_cast<BodyEntry*>(owner);
   const auto* compound = b->compound.get();
   if (!compound || o->getCollisionShape() != compound) return;
   const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b->solids.size()));
-  for (int i = 0; i < n; ++i)
-    each(*b->solids[size_t(i)], *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+  for (int i = 0; i < n; ++i) {
+    ColliderEntry& e = *b->solids[size_t(i)];
+    each(e, *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i),
+         b->posedAt >= step || e.posedAt >= step);
+  }
 }
 
 }  // namespace
@@ -81,12 +87,13 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
                                          o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
     return keep;
   };
-  ForEachCollider(o0, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa) {
-    ForEachCollider(o1, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb) {
+  ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa, bool posedA) {
+    ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb, bool posedB) {
       if (&a == &b || (!a.trigger && !b.trigger)) return;
       if (!LayerBitsMeet(1u << a.layer, 1u << b.layer)) return;
       const bool known = pairs.count(PairKey(a.serial, b.serial)) != 0;
-      if (!tested) {
+      // Neither moved since the last step tested them: the answer stands.
+      if (!tested || (!posedA && !posedB)) {
         if (known) touches.push_back({&a, &b});
         return;
       }

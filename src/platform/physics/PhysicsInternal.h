@@ -166,6 +166,7 @@ struct ColliderEntry : Owner {
   bool placed = false;           // built into Bullet (own object or compound child)
   bool rehome = true;            // look for its body again at the next sync
   uint64_t homedVersion = 0;     // the scene's hierarchy version when its body was last looked for
+  int64_t posedAt = -1;          // the step its Bullet pose was last set for
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
   int childIndex = -1;           // in the body's compound, for solid colliders of a body
@@ -193,6 +194,7 @@ struct BodyEntry : Owner {
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
   bool jointed = false;  // a joint uses it (worked out each sync)
+  int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
