@@ -153,7 +153,7 @@ GameObject* People(World& w, int count, GameObject* runner) {
 
 // The frame that makes the field: the copies, their first physics step and
 // their animators' first sample.
-static void BM_DancerFieldCreationFrame(benchmark::State& state) {
+static void BM_DancerFigures5600CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/dancer.json", kDancerStandIn);
   World w(src);
   w.engine->Frame();
@@ -167,11 +167,11 @@ static void BM_DancerFieldCreationFrame(benchmark::State& state) {
   }
   state.SetLabel(src.label());
 }
-BENCHMARK(BM_DancerFieldCreationFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DancerFigures5600CreationFrame)->Unit(benchmark::kMillisecond);
 
 // A steady frame of the field at rest with one sweeper crossing it at the
 // runner's speed, figures it reaches staying (nothing here removes them).
-static void BM_DancerFieldSteadyFrame(benchmark::State& state) {
+static void BM_DancerFigures5600SteadyFrame(benchmark::State& state) {
   TemplateSource src("prefabs/dancer.json", kDancerStandIn);
   World w(src);
   DancerField(w);
@@ -188,7 +188,7 @@ static void BM_DancerFieldSteadyFrame(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(w.engine->Get<PhysicsWorld>().pairCount());
   state.SetLabel(src.label());
 }
-BENCHMARK(BM_DancerFieldSteadyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DancerFigures5600SteadyFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_People2000CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);
