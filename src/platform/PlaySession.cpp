@@ -63,9 +63,9 @@ bool PlaySession::Open(std::ostream& err) {
   return true;
 }
 
-void PlaySession::RouteLog(bool infoToStdout) {
+void PlaySession::RouteLog(bool infoToStdout, TraceSink* otherSink) {
   routed_ = true;
-  SetTraceSink(trace_.isOpen() ? &trace_ : nullptr);
+  SetTraceSink(trace_.isOpen() ? static_cast<TraceSink*>(&trace_) : otherSink);
   sd::RouteLog({.toTrace = true, .infoToStdout = infoToStdout, .problemsToStderr = true});
 }
 

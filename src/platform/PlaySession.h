@@ -17,6 +17,7 @@ namespace sd {
 
 class Engine;
 class ScriptPlayer;
+class TraceSink;
 
 // Exit statuses of a run.
 inline constexpr int kExitOk = 0;
@@ -49,9 +50,10 @@ class PlaySession {
   // Loads the input script and opens the trace file; false (bad input) after
   // one message on `err`.
   bool Open(std::ostream& err);
-  // From here until the session ends the log goes into the trace, problems to
-  // stderr and, when asked, the other lines to stdout.
-  void RouteLog(bool infoToStdout);
+  // From here until the session ends the log goes into the trace (without a
+  // trace file, into `otherSink` when given), problems to stderr and, when
+  // asked, the other lines to stdout.
+  void RouteLog(bool infoToStdout, TraceSink* otherSink = nullptr);
   // The engine with the standard systems and the trace's flush.
   std::unique_ptr<Engine> MakeEngine(bool headless) const;
   // LoadForPlay with the session's scene and level.
