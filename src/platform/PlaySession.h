@@ -27,7 +27,7 @@ inline constexpr int kExitBadInput = 2;  // a malformed script, a scene or level
 // What a session plays, whichever front end shows it.
 struct PlayOptions {
   std::filesystem::path contentRoot;
-  std::filesystem::path saveDir;     // empty: preferences stay in memory
+  std::filesystem::path saveDir;  // empty: preferences stay in memory
   uint64_t seed = 1;
   std::string scene = "scene.json";  // content-relative
   std::string level;                 // content-relative template played on its own

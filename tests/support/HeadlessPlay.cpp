@@ -117,9 +117,19 @@ Played Play(const PlaySetup& setup) {
   if (setup.startLevel)
     WriteFile(save / "prefs.json", json{{"currentLevel", *setup.startLevel}, {"realLevel", *setup.startLevel}}.dump());
   const fs::path script = setup.scriptFile.empty() ? Fixture("levels/" + setup.script) : setup.scriptFile;
-  std::vector<std::string> args = {"--headless", "--content", setup.content.string(), "--save-dir", save.string(),
-                                   "--seed", std::to_string(setup.seed), "--seconds", std::to_string(setup.seconds),
-                                   "--input", script.string(), "--trace", (work / "trace.jsonl").string()};
+  std::vector<std::string> args = {"--headless",
+                                   "--content",
+                                   setup.content.string(),
+                                   "--save-dir",
+                                   save.string(),
+                                   "--seed",
+                                   std::to_string(setup.seed),
+                                   "--seconds",
+                                   std::to_string(setup.seconds),
+                                   "--input",
+                                   script.string(),
+                                   "--trace",
+                                   (work / "trace.jsonl").string()};
   args.insert(args.end(), setup.extra.begin(), setup.extra.end());
   const ExeResult r = RunHeadlessExe(args);
   Played run;

@@ -64,14 +64,14 @@ nlohmann::json Ending(bool fail);  // the runner's end of the run
 
 // One game played headless.
 struct PlaySetup {
-  std::string script;                               // an input script under tests/levels/
+  std::string script;  // an input script under tests/levels/
   double seconds = 10;
   uint64_t seed = 7;
-  std::optional<int> startLevel;                    // the save folder starts at this template
-  std::vector<std::string> extra;                   // more options (--level, --scene)
+  std::optional<int> startLevel;   // the save folder starts at this template
+  std::vector<std::string> extra;  // more options (--level, --scene)
   std::filesystem::path content = ShippedContent();
-  std::filesystem::path scriptFile;                 // in place of `script`: a script anywhere
-  std::filesystem::path saveDir;                    // empty: a fresh folder of the run's own
+  std::filesystem::path scriptFile;  // in place of `script`: a script anywhere
+  std::filesystem::path saveDir;     // empty: a fresh folder of the run's own
 };
 
 struct Played {
