@@ -183,6 +183,31 @@ TEST_F(Renderer, BlendsTransparentThingsByShader) {
   ExpectNear(At(540 + 2 * k * 0.95f, 960), {153, 153, 153}, 4, "two additive quads of 0.3");
 }
 
+TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
+  Camera* cam = MakeCamera({0, 12, -12}, {45, 0, 0})->GetComponent<Camera>();
+  MakeMesh("Cube", {0, -0.5f, 0}, {40, 1, 40}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1});  // the ground, top at y 0
+  // Two figures' shadows: flat quads lying on the ground, their own
+  // plane's depth equal to the ground's.
+  for (float x : {-3.0f, 3.0f}) {
+    MeshRenderer* sh = MakeMesh("Quad", {x, 0, 0}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
+    sh->gameObject().transform().SetRotation(math::Euler({90, 0, 0}));
+  }
+  Draw();
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  const Rgb ground = at({0, 0, 5}), middle = at({-3, 0, 0}), rim = at({-3 + 1.2f, 0, 0}), other = at({3, 0, 0});
+  ExpectNear(ground, {204, 204, 204}, 2, "the ground away from the shadows");
+  EXPECT_LT(middle.r, 125) << "the middle of a shadow darkens the ground by about half";
+  EXPECT_GT(middle.r, 80);
+  EXPECT_GT(rim.r, middle.r + 30) << "the shadow fades out towards its rim";
+  EXPECT_LT(rim.r, ground.r);
+  ExpectNear(other, middle, 3, "both figures' shadows alike");
+  EXPECT_EQ(scene_.stats().shadows, 2);
+  EXPECT_EQ(scene_.stats().transparent, 0) << "shadows go in one batch, not through the sorted transparent list";
+}
+
 TEST_F(Renderer, DrawsLinesAndParticlesThatHonourStopAndClear) {
   MakeCamera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
   GameObject* line = scene().CreateObject("Line");
