@@ -192,11 +192,15 @@ TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
     MeshRenderer* sh = MakeMesh("Quad", {x, 0, 0}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
     sh->gameObject().transform().SetRotation(math::Euler({90, 0, 0}));
   }
+  // A tipped-over one (its figure carried or tumbling) is not drawn.
+  MeshRenderer* tipped = MakeMesh("Quad", {0, 2, 3}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
+  tipped->gameObject().transform().SetRotation(math::Euler({30, 0, 0}));
   Draw();
   auto at = [&](Vec3 world) {
     const Vec3 s = cam->WorldToScreenPoint(world);
     return At(s.x, s.y);
   };
+  ExpectNear(at({0, 2, 3}), at({0, 0, 5}), 2, "no shadow drawn tipped over");
   const Rgb ground = at({0, 0, 5}), middle = at({-3, 0, 0}), rim = at({-3 + 1.2f, 0, 0}), other = at({3, 0, 0});
   ExpectNear(ground, {204, 204, 204}, 2, "the ground away from the shadows");
   EXPECT_LT(middle.r, 125) << "the middle of a shadow darkens the ground by about half";

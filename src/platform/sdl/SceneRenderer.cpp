@@ -237,6 +237,10 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
       Instance inst{obj.transform().localToWorldMatrix(), ToVec4(mat.color), EmissionOf(mat)};
       const GLuint tex = textures_->Get(mat.texture);
       if (mat.shader().family == Shader::Family::Shadow) {
+        // A shadow shows only while it lies flat: one tipped over (its
+        // figure carried, tumbling or laid) would be a dark shard in the air.
+        const Vec3 up = Mat3(inst.model) * Vec3(0, 0, -1);
+        if (std::abs(up.y) < 0.9f * glm::length(up)) continue;
         auto [it, added] = shadowIndex_.emplace(gm, shadowBatches_.size());
         if (added) shadowBatches_.push_back(Batch{gm, false, 0, false, {}});
         shadowBatches_[it->second].instances.push_back(inst);
