@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
+#include "platform/assets/AssetDatabase.h"
+#include "platform/assets/Instantiate.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -210,6 +214,45 @@ TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
   ExpectNear(other, middle, 3, "both figures' shadows alike");
   EXPECT_EQ(scene_.stats().shadows, 2);
   EXPECT_EQ(scene_.stats().transparent, 0) << "shadows go in one batch, not through the sorted transparent list";
+}
+
+TEST_F(Renderer, TheShippedRunnerCastsItsShadowAndWearsANumber) {
+  world_.reset();  // one engine at a time: this one reads the shipped content
+  world_ = std::make_unique<test::TestWorld>(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
+  // The game's view: from behind and above the runner, which faces +z.
+  Camera* cam = MakeCamera({0, 7, -12}, {22, 0, 0})->GetComponent<Camera>();
+  MakeMesh("Cube", {0, -0.5f, 0}, {60, 1, 60}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1});
+  GameObject* runner = Instantiate(*world_->engine().assets().LoadTemplate("prefabs/runner.json"));
+  runner->transform().SetPosition({0, 0, 0});
+  Draw();
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  // Beside its feet the ground is darker than further out.
+  const Rgb open = at({4, 0, 0});
+  ExpectNear(open, {204, 204, 204}, 2, "the ground away from the runner");
+  for (float x : {-1.1f, 1.1f}) {
+    SCOPED_TRACE(x);
+    EXPECT_LT(at({x, 0, 0}).r, open.r - 40) << "the shadow beside the feet";
+  }
+  EXPECT_GE(scene_.stats().shadows, 1);
+  // The bib on its back shows the number: the ink of the "1" in the middle,
+  // the white bib beside it.
+  std::function<GameObject*(GameObject&, const char*)> named = [&](GameObject& o, const char* name) -> GameObject* {
+    if (o.name() == name) return &o;
+    for (int i = 0; i < o.childCount(); ++i)
+      if (GameObject* f = named(*o.GetChild(i), name)) return f;
+    return nullptr;
+  };
+  GameObject* stem = named(*runner, "NumberStem");
+  GameObject* bib = named(*runner, "Number");
+  ASSERT_TRUE(stem && bib);
+  const Rgb ink = at(stem->transform().position() + Vec3(0, 0, -0.02f));
+  const Rgb white = at(bib->transform().position() + Vec3(0.24f, -0.1f, -0.03f));
+  EXPECT_GT(ink.r, ink.g + 60) << "the red ink of the number";
+  EXPECT_GT(white.g, ink.g + 60) << "the white bib around it";
+  EXPECT_GT(white.b, 150);
 }
 
 TEST_F(Renderer, DrawsLinesAndParticlesThatHonourStopAndClear) {

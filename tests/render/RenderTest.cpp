@@ -128,6 +128,39 @@ TEST_F(RenderTest, SceneSettingsGiveTheSkyAndAmbientLight) {
   EXPECT_NE(RenderSettings::SkyTop(), Color(0, 0, 1, 1));  // the default gradient again
 }
 
+TEST_F(RenderTest, ALevelsLookShowsWhileItIsLiveAndTheScenesComesBack) {
+  w.LoadScene("scene.json");
+  const Color sceneTop(0, 0, 1, 1), red(1, 0, 0, 1), green(0, 1, 0, 1);
+  const Color sceneAmbient(0.2f, 0.3f, 0.4f, 1), warm(0.6f, 0.5f, 0.4f, 1);
+  GameObject* a = Spawn("look_red.json");
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), red);
+  EXPECT_EQ(RenderSettings::ambientLight(), warm);
+
+  // The next level is built in the same frame the old one is removed, as
+  // the level director does: the new look stays; the light it does not set
+  // goes back to the scene's.
+  GameObject* b = Spawn("look_green.json");
+  Destroy(a);
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), green);
+  EXPECT_EQ(RenderSettings::ambientLight(), sceneAmbient);
+
+  // A level without a look after it: the scene's own sky, not the last level's.
+  Destroy(b);
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), sceneTop);
+  EXPECT_EQ(RenderSettings::ambientLight(), sceneAmbient);
+
+  // Hidden and shown again, a look comes and goes with its object.
+  GameObject* c = Spawn("look_red.json");
+  w.Frames(1);
+  c->SetActive(false);
+  EXPECT_EQ(RenderSettings::SkyTop(), sceneTop);
+  c->SetActive(true);
+  EXPECT_EQ(RenderSettings::SkyTop(), red);
+}
+
 // ------------------------------------------------------------------ meshes
 
 TEST(Mesh, PrimitivesAreClosedOutwardFacingAndSizedAsDocumented) {
