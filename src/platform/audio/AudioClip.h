@@ -11,20 +11,23 @@
 //     "pitch": 880, "endPitch": 440,       // Hz; a sweep when endPitch is given
 //     "start": 0, "length": 0.2,           // seconds
 //     "attack": 0.005, "decay": 0.05, "sustain": 0.6, "release": 0.05,
-//     "curve": 1,                          // the envelope raised to this power: >1 falls away fast, as struck things do
+//     "curve": 1,          // envelope power: above 1 falls away fast, as struck things do
 //     "volume": 0.8,
 //     "vibratoRate": 6, "vibratoDepth": 0.5,   // Hz, semitones
-//     "tremoloRate": 25, "tremoloDepth": 0.6,  // Hz, 0..1 of the level (an engine's firing, a flutter)
-//     "fmRatio": 3.5, "fmIndex": 2, "fmEndIndex": 0,  // a sine modulator at pitch x ratio (bells, glass, zaps)
+//     "tremoloRate": 25, "tremoloDepth": 0.6,  // Hz, 0..1 of the level (firing, flutter)
+//     "fmRatio": 3.5, "fmIndex": 2, "fmEndIndex": 0,  // a sine modulator at pitch x ratio
 //     "steps": [0, 4, 7], "stepLength": 0.06,  // an arpeggio, semitones
 //     "lowpass": 2000, "highpass": 300,        // Hz, gentle one-pole filters
-//     "bandpass": 800, "endBandpass": 3000, "q": 4,  // Hz, a resonant band (vowels, whooshes), swept when endBandpass is given
+//     "bandpass": 800, "endBandpass": 3000, "q": 4,  // Hz, a resonant band, swept to the end
 //     "duty": 0.5,                             // square duty
-//     "repeat": 8, "every": 0.05,              // copies of the layer, each `every` s after the last (steps, crackles, shards)
-//     "timeJitter": 0.01, "pitchJitter": 2, "volumeJitter": 0.4 }  // s, semitones, 0..1: each copy a little different
+//     "repeat": 8, "every": 0.05,              // copies, each `every` s after the last
+//     "timeJitter": 0.01, "pitchJitter": 2, "volumeJitter": 0.4 }  // s, semitones, 0..1
+// FM rings like bells and glass; a band makes vowels and whooshes; copies
+// make steps, crackles, shards and a crowd, each copy a little different.
 // Every clip is brought to one loudness (its loudest 50 ms at kClipLoudness
 // RMS) and its rare peaks are rounded off below full scale, so that clips
 // sit together in the mix whatever their recipe's volumes and never clip.
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -84,9 +87,9 @@ struct SoundLayer {
   float fmEndIndex = -1;  // <0: the same as fmIndex
   std::vector<float> steps;
   float stepLength = 0.1f;
-  float lowpass = 0;  // 0: none
-  float highpass = 0;  // 0: none
-  float bandpass = 0;  // 0: none
+  float lowpass = 0;      // 0: none
+  float highpass = 0;     // 0: none
+  float bandpass = 0;     // 0: none
   float endBandpass = 0;  // 0: no sweep
   float q = 2;
   float duty = 0.5f;

@@ -19,8 +19,8 @@ class TypeBuilder;
 
 class SceneLook : public Component {
  public:
-  std::shared_ptr<Material> sky;                // none: the sky stays
-  Color ambientLight = Color(0, 0, 0, 0);       // alpha 0: the ambient light stays
+  std::shared_ptr<Material> sky;           // none: the sky stays
+  Color ambientLight = Color(0, 0, 0, 0);  // alpha 0: the ambient light stays
 
   static void Describe(TypeBuilder<SceneLook>& t);
 
