@@ -36,6 +36,7 @@ SIGN_PAD = 2                          # the sign stands on the third pad (score 
 # object's, the last child; the floors and the sea wear their own materials).
 FLOOR_LOOK = {"Surface:MeshRenderer.material": "RoadSunset", "EdgeL:MeshRenderer.material": "RoadEdgeSunset",
               "EdgeR:MeshRenderer.material": "RoadEdgeSunset", "Base:MeshRenderer.material": "SandSunset"}
+CROWD_SHIRTS = ["CrowdShirt0", "CrowdShirt1", "CrowdShirt2", "CrowdShirt3", "CrowdShirt4"]
 SEA_LOOK = {"Water:MeshRenderer.material": "WaterSunset", "Bed:MeshRenderer.material": "SeaBedSunset"}
 
 
@@ -170,7 +171,8 @@ def main():
     for z in range(CROWD_FROM, CROWD_TO, 6):
         for k, lateral in enumerate((-10, -5, 0, 5, 10)):
             at = z + (k % 2) * 3
-            crowd.append(prefab("crowdmember.json", "CrowdMember", BONUS, at, lateral=lateral))
+            crowd.append(prefab("crowdmember.json", "CrowdMember", BONUS, at, lateral=lateral,
+                                set={"Body:MeshRenderer.material": CROWD_SHIRTS[(z // 6 * 3 + k) % len(CROWD_SHIRTS)]}))
             crowd[-1]["components"][-1]["height"] = ground(at)
     kids.append({"name": "Crowd", "children": crowd})
     # A ball waits 2 s after the level is built, then falls 30 units a second:
