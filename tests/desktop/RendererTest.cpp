@@ -214,6 +214,28 @@ TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
   ExpectNear(other, middle, 3, "both figures' shadows alike");
   EXPECT_EQ(scene_.stats().shadows, 2);
   EXPECT_EQ(scene_.stats().transparent, 0) << "shadows go in one batch, not through the sorted transparent list";
+
+  // A figure carried by a shadowed one (a person in the runner's arms, some
+  // levels down) casts none of its own; the carrier's still shows.
+  GameObject* carrier = scene().CreateObject("Runner");
+  carrier->transform().SetPosition({0, 0, -4});
+  auto shadowOf = [&](GameObject* figure) {
+    GameObject* s = scene().CreateObject("Shadow", figure);
+    s->transform().SetLocalRotation(math::Euler({90, 0, 0}));
+    s->transform().SetLocalScale({3, 3, 1});
+    auto* r = s->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive("Quad");
+    r->SetSharedMaterial(Material::FromShader("Shadow/Blob"));
+    r->material()->color = {0, 0, 0, 0.5f};
+  };
+  shadowOf(carrier);
+  GameObject* arms = scene().CreateObject("Arms", carrier);
+  GameObject* person = scene().CreateObject("Person", arms);
+  person->transform().SetLocalPosition({0, 3, 0});
+  shadowOf(person);
+  Draw();
+  EXPECT_EQ(scene_.stats().shadows, 3) << "the two on the ground and the carrier's";
+  EXPECT_LT(at({0, 0, -4}).r, 125) << "the carrier's shadow";
 }
 
 TEST_F(Renderer, TheShippedRunnerCastsItsShadowAndWearsANumber) {

@@ -241,9 +241,7 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
         // figure carried, tumbling or laid) would be a dark shard in the air.
         const Vec3 up = Mat3(inst.model) * Vec3(0, 0, -1);
         if (std::abs(up.y) < 0.9f * glm::length(up)) continue;
-        auto [it, added] = shadowIndex_.emplace(gm, shadowBatches_.size());
-        if (added) shadowBatches_.push_back(Batch{gm, false, 0, false, {}});
-        shadowBatches_[it->second].instances.push_back(inst);
+        shadows_.push_back(Shadow{obj.parent(), gm, inst});
       } else if (blend == GlBlend::Opaque) {
         const bool mirrored = Mirrored(inst.model);
         auto [it, added] = batchIndex_.emplace(std::make_tuple(gm, IsLit(mat), tex, mirrored), batches_.size());
@@ -286,6 +284,27 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
     items_.push_back(item);
   }
   for (int i = 0; i < obj.childCount(); ++i) Gather(*obj.GetChild(i), cam);
+}
+
+void SceneRenderer::BatchShadows() {
+  if (shadows_.empty()) return;
+  // A figure carried by another shadowed figure (a person in the runner's
+  // arms) casts none of its own: the carrier's shadow on the ground stands
+  // for both, where its own would hang in the air.
+  figures_.clear();
+  for (const Shadow& s : shadows_)
+    if (s.figure) figures_.push_back(s.figure);
+  std::sort(figures_.begin(), figures_.end());
+  auto isFigure = [&](const GameObject* o) { return std::binary_search(figures_.begin(), figures_.end(), o); };
+  for (const Shadow& s : shadows_) {
+    bool carried = false;
+    for (const GameObject* up = s.figure ? s.figure->parent() : nullptr; up && !carried; up = up->parent())
+      carried = isFigure(up);
+    if (carried) continue;
+    auto [it, added] = shadowIndex_.emplace(s.mesh, shadowBatches_.size());
+    if (added) shadowBatches_.push_back(Batch{s.mesh, false, 0, false, {}});
+    shadowBatches_[it->second].instances.push_back(s.instance);
+  }
 }
 
 void SceneRenderer::SetMeshUniforms(const Camera& cam) {
@@ -494,10 +513,12 @@ void SceneRenderer::DrawCamera(Camera& cam, const PixelRect& viewport, bool firs
   light_ = Light{glm::normalize(kDefaultSun), Vec3(1.0f)};
   batches_.clear();
   batchIndex_.clear();
+  shadows_.clear();
   shadowBatches_.clear();
   shadowIndex_.clear();
   items_.clear();
   for (const auto& root : scene_->roots()) Gather(*root, cam);
+  BatchShadows();
   for (Canvas* c : Canvas::WorldCanvases()) {
     Item item{ItemKind::WorldCanvas};
     item.order = c->sortOrder;

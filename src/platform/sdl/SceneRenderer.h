@@ -123,7 +123,16 @@ class SceneRenderer {
   bool haveLight_ = false;
   std::vector<Batch> batches_;
   std::map<std::tuple<GpuMesh*, bool, GLuint, bool>, size_t> batchIndex_;
-  // Blob shadows: one instanced draw per mesh after the opaque things.
+  // Blob shadows: gathered with their figure (the shadow's parent), then
+  // one instanced draw per mesh after the opaque things.
+  struct Shadow {
+    const GameObject* figure;
+    GpuMesh* mesh;
+    Instance instance;
+  };
+  void BatchShadows();
+  std::vector<Shadow> shadows_;
+  std::vector<const GameObject*> figures_;
   std::vector<Batch> shadowBatches_;
   std::map<GpuMesh*, size_t> shadowIndex_;
   std::vector<Item> items_;
