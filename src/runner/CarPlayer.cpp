@@ -49,6 +49,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
   DescribeStack(t);
   DescribePeople(t);
+  DescribeWheels(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -184,6 +185,7 @@ void CarPlayer::WinchBack() {
   sp->direction = sd::PathDirection::Backward;
   sd::Log("WinchBack ------ isFollowing ", isFollowing);
   SetFollowSpeed(60);
+  SpinWheelsBack();
   sd::Log("WinchBack ------ followSpeed ", FollowSpeed());
 }
 

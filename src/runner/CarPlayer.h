@@ -42,6 +42,7 @@ class PushEnController;
 class MoveablePlayer;
 class SlingController;
 class SpreadCont;
+class WheelsController;
 
 class CarPlayer : public sd::Component {
  public:
@@ -209,6 +210,11 @@ class CarPlayer : public sd::Component {
   sd::Routine RestartPlayerRout();
   void CallLasers(const char* op, float dist);
   // ---- end block stack
+
+  // ---- winch wheels
+  sd::Ref<WheelsController> wheelsCont;  // set in the template: the four wheels WinchBack spins backward
+  void SpinWheelsBack();
+  static void DescribeWheels(sd::TypeBuilder<CarPlayer>& t);
 
  private:
   sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
