@@ -212,6 +212,7 @@ class CarPlayer : public sd::Component {
   // ---- end block stack
 
   // ---- winch wheels
+ public:
   sd::Ref<WheelsController> wheelsCont;  // set in the template: the four wheels WinchBack spins backward
   void SpinWheelsBack();
   static void DescribeWheels(sd::TypeBuilder<CarPlayer>& t);
