@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Log.h"
 #include "platform/ui/Input.h"
 
 namespace game {
@@ -41,6 +42,7 @@ void JointBreaker::Update() {
     joint = nullptr;
   }
   if (input.GetMouseButtonDown(0) && joint) {
+    sd::Log("JointBreaker cut " + joint->gameObject().path());
     joint->breakForce = 0;
     if (auto* body = joint->gameObject().GetComponent<sd::Rigidbody>()) body->WakeUp();
   }
