@@ -6,7 +6,7 @@ the middle lane at 300, under a turning windmill in the right lane at 620, in
 the left lane at 820), and beside it the scenery: a bucket that tips as the
 runner passes, a trolley whose block takes a colour at the start, a crate
 that drops and is put back, a strip of rolls, wave lines that creep to their
-end zone, a stretching spring, a wandering drone, and a sign hung over the
+end zone, a stretching spring, a wandering drone on a tether, and a sign hung over the
 road at 700 that a press cuts down while the camera is under it. The
 runner's wheels turn (and spin backward when the winch pulls it back). The
 level runs its physics at 200 steps a second.
@@ -164,8 +164,8 @@ def waves():
     for i in range(3):
         nodes.append({"name": f"WaveNode{i}", "id": f"wave{i}", "position": [i * 1.2 - 1.2, 0, -4 * i],
                       "components": [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-                                     {"type": "LineRenderer", "enabled": False, "useWorldSpace": False,
-                                      "positions": [[0, 0, 0], [0, 2, 0]], "startWidth": 0.25, "endWidth": 0.1},
+                                     {"type": "LineRenderer", "enabled": False, "startWidth": 0.25, "endWidth": 0.1},
+                                     {"type": "NetLine", "go1": "Spot0", "go2": "Spot1"},
                                      {"type": "WaveNode", "spot0": "Spot0", "spot1": "Spot1", "moveFac": 0.12}],
                       "children": [
                           {"name": "Spot0", "tag": "Wave", "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.3},
@@ -201,6 +201,11 @@ def drone():
                       cube("Rotor", [0, 0.4, 0], [2.4, 0.08, 0.3], "Barrier",
                            components=[{"type": "MeshRenderer", "mesh": "Cube", "material": "Barrier"},
                                        {"type": "Rotate", "rotation": [0, 720, 0]}])]},
+        # A tether from the post to the drone, redrawn every frame.
+        {"name": "Tether", "components": [place(760, -8.5, 0), {"type": "TestLine", "obj1": "../TetherPost",
+                                                               "obj2": "../Drone", "line": {"template": "prefabs/netline.json"}}]},
+        {"name": "TetherPost", "components": [place(760, -8.5, 0)],
+         "children": [cube("Pole", [0, 1, 0], [0.3, 2, 0.3], "Wood")]},
     ]
 
 

@@ -9,6 +9,7 @@
 #include "level_objects/Set.h"
 #include "level_objects/StartBucketController.h"
 #include "level_objects/StretchTest.h"
+#include "level_objects/TestLine.h"
 #include "level_objects/TrolleyBlock.h"
 #include "level_objects/WaveNode.h"
 #include "level_objects/WheelsController.h"
@@ -18,7 +19,7 @@ namespace game {
 
 void RegisterSmallObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, StartBucketController, WaveNode, SpotController, EndTrigger, Section, Set, TrolleyBlock, Scizzor,
-              Rotate, WheelsController, RandomPos, StretchTest, JointBreaker, FixedDeltaTime);
+              Rotate, WheelsController, RandomPos, StretchTest, TestLine, JointBreaker, FixedDeltaTime);
   RegisterSmallObjectChecks();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/scene/Scene.h"
+#include "tools/NetLine.h"
 
 namespace game {
 
@@ -14,11 +15,7 @@ void WaveNode::Describe(sd::TypeBuilder<WaveNode>& t) {
 
 void WaveNode::Awake() {
   lr = GetComponent<sd::LineRenderer>();
-  for (const auto& c : gameObject().components())
-    if (c->typeName() == "NetLine") {
-      netLine = c.get();
-      break;
-    }
+  netLine = GetComponent<NetLine>();
 }
 
 void WaveNode::Update() {
@@ -33,7 +30,7 @@ void WaveNode::Setup(float waveH, sd::Color waveColor) {
     lr->SetColors(waveColor, waveColor);
     lr->SetEnabled(true);
   }
-  if (netLine) sd::CallOperation(*netLine, "StartLine");
+  if (netLine) netLine->StartLine();
   moving = true;
 }
 

@@ -16,11 +16,13 @@ class TypeBuilder;
 
 namespace game {
 
+class NetLine;
+
 class WaveNode : public sd::Component {
  public:
   sd::Ref<sd::GameObject> spot0, spot1;  // template: the line's ends
   sd::Ref<sd::LineRenderer> lr;          // found on creation
-  sd::Ref<sd::Component> netLine;        // the beam line on the same object, found on creation
+  sd::Ref<NetLine> netLine;              // the beam line on the same object, found on creation
   bool moving = false;
   float moveFac = 0.005f;                // local z step per frame
 

@@ -17,6 +17,7 @@
 #include "level_objects/Set.h"
 #include "level_objects/StartBucketController.h"
 #include "level_objects/StretchTest.h"
+#include "level_objects/TestLine.h"
 #include "level_objects/TrolleyBlock.h"
 #include "level_objects/WaveNode.h"
 #include "level_objects/WheelsController.h"
@@ -31,6 +32,7 @@
 #include "runner/CarPlayer.h"
 #include "runner/RunnerWorld.h"
 #include "support/TestWorld.h"
+#include "tools/NetLine.h"
 
 namespace game::test {
 namespace {
@@ -199,6 +201,23 @@ TEST(SmallObjectsTest, WaveNodeDriftsWhileMovingAndSetupShowsTheLine) {
   EXPECT_NEAR(r.node->transform().localPosition().z, 1 + 12 * 0.005f, kEps);
 }
 
+TEST(SmallObjectsTest, WaveNodeStartsItsBeamLineBetweenItsSpots) {
+  WaveRig r;
+  r.node->SetActive(false);
+  auto* beam = r.node->AddComponent<NetLine>();
+  beam->go1 = r.spot0;
+  beam->go2 = r.spot1;
+  r.node->SetActive(true);
+  r.wave->Awake();  // finds the beam line added after it
+  ASSERT_EQ(r.wave->netLine.get(), beam);
+  r.s.w.Frames(1);
+  r.wave->Setup(3, sd::Color::White());
+  EXPECT_TRUE(beam->started);
+  r.s.w.Frames(2);
+  EXPECT_NEAR(glm::distance(r.lr->GetPosition(1), r.spot1->transform().position()), 0, kEps);
+  EXPECT_NEAR(r.lr->GetPosition(1).y - r.lr->GetPosition(0).y, 3, kEps);
+}
+
 TEST(SmallObjectsTest, EndZoneRemovesAWaveNodeOnceForBothItsSpots) {
   WaveRig r;
   sd::GameObject* zone = r.s.Make("End");
@@ -349,6 +368,35 @@ TEST(SmallObjectsTest, StretchTestSwingsItsPointsInOppositePhase) {
   o2->AddComponent<StretchTest>();
   s.w.Seconds(0.2);
   EXPECT_EQ(o2->GetChild(0)->transform().localPosition(), Vec3(0));
+}
+
+TEST(SmallObjectsTest, TestLineMakesItsLineAndHandsItTheEndsEveryFrame) {
+  World s;
+  sd::GameObject* proto = s.Make("LineTemplate");  // a live object serves as the template
+  proto->AddComponent<sd::LineRenderer>();
+  proto->AddComponent<NetLine>()->started = true;
+  sd::GameObject* a = s.Make("A", nullptr, {1, 2, 3});
+  sd::GameObject* b = s.Make("B", nullptr, {4, 5, 6});
+  sd::GameObject* c = s.Make("C", nullptr, {-4, 0, 9});
+  sd::GameObject* o = s.Make("Tether", nullptr, {0, 1, 0});
+  auto* tl = o->AddComponent<TestLine>();
+  tl->obj1 = a;
+  tl->obj2 = b;
+  tl->line = proto;
+  s.w.Frames(2);
+  ASSERT_TRUE(tl->lineSc);
+  EXPECT_EQ(tl->lineSc->gameObject().parent(), o);
+  EXPECT_TRUE(tl->lineSc->gameObject().activeInHierarchy());
+  auto* lr = tl->lineSc->GetComponent<sd::LineRenderer>();
+  EXPECT_NEAR(glm::distance(lr->GetPosition(1), Vec3(4, 5, 6)), 0, kEps);
+  tl->obj2 = c;  // an end changed while it runs
+  s.w.Frames(2);
+  EXPECT_NEAR(glm::distance(lr->GetPosition(1), Vec3(-4, 0, 9)), 0, kEps);
+  EXPECT_NEAR(glm::distance(lr->GetPosition(0), Vec3(1, 2, 3)), 0, kEps);
+
+  o->AddComponent<TestLine>();  // no template: says so and draws nothing
+  s.w.Frames(1);
+  EXPECT_EQ(s.Warnings(), 1);
 }
 
 struct Chain {
