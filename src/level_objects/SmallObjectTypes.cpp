@@ -23,6 +23,5 @@ void RegisterSmallObjectTypes(sd::TypeRegistry& r) {
   RegisterSmallObjectChecks();
 }
 
-void RegisterSmallObjectChecks() {}
 
 }  // namespace game
