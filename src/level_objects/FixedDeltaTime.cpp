@@ -1,5 +1,6 @@
 #include "level_objects/FixedDeltaTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -16,13 +17,23 @@ void FixedDeltaTime::Start() {
                    " is not a positive time; the physics step stays " + std::to_string(sd::Time::fixedDeltaTime()));
     return;
   }
-  previous_ = sd::Time::fixedDeltaTime();
+  Prune();
+  if (live_.empty()) base_ = sd::Time::fixedDeltaTime();
+  live_.push_back(this);
   sd::Time::SetFixedDeltaTime(fixedDeltaTimeValue);
 }
 
+void FixedDeltaTime::Prune() {
+  std::erase_if(live_, [](const sd::Ref<FixedDeltaTime>& f) { return !f; });
+}
+
 void FixedDeltaTime::OnDestroy() {
-  if (previous_ > 0 && sd::Engine::CurrentOrNull()) sd::Time::SetFixedDeltaTime(previous_);
-  previous_ = 0;
+  const auto it = std::find_if(live_.begin(), live_.end(), [this](const auto& f) { return f.get() == this; });
+  if (it == live_.end()) return;
+  live_.erase(it);
+  Prune();
+  if (!sd::Engine::CurrentOrNull()) return;
+  sd::Time::SetFixedDeltaTime(live_.empty() ? base_ : live_.back()->fixedDeltaTimeValue);
 }
 
 }  // namespace game

@@ -475,6 +475,21 @@ TEST(SmallObjectsTest, FixedDeltaTimeGivesTwoHundredStepsASecondAndPutsTheStepBa
   s.w.Frames(1);
   EXPECT_FLOAT_EQ(s.w.engine().fixedDeltaTime(), before);
 
+  // A rebuilt level's rate starts before the old copy goes: the newer one
+  // rules until it goes too, then the first step comes back.
+  sd::GameObject* oldCopy = s.Make("OldRate");
+  oldCopy->AddComponent<FixedDeltaTime>()->fixedDeltaTimeValue = 0.005f;
+  s.w.Frames(1);
+  sd::GameObject* newCopy = s.Make("NewRate");
+  newCopy->AddComponent<FixedDeltaTime>()->fixedDeltaTimeValue = 0.01f;
+  s.w.Frames(1);
+  s.w.scene().Destroy(oldCopy);
+  s.w.Frames(1);
+  EXPECT_FLOAT_EQ(s.w.engine().fixedDeltaTime(), 0.01f);
+  s.w.scene().Destroy(newCopy);
+  s.w.Frames(1);
+  EXPECT_FLOAT_EQ(s.w.engine().fixedDeltaTime(), before);
+
   sd::GameObject* bad = s.Make("BadRate");
   bad->AddComponent<FixedDeltaTime>()->fixedDeltaTimeValue = 0;
   s.w.Frames(1);
