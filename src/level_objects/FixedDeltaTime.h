@@ -32,7 +32,7 @@ class FixedDeltaTime : public sd::Component {
   static void Prune();
 
   static inline std::vector<sd::Ref<FixedDeltaTime>> live_;  // in the order they set the step
-  static inline float base_ = 0;                      // the step before the first of them
+  static inline float base_ = 0;                             // the step before the first of them
 };
 
 }  // namespace game

@@ -24,9 +24,9 @@ class JointBreaker : public sd::Component {
   static constexpr sd::Color kHighlight{1, 0.92f, 0.016f, 1};
 
   sd::LayerMask layerMaskChain = sd::LayerMask::Everything();  // the chain links' layers
-  sd::RaycastHit rHit;                 // the last hit
-  sd::Ref<sd::Joint> joint;            // the joint under the pointer
-  sd::Ref<sd::Renderer> mRendChain;    // the highlighted link
+  sd::RaycastHit rHit;                                         // the last hit
+  sd::Ref<sd::Joint> joint;                                    // the joint under the pointer
+  sd::Ref<sd::Renderer> mRendChain;                            // the highlighted link
 
   void Update() override;
 

@@ -21,8 +21,7 @@ void RandomPos::FixedUpdate() {
   const sd::Vec3 to = from + (here - from) * k;
   body->MovePosition(to);
   // Where the body is going: the move lands in this step.
-  if (glm::distance(to, here) <= 0.1f)
-    transform().SetPosition(initPos + sd::Random::Get().insideUnitSphere() * radius);
+  if (glm::distance(to, here) <= 0.1f) transform().SetPosition(initPos + sd::Random::Get().insideUnitSphere() * radius);
 }
 
 }  // namespace game

@@ -25,7 +25,7 @@ class RandomPos : public sd::Component {
   sd::Ref<sd::Rigidbody> targetBody;  // required; without it nothing moves
   float radius = 1;
   float speed = 0.1f;
-  sd::Vec3 initPos{0};                // world position before the first frame
+  sd::Vec3 initPos{0};  // world position before the first frame
 
   void Start() override;
   void FixedUpdate() override;

@@ -20,7 +20,7 @@ class Section : public sd::Component {
   float leftX = -4;
   float leftY = -0.4f;
   float leftZ = 0.3f;
-  float zIter = 0, xIter = 0;       // where the next roll goes
+  float zIter = 0, xIter = 0;  // where the next roll goes
   float xDiff = 0.3f;
 
   void Awake() override;

@@ -17,7 +17,7 @@ namespace game {
 class Set : public sd::Component {
  public:
   sd::Vec3 origPos{0};
-  sd::Vec3 origRote{0};      // world Euler angles
+  sd::Vec3 origRote{0};  // world Euler angles
   sd::Ref<sd::Rigidbody> rb;
 
   void Awake() override;

@@ -58,7 +58,8 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   if (const auto* w = o.GetComponent<WaveNode>()) {
     if (!w->spot0 || !w->spot1) out.push_back("the WaveNode " + at + " needs spot0 and spot1");
     // The end zone is a still volume: the spots need a body to meet it.
-    if (!HasBodyUp(o)) out.push_back("the WaveNode " + at + " needs a Rigidbody (kinematic) for its spots to meet an end zone");
+    if (!HasBodyUp(o))
+      out.push_back("the WaveNode " + at + " needs a Rigidbody (kinematic) for its spots to meet an end zone");
   }
   if (o.CompareTag("Wave")) {
     if (!o.GetComponent<SpotController>())

@@ -23,5 +23,4 @@ void RegisterSmallObjectTypes(sd::TypeRegistry& r) {
   RegisterSmallObjectChecks();
 }
 
-
 }  // namespace game

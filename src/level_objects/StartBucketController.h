@@ -17,8 +17,8 @@ namespace game {
 
 class StartBucketController : public sd::Component {
  public:
-  sd::Ref<sd::Rigidbody> rb;   // found on creation
-  sd::Vec3 tipRotate{0};       // the tipped rotation, and the turn per step while tipping
+  sd::Ref<sd::Rigidbody> rb;  // found on creation
+  sd::Vec3 tipRotate{0};      // the tipped rotation, and the turn per step while tipping
   bool tipping = false;
   bool freeMode = true;
 

@@ -18,7 +18,7 @@ class StretchTest : public sd::Component {
   float range = 0.5f;
   float offset = 0;
   float speed = 1;
-  sd::Ref<sd::GameObject> pointA, pointB;    // children 0 and 1, taken before the first frame
+  sd::Ref<sd::GameObject> pointA, pointB;  // children 0 and 1, taken before the first frame
 
   void Start() override;
   void Update() override;

@@ -16,8 +16,8 @@ namespace game {
 
 class TrolleyBlock : public sd::Component {
  public:
-  sd::Vec3 origPos{0};           // local position on creation
-  sd::Ref<sd::Renderer> mr;      // found on creation when not set
+  sd::Vec3 origPos{0};       // local position on creation
+  sd::Ref<sd::Renderer> mr;  // found on creation when not set
   int trolleyBlockId = 0;
 
   void Awake() override;

@@ -24,7 +24,7 @@ class WaveNode : public sd::Component {
   sd::Ref<sd::LineRenderer> lr;          // found on creation
   sd::Ref<NetLine> netLine;              // the beam line on the same object, found on creation
   bool moving = false;
-  float moveFac = 0.005f;                // local z step per frame
+  float moveFac = 0.005f;  // local z step per frame
 
   void Awake() override;
   void Update() override;

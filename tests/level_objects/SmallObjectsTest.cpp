@@ -117,8 +117,12 @@ TEST(SmallObjectsTest, TrolleyBlockShowsAColourFromOneAndHidesOnReset) {
     tb->ChangeColor(bad);
     EXPECT_EQ(mr->sharedMaterial(), g->blockMats[1]) << "colour " << bad << " has no material";
   }
-  EXPECT_EQ(static_cast<int>(s.w.trace.Of("log", "text", "TrolleyBlock Trolley/Block: no block material for colour 0").size()), 1);
-  EXPECT_EQ(static_cast<int>(s.w.trace.Of("log", "text", "TrolleyBlock Trolley/Block: no block material for colour 4").size()), 1);
+  EXPECT_EQ(static_cast<int>(
+                s.w.trace.Of("log", "text", "TrolleyBlock Trolley/Block: no block material for colour 0").size()),
+            1);
+  EXPECT_EQ(static_cast<int>(
+                s.w.trace.Of("log", "text", "TrolleyBlock Trolley/Block: no block material for colour 4").size()),
+            1);
   o->transform().SetLocalPosition({3, 3, 3});
   tb->Reset();
   EXPECT_NEAR(glm::distance(o->transform().localPosition(), Vec3(0, 1, 2)), 0, kEps);

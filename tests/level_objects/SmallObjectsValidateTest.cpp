@@ -45,8 +45,7 @@ TEST(SmallObjectsValidate, EachBrokenRuleIsNamedAndTheShippedLevelIsSound) {
        })
     EXPECT_NE(bad.err.find(says), std::string::npos) << "should say " << says << "\n" << bad.err;
 
-  const Validated shipped =
-      Validate(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content", "levels/objects0.json");
+  const Validated shipped = Validate(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content", "levels/objects0.json");
   EXPECT_EQ(shipped.status, 0) << shipped.err;
 }
 

@@ -107,7 +107,8 @@ TEST(ObjectsScenarioLevels, SteersRoundThePadsCutsTheSignAndFinishes) {
   // The press at 12.23 s comes while the sign over the road is within the
   // cutter's reach of the camera; the earlier press (the steering one) is not.
   EXPECT_EQ(run.Count({{"kind", "log"}, {"text", "JointBreaker cut LevelManager/Objects0/SignOverRoad/Sign"}}), 1);
-  const double cut = run.TimeOf({{"kind", "log"}, {"text", "JointBreaker cut LevelManager/Objects0/SignOverRoad/Sign"}});
+  const double cut =
+      run.TimeOf({{"kind", "log"}, {"text", "JointBreaker cut LevelManager/Objects0/SignOverRoad/Sign"}});
   EXPECT_NEAR(cut, 12.23, 0.05);
   EXPECT_EQ(run.Count({{"kind", "log"}, {"level", "warning"}}), 0) << run.err;
   EXPECT_EQ(run.Count({{"kind", "log"}, {"level", "error"}}), 0) << run.err;
