@@ -1,32 +1,20 @@
 // `stackdash validate` on the small level objects: each broken rule is named
 // with the object's path, and the shipped objects level is sound.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-struct Validated {
-  int status = -1;
-  std::string err;
-};
-
-Validated Validate(const std::filesystem::path& content, const std::string& file) {
-  sd::test::TempFolder work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" + content.string() +
-                          "' validate " + file + " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() +
-                          "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "err")};
-}
+using sd::test::Validate;
+using Validated = sd::test::ExeResult;
 
 TEST(SmallObjectsValidate, EachBrokenRuleIsNamedAndTheShippedLevelIsSound) {
-  const Validated bad = Validate(sd::test::Fixture("level_objects/fixtures/validate"), "objects_bad.json");
+  const Validated bad = Validate(sd::test::Fixture("level_objects/fixtures/validate"), {"objects_bad.json"});
   EXPECT_EQ(bad.status, 2);
   for (const char* says : {
            "the Section Bad/Rolls has no roll template (rollPre)",
@@ -45,7 +33,7 @@ TEST(SmallObjectsValidate, EachBrokenRuleIsNamedAndTheShippedLevelIsSound) {
        })
     EXPECT_NE(bad.err.find(says), std::string::npos) << "should say " << says << "\n" << bad.err;
 
-  const Validated shipped = Validate(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content", "levels/objects0.json");
+  const Validated shipped = Validate(sd::test::ShippedContent(), {"levels/objects0.json"});
   EXPECT_EQ(shipped.status, 0) << shipped.err;
 }
 

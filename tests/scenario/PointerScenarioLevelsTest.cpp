@@ -21,28 +21,8 @@ Outcome Play(const std::vector<std::string>& extra, const std::string& script, d
   return sd::test::Play({.script = script, .seconds = seconds, .extra = extra});
 }
 
-// A won level: the runner's win, the level end and the next level's setup
-// after the complete screen's button.
-void ExpectWon(const Outcome& run) {
-  EXPECT_EQ(run.Count({{"kind", "log"}, {"text", "CarPlayer - FallOffEdgeDeath"}}), 0) << "fell off the track";
-  EXPECT_EQ(run.Count({{"kind", "runner"}, {"fail", true}}), 0);
-  const double crossed = run.TimeOf({{"kind", "log"}, {"text", "CrossedFinish "}});
-  ASSERT_GT(crossed, 0) << "the runner crosses the finish line";
-  const double won = run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}, crossed);
-  ASSERT_GT(won, crossed);
-  const double next = run.TimeOf({{"kind", "screen"}, {"op", "NextTapped"}}, won);
-  ASSERT_GT(next, won);
-  EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "setup"}}, next), next);
-}
-
-void ExpectFellAndRebuilt(const Outcome& run) {
-  const double fell = run.TimeOf({{"kind", "log"}, {"text", "CarPlayer - FallOffEdgeDeath"}});
-  ASSERT_GT(fell, 1.5);
-  const double ended = run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "failed"}}, fell);
-  ASSERT_GT(ended, fell);
-  EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "setup"}, {"template", 0}}, ended), ended);
-  EXPECT_EQ(run.Count({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}), 0);
-}
+using sd::test::ExpectFellAndRebuilt;
+using sd::test::ExpectWon;
 
 TEST(PointerScenarioLevels, DrawingBoardClosedLoopSendsTheRunnerToTheFinish) {
   const Outcome run = Play({"--level", "levels/draw0.json"}, "draw0_finish.json", 20);

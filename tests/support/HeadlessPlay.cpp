@@ -1,5 +1,6 @@
 #include "support/HeadlessPlay.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -139,6 +140,27 @@ Played Play(const PlaySetup& setup) {
   const std::string prefs = ReadFile(save / "prefs.json");
   if (!prefs.empty()) run.prefs = json::parse(prefs);
   return run;
+}
+
+void ExpectWon(const Played& run) {
+  EXPECT_EQ(run.Count({{"kind", "log"}, {"text", "CarPlayer - FallOffEdgeDeath"}}), 0) << "fell off the track";
+  EXPECT_EQ(run.Count({{"kind", "runner"}, {"fail", true}}), 0);
+  const double crossed = run.TimeOf({{"kind", "log"}, {"text", "CrossedFinish "}});
+  ASSERT_GT(crossed, 0) << "the runner crosses the finish line";
+  const double won = run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}, crossed);
+  ASSERT_GT(won, crossed);
+  const double next = run.TimeOf({{"kind", "screen"}, {"op", "NextTapped"}}, won);
+  ASSERT_GT(next, won);
+  EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "setup"}}, next), next);
+}
+
+void ExpectFellAndRebuilt(const Played& run) {
+  const double fell = run.TimeOf({{"kind", "log"}, {"text", "CarPlayer - FallOffEdgeDeath"}});
+  ASSERT_GT(fell, 1.5);
+  const double ended = run.TimeOf({{"kind", "level"}, {"event", "end"}, {"result", "failed"}}, fell);
+  ASSERT_GT(ended, fell);
+  EXPECT_GT(run.TimeOf({{"kind", "level"}, {"event", "setup"}, {"template", 0}}, ended), ended);
+  EXPECT_EQ(run.Count({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}), 0);
 }
 
 }  // namespace sd::test

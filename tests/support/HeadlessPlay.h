@@ -100,4 +100,12 @@ struct Played {
 
 Played Play(const PlaySetup& setup);
 
+// A won level: no fall and no failed ending, the finish line crossed, the
+// level's end as completed, the complete screen's button and the next
+// level's setup after it.
+void ExpectWon(const Played& run);
+// A fall off the track (after 1.5 s), the level's end as failed and the
+// first template built again; nothing completed.
+void ExpectFellAndRebuilt(const Played& run);
+
 }  // namespace sd::test
