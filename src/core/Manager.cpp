@@ -110,6 +110,8 @@ void Manager::ResetLevelState() {
   starsInPlay = 3;
   starsPickedUp = 0;
   loopComplete = false;
+  blocksCount = 0;
+  blocksMatched = 0;
 }
 
 }  // namespace game

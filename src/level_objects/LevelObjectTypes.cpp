@@ -2,12 +2,18 @@
 
 #include "level_objects/BrickController.h"
 #include "level_objects/PotController.h"
+#include "level_objects/RoadCell.h"
+#include "level_objects/StackChecks.h"
+#include "level_objects/StackObjects.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
 
 void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, BrickController, PotController);
+  SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
+              BarrierPenisCont, PushEnController, EnPusher);
+  RegisterStackChecks();
 }
 
 }  // namespace game

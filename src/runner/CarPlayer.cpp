@@ -42,9 +42,10 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   // Everything a binding, path trigger, animation event or delayed call may name.
   SD_OPS(t, StartPlayer, GenSpawner, ChangeTriggerGroup, RestartWalk, WinchBack, SetUnfollow, JumpFalse, Accelerate,
          DeAccelerate, EnterMud, ExitMud, RoteCar, PointerDown, DragPlayerNew, PointerUp, LetterTriggerHit,
-         BridgeTrigger, RestartPlayer, Finished);
+         BridgeTrigger, Finished);
   SD_OPS(t, FinishDelayRout);
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
+  DescribeStack(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -57,6 +58,7 @@ void CarPlayer::Awake() {
     DragOffsetRout = StartRoutine(DragOffsetRoutine());
   }
   if (isMain && charAnimator) charAnimator->SetFloat("RunSpeed", 0);
+  StackAwake();
 }
 
 // ------------------------------------------------------------------ the path follower
@@ -157,20 +159,6 @@ void CarPlayer::DragOffsetTick() {
   }
 }
 
-// The end of a climb: back to running, then down by one step less than the
-// climb's first lift.
-void CarPlayer::RestartPlayer() { StartRoutine(RestartPlayerRout()); }
-
-sd::Routine CarPlayer::RestartPlayerRout() {
-  co_await sd::Wait(0);
-  M().cameraStarted = true;
-  co_await sd::Wait(0);
-  if (charAnimator) charAnimator->Play("JoggingBox");
-  SetFollowSpeed(runSpeed);
-  co_await sd::Wait(0.2f);
-  WriteOffsetY(OffsetY() - 4.7f);
-}
-
 // ------------------------------------------------------------------ small operations
 
 void CarPlayer::GenSpawner() {
@@ -238,7 +226,9 @@ void CarPlayer::DragPlayerNew(float xDiff, float yDiff) {
   o.x = offSetXCounter;
   WriteOffset(o);
   carContAngleY = xDiff * 3.4f;
-  offSetYCounter = lastOffSetCounterY + yDiff;
+  // A climb or a drop owns the vertical counter while it runs: steering
+  // during one must not undo it.
+  if (!goingUp && !goingDown) offSetYCounter = lastOffSetCounterY + yDiff;
   if (aimerCont) {
     const float a = aimerCont->transform().eulerAngles().x;
     const sd::Vec3 aim{-a, -carContAngleY, 0};
@@ -300,6 +290,10 @@ void CarPlayer::FallOffEdgeDeath() {
   if (AudioManager* a = Audio()) a->PlayDelay("StarVoiceYell", 0.2f);
   M().allowShot = false;
   M().cameraStarted = false;
+  // A fall during a climb or a barrier drop falls: neither may lift the
+  // runner back to its height.
+  goingUp = false;
+  goingDown = false;
   offSetYCounter = OffsetY();
   StartRoutine(FallRout());
   StartRoutine(FinishDelayRout());

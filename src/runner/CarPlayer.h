@@ -13,6 +13,7 @@
 // (egg, block carrier, people container, pen, lasers, shape capture, wheels)
 // are added with those mechanics.
 
+#include <memory>
 #include <string>
 
 #include "platform/math/Math.h"
@@ -22,6 +23,7 @@
 
 namespace sd {
 class Animator;
+class Material;
 class ParticleSystem;
 class PathFollower;
 class PathOffset;
@@ -33,7 +35,10 @@ class TypeBuilder;
 
 namespace game {
 
+class BoxCarrierCont;
+class EggCont;
 class KeyArea;
+class PushEnController;
 class SlingController;
 
 class CarPlayer : public sd::Component {
@@ -134,7 +139,6 @@ class CarPlayer : public sd::Component {
   // ---- contacts
   void LetterTriggerHit();
   void BridgeTrigger();
-  void RestartPlayer();
 
   // ---- endings
   void Finished(bool fail, bool winchOn);
@@ -159,9 +163,39 @@ class CarPlayer : public sd::Component {
 
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
+  // ---- block stack
+  // The letter stack, climbs, gates, caps, barriers and push blocks
+  // (runner/CarPlayerStack.cpp). On a second runner these leave the
+  // player's camera and input flags alone.
+  sd::Ref<BoxCarrierCont> boxCarrier;         // set in the template
+  sd::Ref<EggCont> eggCont;                   // set in the template
+  sd::Ref<sd::Component> lasersController0;   // the tool rig's laser holder; may stay empty
+
+  void ClimbTriggerHit(int blocksAm);
+  void RestartPlayer();
+  void MultiGateHit(int amIs);
+  void CapsHit(std::shared_ptr<sd::Material> capsMat, int colorIs);
+  void BarrierDrop(float dist);
+  void BarrierClear(float dist);
+  void BarrierClearEnd(float dist);
+  void BarrierDeath();
+  void Straighten();
+  void HitBarrier(sd::GameObject* blockIs, PushEnController* pec);
+  void HitBack(CarPlayer* other);
+  void ReleaseBarrier();
+  // An ending has been accepted or is under way: nothing reopens input or
+  // the camera any more.
+  bool LevelOver() const;
+
+ private:
+  static void DescribeStack(sd::TypeBuilder<CarPlayer>& t);
+  void StackAwake();
+  sd::Routine RestartPlayerRout();
+  void CallLasers(const char* op, float dist);
+  // ---- end block stack
+
  private:
   sd::Routine FallRout();
-  sd::Routine RestartPlayerRout();
   sd::Routine CameraBackRout();
   void SetFollowSpeed(float s);
   float FollowSpeed() const;

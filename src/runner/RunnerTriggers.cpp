@@ -4,6 +4,7 @@
 #include "core/Manager.h"
 #include "level_objects/BrickController.h"
 #include "level_objects/PotController.h"
+#include "level_objects/StackObjects.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Log.h"
@@ -27,6 +28,23 @@ void PlaySound(const char* name) {
   if (AudioManager* a = Audio()) a->Play(name);
 }
 
+// The level object a volume belongs to, or null after a warning naming the
+// component the volume's parent lacks (`stackdash validate` reports these).
+template <class T>
+T* OwnerOf(const sd::Collider& c, const char* typeName) {
+  T* owner = OnParent<T>(c);
+  if (!owner)
+    sd::LogWarning(std::string("\"") + c.gameObject().name() + "\" volume " + c.gameObject().path() + " has no " +
+                   typeName + " on its parent");
+  return owner;
+}
+
+// The runner's world height above the barrier's top (0 for a barrier without one).
+float HeightAbove(const CarPlayer& cp, const BarrierPenisCont& b) {
+  if (!b.barrierTop) return 0;
+  return cp.transform().position().y - b.barrierTop->transform().position().y;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ CarTrigger
@@ -40,6 +58,16 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   if (HasTag(other, "LetterTrigger")) {
     sd::Log("Hit LetterTrigger -----");
     cp.LetterTriggerHit();
+  } else if (HasTag(other, "ClimbTrigger")) {
+    sd::Log("Hit ClimbTrigger -----");
+    if (auto* climb = OwnerOf<HeightChangeController>(other, "HeightChangeController"))
+      cp.ClimbTriggerHit(climb->blocksH);
+  } else if (HasTag(other, "MultiGate")) {
+    sd::Log("Hit MultiGate -----");
+    if (auto* gate = OwnerOf<GateController>(other, "GateController")) {
+      cp.MultiGateHit(gate->gateAm);
+      gate->gameObject().SetActive(false);
+    }
   } else if (HasTag(other, "Patch")) {
     // Patches act when the runner leaves them.
   } else if (HasName(other, "EnPieceOld")) {
@@ -47,6 +75,31 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   } else if (HasName(other, "FallTrigger")) {
     other.SetEnabled(false);
     cp.Finished(true, false);
+  } else if (HasName(other, "Caps")) {
+    CapsController* caps = OwnerOf<CapsController>(other, "CapsController");
+    if (caps && caps->colorNum == cp.colorNum) {
+      caps->CapsHit(&cp);
+      cp.CapsHit(caps->capsMat, caps->colorNum);
+    }
+  } else if (HasName(other, "BarrierDrop")) {
+    if (auto* b = OwnerOf<BarrierPenisCont>(other, "BarrierPenisCont")) cp.BarrierDrop(HeightAbove(cp, *b));
+  } else if (HasName(other, "BarrierClear")) {
+    other.SetEnabled(false);
+    if (auto* b = OwnerOf<BarrierPenisCont>(other, "BarrierPenisCont")) cp.BarrierClear(HeightAbove(cp, *b));
+  } else if (HasName(other, "BarrierClearEnd")) {
+    other.SetEnabled(false);
+    if (auto* b = OwnerOf<BarrierPenisCont>(other, "BarrierPenisCont")) {
+      if (b->barrierTop) {
+        sd::Transform& top = b->barrierTop->transform();
+        sd::Vec3 p = top.position();
+        p.y = cp.transform().position().y;
+        top.SetPosition(p);
+      }
+      cp.BarrierClearEnd(HeightAbove(cp, *b));
+    }
+  } else if (HasName(other, "Barrier")) {
+    other.SetEnabled(false);
+    cp.BarrierDeath();
   } else if (HasTag(other, "FloorRunningTrigger")) {
     sd::Log("FloorRunningTrigger ----- Enter floorsHit ", floorsHit);
     ++floorsHit;
@@ -117,6 +170,27 @@ void NormalTrigger::OnTriggerEnter(sd::Collider& other) {
   if (HasName(other, "BridgeTrigger")) {
     sd::Log("Hit BridgeTrigger -----");
     carPlayer->BridgeTrigger();
+  } else if (HasName(other, "BackTrigger")) {
+    const CarTrigger* back = other.gameObject().GetComponent<CarTrigger>();
+    CarPlayer* pusher = back ? back->carPlayer.get() : nullptr;
+    if (pusher && pusher->engaged && !carPlayer->engaged) {
+      other.SetEnabled(false);
+      carPlayer->engaged = true;
+      carPlayer->HitBack(pusher);
+    }
+  } else if (HasName(other, "EnPiece")) {
+    ++barriersHit;
+    if (auto* pec = OwnerOf<PushEnController>(other, "PushEnController")) {
+      pec->Push();
+      carPlayer->HitBarrier(&pec->gameObject(), pec);
+    }
+    other.SetEnabled(false);
+    // A volume switched off in its own entry never reports the leave: the
+    // piece is taken back out of the count here.
+    if (barriersHit > 0) --barriersHit;
+  } else if (HasName(other, "ReleaseTrigger") && carPlayer->isMain) {
+    other.SetEnabled(false);
+    carPlayer->ReleaseBarrier();
   }
 }
 

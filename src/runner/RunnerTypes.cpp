@@ -5,12 +5,14 @@
 #include "runner/CarPlayer.h"
 #include "runner/DragDirCreate.h"
 #include "runner/RunnerTriggers.h"
+#include "runner/StackCarrier.h"
 
 namespace game {
 
 void RegisterRunnerTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, CarPlayer, SlingController, CarTrigger, CarContPlayer, NormalTrigger, BrickBigger, BrickHitter,
               DragDirCreate);
+  SD_REGISTER(r, BoxCarrierCont, EggCont);
   RegisterLevelContractCheck();
 }
 

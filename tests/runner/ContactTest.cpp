@@ -42,7 +42,7 @@ TEST(ContactTest, MainVolumeTestsTagsAndNamesInOrder) {
       {"BonusSign", "FinishTrigger", true, false, Finish},  // a bonus already hit falls through
       {"Untagged", "FinishTrigger", false, false, Finish},
       {"Untagged", "FinishTrigger", false, true, Nothing},
-      {"DiverTrigger", "Barrier", false, false, Nothing},
+      {"DiverTrigger", "Diver", false, false, Nothing},
   };
   for (const Row& r : rows) {
     const std::string what = std::string(r.tag) + " / " + r.name;

@@ -7,7 +7,7 @@
 
 namespace game::test {
 
-RunnerWorld::RunnerWorld() : w(sd::test::Fixture("runner/fixtures/track")) {
+RunnerWorld::RunnerWorld(const std::string& fixture) : w(sd::test::Fixture(fixture)) {
   w.LoadScene("scene.json");
   w.Seconds(0.2);  // the level director builds the level 0.1 s in
 }

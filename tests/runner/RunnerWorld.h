@@ -17,7 +17,7 @@ namespace game::test {
 
 class RunnerWorld {
  public:
-  RunnerWorld();
+  explicit RunnerWorld(const std::string& fixture = "runner/fixtures/track");
 
   sd::test::TestWorld w;
 
