@@ -2,6 +2,7 @@
 
 #include "level_objects/BrickController.h"
 #include "level_objects/PotController.h"
+#include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
@@ -13,6 +14,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, BrickController, PotController);
   SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
               BarrierPenisCont, PushEnController, EnPusher);
+  SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
   RegisterStackChecks();
 }
 
