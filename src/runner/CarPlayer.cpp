@@ -46,6 +46,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   SD_OPS(t, FinishDelayRout);
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
   DescribeStack(t);
+  DescribeOther(t);
 }
 
 // ------------------------------------------------------------------ creation
