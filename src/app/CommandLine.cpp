@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 fs::path DefaultContentRoot() {
   std::error_code ec;
   if (fs::is_directory("content", ec)) return fs::absolute("content", ec);
+  // An installed game keeps its content in share/stackdash beside bin/.
+  const fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path() / "../share/stackdash/content";
+  if (!ec && fs::is_directory(installed, ec)) return fs::weakly_canonical(installed, ec);
   return fs::path(STACKDASH_SOURCE_DIR) / "content";
 }
 
@@ -45,6 +48,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
                                     std::ostream& err) {
   CLI::App cli{"stackdash: a one-finger runner game"};
   cli.name("stackdash");
+  cli.set_version_flag("--version", std::string("stackdash ") + STACKDASH_VERSION);
 
   bool headless = false;
   std::string content, saveDir, level, scene = "scene.json", input, trace, record;
@@ -80,6 +84,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
     cli.exit(e, out, err);

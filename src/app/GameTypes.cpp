@@ -6,6 +6,7 @@
 #include "level_objects/LevelObjectTypes.h"
 #include "platform/PlatformTypes.h"
 #include "runner/RunnerTypes.h"
+#include "tools/ToolTypes.h"
 #include "ui/UiTypes.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void RegisterGameTypes(sd::TypeRegistry& r) {
   RegisterRunnerTypes(r);
   RegisterCameraTypes(r);
   RegisterLevelObjectTypes(r);
+  RegisterToolTypes(r);
 }
 
 }  // namespace game

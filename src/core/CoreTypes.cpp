@@ -1,5 +1,6 @@
 #include "core/CoreTypes.h"
 
+#include "core/ColorPicker.h"
 #include "core/GameController.h"
 #include "core/Globals.h"
 #include "core/KeyArea.h"
@@ -14,7 +15,7 @@ namespace game {
 
 void RegisterCoreTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, Manager, Globals, LevelData, KeyArea, Spots, LeaderControler, NewPickerController, GameController,
-              LevelManager);
+              LevelManager, ColorPicker);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Log.h"
+#include "tools/DragDir.h"
 #include "ui/UIController.h"
 
 namespace game {
@@ -28,6 +29,7 @@ void GameController::Describe(sd::TypeBuilder<GameController>& t) {
 
 void GameController::Awake() {
   if (uiCont) uiController = uiCont->GetComponent<UIController>();
+  if (dragPad) dragDir = dragPad->GetComponent<DragDir>();
   if (levelMan) levelManager = levelMan->GetComponent<LevelManager>();
   if (cameraFollow) camFollow = cameraFollow->GetComponent<CameraFollow>();
   sd::Application::SetTargetFrameRate(30);

@@ -13,6 +13,7 @@
 namespace game {
 
 class CameraFollow;
+class DragDir;
 class LevelManager;
 class UIController;
 
@@ -21,6 +22,7 @@ class GameController : public sd::Component {
   sd::Ref<sd::GameObject> uiCont;
   sd::Ref<UIController> uiController;    // found on uiCont
   sd::Ref<sd::GameObject> dragPad;
+  sd::Ref<DragDir> dragDir;              // found on dragPad
   sd::Ref<sd::GameObject> levelMan;
   sd::Ref<LevelManager> levelManager;    // found on levelMan
   sd::Ref<sd::GameObject> cameraFollow;

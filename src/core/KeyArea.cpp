@@ -11,7 +11,7 @@ namespace game {
 
 void KeyArea::Describe(sd::TypeBuilder<KeyArea>& t) {
   SD_FIELDS(t, slider, totalShapes, startShapeType, keyLimit, pieces, keyPos, keyTriggers, legColors, colorsOut,
-            ballsOut, totalBalls, ballsFinishedCounter, ballsDeadCounter, hasCompleted);
+            ballsOut, totalBalls, ballsFinishedCounter, ballsDeadCounter, hasCompleted, onLoopComplete);
 
   SD_OPS(t, Finished, FinishedSetLean, PickedUp, ChangeSmoothSpeed, EnterStartTrigger, EnterNewShapeTrigger,
          ChangeCamBack, ChangeCamNormal, StopCamera, StartCamera, Fall);

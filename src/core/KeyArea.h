@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/reflect/EventBinding.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -33,6 +34,9 @@ class KeyArea : public sd::Component {
   int ballsFinishedCounter = 0;
   int ballsDeadCounter = 0;
   bool hasCompleted = false;
+  // A template hook: what the level does when a loop is closed on its
+  // drawing board (the level director calls these after its own effects).
+  std::vector<sd::EventBinding> onLoopComplete;
 
   static void Describe(sd::TypeBuilder<KeyArea>& t);
   void Awake() override;

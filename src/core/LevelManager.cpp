@@ -49,7 +49,7 @@ void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
 
   SD_OPS(t, SetupLevel, SetupInstant, StartLevel, GenDel, HideHand, ShowHand, TuteSelect, UpdateCollected,
          ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, PointerDown, DragPlayerNew, PointerUp,
-         ForceDownPlayer, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
+         ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
 }
 
 void LevelManager::Awake() {
@@ -286,6 +286,15 @@ void LevelManager::ForceDownPlayer() {
     if (AudioManager* audio = Audio()) audio->PlayLoop("IdleRev");
   }
   if (NewPickerController* picker = newPicker.get()) picker->StartPicker();
+}
+
+void LevelManager::StartDraw() {}
+
+void LevelManager::LoopComplete(const std::vector<sd::Vec3>&, const std::vector<sd::Vec3>&, sd::Vec3) {
+  HideHand();
+  if (sd::Image* img = dragImage.get()) img->raycastTarget = false;
+  M().loopComplete = true;
+  if (KeyArea* hub = keyArea.get()) sd::InvokeAll(hub->onLoopComplete);
 }
 
 // ------------------------------------------------------------------ endings

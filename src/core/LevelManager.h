@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/math/Math.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -96,6 +97,14 @@ class LevelManager : public sd::Component {
   void DragPlayerNew(float xDiff, float yDiff);
   void PointerUp();
   void ForceDownPlayer();
+
+  // ---- loop drawing (the drawing pad and its closing capsule)
+  void StartDraw();
+  // A closed loop: its trail positions, the other start point's and where it
+  // started. Hides the tutorial hand and the tap text, closes the drag pad
+  // to the pointer and runs the level's KeyArea.onLoopComplete hook; the
+  // points are not kept.
+  void LoopComplete(const std::vector<sd::Vec3>& points, const std::vector<sd::Vec3>& pointsOther, sd::Vec3 startPoint);
 
   // ---- level end, restart and skip
   void LevelFinished(bool fail, int bonusAm);

@@ -103,6 +103,8 @@ void Manager::ResetLevelState() {
   allowShot = false;
   lockedColorPercent = 0;
   tapReg = 0;
+  // A tap of an earlier level must not keep the HUD's colour flashing frozen.
+  regTap = false;
   colorPercent = 0;
   finishedLinePassed = false;
   isSearching = false;

@@ -1,11 +1,15 @@
 #include "level_objects/LevelObjectTypes.h"
 
+#include "level_objects/BeachBallController.h"
 #include "level_objects/BrickController.h"
+#include "level_objects/CrowdRemoverController.h"
+#include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
 #include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
+#include "level_objects/ScorePadsGen.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -16,6 +20,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
               BarrierPenisCont, PushEnController, EnPusher);
   SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
   RegisterStackChecks();
+  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
 }
 
 }  // namespace game

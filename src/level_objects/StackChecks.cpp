@@ -72,8 +72,11 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
     }
   }
   if (name == "Caps") {
-    if (const auto* c = Owner<CapsController>(o, "\"Caps\"", "CapsController", out))
-      if (!c->capsInner) out.push_back("the cap " + c->gameObject().path() + " has no capsInner");
+    // Only a volume meets the runner: an object merely named so (the drawing
+    // capsule's holder) is not one.
+    if (o.GetComponent<sd::Collider>())
+      if (const auto* c = Owner<CapsController>(o, "\"Caps\"", "CapsController", out))
+        if (!c->capsInner) out.push_back("the cap " + c->gameObject().path() + " has no capsInner");
   } else if (name == "BarrierDrop" || name == "BarrierClear" || name == "BarrierClearEnd") {
     if (o.GetComponent<sd::Collider>()) {  // the volume, not a barrier object of that name
       if (const auto* b = Owner<BarrierPenisCont>(o, Quoted(name).c_str(), "BarrierPenisCont", out))

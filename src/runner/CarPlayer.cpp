@@ -16,6 +16,8 @@
 #include "platform/services/Log.h"
 #include "platform/services/Trace.h"
 #include "platform/tween/Tween.h"
+#include "runner/MoveablePlayer.h"
+#include "runner/SpreadCont.h"
 
 namespace game {
 
@@ -47,6 +49,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
   DescribeStack(t);
   DescribeOther(t);
+  DescribePeople(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -85,6 +88,7 @@ float CarPlayer::OffsetY() const { return offset->GetOffset(0).y; }
 
 void CarPlayer::StartPlayer() {
   M().allowYcam = false;
+  if (spreadCont) spreadCont->rotateTrue = true;
   hasStarted = true;
   dragOn = true;
   isFollowing = true;
@@ -114,6 +118,7 @@ void CarPlayer::SpeedRule(float tilt) {
   if (isFollowing && isMain) M().currentPercent = sp->progress();
   const float b = sd::math::RoundToEven(tilt);
   float speed = FollowSpeed();
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   if (b < lastAngleAm)
     speed -= 0.2f * b;
   else if (b > lastAngleAm)
@@ -121,6 +126,7 @@ void CarPlayer::SpeedRule(float tilt) {
   else
     speed = runSpeed;
   SetFollowSpeed(speed);
+  if (spreadCont) spreadCont->rotateSpeed = speed * 6;
   lastAngleAm = b;
 }
 
@@ -339,6 +345,12 @@ void CarPlayer::BrickStop() {
     t.SetLocalPosition(p);
   }
   M().allowShot = false;
+  if (spreadCont) spreadCont->rotateTrue = false;
+  // The carried people are freed whatever the level director does with the
+  // ending. EndSeq takes each out of the list: walk a copy.
+  const std::vector<sd::Ref<MoveablePlayer>> people = M().allPpl;
+  for (const sd::Ref<MoveablePlayer>& p : people)
+    if (p) p->EndSeq();
   Finished(!crossedBonus, false);
 }
 

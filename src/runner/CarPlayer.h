@@ -10,7 +10,7 @@
 // the result to the level director through the KeyArea on the runner's parent.
 //
 // References to components of mechanics that are not part of this build yet
-// (egg, block carrier, people container, pen, lasers, shape capture, wheels)
+// (people container, pen, lasers, shape capture, wheels)
 // are added with those mechanics.
 
 #include <memory>
@@ -39,7 +39,9 @@ class BoxCarrierCont;
 class EggCont;
 class KeyArea;
 class PushEnController;
+class MoveablePlayer;
 class SlingController;
+class SpreadCont;
 
 class CarPlayer : public sd::Component {
  public:
@@ -161,6 +163,19 @@ class CarPlayer : public sd::Component {
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
 
+  // ---- carried people and crowd finish
+  sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people
+  void HitPickupPerson(MoveablePlayer* hitPerson);
+  void SetBallZero();
+  void DumpRow();
+  void EndOfDump();
+  void StartDive(float amIs);
+  void StartMainDive(float amIs);
+  void BeachBallPause();
+  void BeachBallHit();
+  void CrowdJumpHit(float bbHeight, bool goingDownBall);
+  static void DescribePeople(sd::TypeBuilder<CarPlayer>& t);
+
   static void Describe(sd::TypeBuilder<CarPlayer>& t);
 
   // ---- block stack
@@ -183,8 +198,9 @@ class CarPlayer : public sd::Component {
   void HitBarrier(sd::GameObject* blockIs, PushEnController* pec);
   void HitBack(CarPlayer* other);
   void ReleaseBarrier();
-  // An ending has been accepted or is under way: nothing reopens input or
-  // the camera any more.
+  // An ending has been accepted or is under way (the level director took
+  // one, the brick wall stopped the runner, it fell or died at a barrier):
+  // nothing reopens input or the camera any more.
   bool LevelOver() const;
 
  private:
@@ -207,6 +223,8 @@ class CarPlayer : public sd::Component {
   // ---- end second runner
 
  private:
+  sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
+  sd::Routine BeachBallFallRout();
   sd::Routine FallRout();
   sd::Routine CameraBackRout();
   void SetFollowSpeed(float s);

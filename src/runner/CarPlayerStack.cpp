@@ -41,7 +41,7 @@ void CarPlayer::StackAwake() {
 }
 
 bool CarPlayer::LevelOver() const {
-  if (hasFallen || barrierDeath) return true;
+  if (hasEnded || hasFallen || barrierDeath) return true;
   const LevelManager* lm = keyArea ? keyArea->levelManager.get() : nullptr;
   return lm && lm->levelEnded();
 }

@@ -2,12 +2,14 @@
 
 #include "audio/AudioManager.h"
 #include "core/Manager.h"
+#include "level_objects/BeachBallController.h"
 #include "level_objects/BrickController.h"
 #include "level_objects/PotController.h"
 #include "level_objects/StackObjects.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Log.h"
+#include "platform/services/Random.h"
 #include "platform/tween/Tween.h"
 #include "runner/CarPlayer.h"
 
@@ -100,6 +102,24 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   } else if (HasName(other, "Barrier")) {
     other.SetEnabled(false);
     cp.BarrierDeath();
+  } else if (HasTag(other, "DiverTrigger")) {
+    cp.StartMainDive(50);
+  } else if (HasTag(other, "BeachballTrigger") && crowdBool) {
+    if (BeachBallController* bb = OnParent<BeachBallController>(other))
+      StartRoutine(BeachBallRout(bb));
+    else
+      sd::LogWarning("CarTrigger: \"BeachballTrigger\" " + other.gameObject().path() +
+                     " has no BeachBallController on its parent");
+  } else if (HasTag(other, "CrowdJump") && !cp.inFlight && crowdBool) {
+    if (BeachBallController* bb = OnParent<BeachBallController>(other))
+      StartRoutine(CrowdJumpRout(bb));
+    else
+      sd::LogWarning("CarTrigger: \"CrowdJump\" " + other.gameObject().path() +
+                     " has no BeachBallController on its parent");
+  } else if (HasTag(other, "CrowdTrigger") && crowdBool) {
+    cp.StartDive(sd::Random::Get().Range(0.1f, 0.2f));
+  } else if (HasTag(other, "OnCrowdTrigger") && crowdBool) {
+    AudioManager::Vibrate(sd::HapticType::Selection);
   } else if (HasTag(other, "FloorRunningTrigger")) {
     sd::Log("FloorRunningTrigger ----- Enter floorsHit ", floorsHit);
     ++floorsHit;

@@ -22,6 +22,7 @@ class TypeBuilder;
 
 namespace game {
 
+class BeachBallController;
 class CarPlayer;
 
 // The runner's main volume: floors, finish line, fall trigger, letters and
@@ -34,6 +35,10 @@ class CarTrigger : public sd::Component {
 
   void OnTriggerEnter(sd::Collider& other) override;
   void OnTriggerExit(sd::Collider& other) override;
+
+  // The crowd finish's timed contacts (runner/PeopleTriggers.cpp).
+  sd::Routine BeachBallRout(sd::Ref<BeachBallController> bb);
+  sd::Routine CrowdJumpRout(sd::Ref<BeachBallController> bb);
 
   static void Describe(sd::TypeBuilder<CarTrigger>& t);
 };

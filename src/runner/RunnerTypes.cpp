@@ -4,8 +4,12 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "runner/CarPlayer.h"
 #include "runner/DragDirCreate.h"
+#include "runner/MoveablePlayer.h"
+#include "runner/PeopleCheck.h"
+#include "runner/PeopleTriggers.h"
 #include "runner/RunnerTriggers.h"
 #include "runner/StackCarrier.h"
+#include "runner/SpreadCont.h"
 
 namespace game {
 
@@ -13,7 +17,9 @@ void RegisterRunnerTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, CarPlayer, SlingController, CarTrigger, CarContPlayer, NormalTrigger, BrickBigger, BrickHitter,
               DragDirCreate);
   SD_REGISTER(r, BoxCarrierCont, EggCont);
+  SD_REGISTER(r, MoveablePlayer, SpreadCont, FormPointCont, PickupCatcher, FoldTrigger, FrontTrigger);
   RegisterLevelContractCheck();
+  RegisterPeopleCheck();
 }
 
 }  // namespace game

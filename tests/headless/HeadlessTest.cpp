@@ -285,3 +285,11 @@ TEST(HeadlessExe, ValidateNamesFileJsonPathAndReason) {
   EXPECT_NE(r.err.find("PreferencesTest.cpp: refused"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("none.json: /: missing file"), std::string::npos) << r.err;
 }
+
+TEST(HeadlessExe, VersionPrintsTheNameAndVersionAndRunsNothing) {
+  TempFolder tmp;
+  const ExeResult r = RunExe({"--version", "--save-dir", tmp.path().string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("stackdash ") + STACKDASH_TEST_VERSION + "\n");
+  EXPECT_TRUE(fs::is_empty(tmp.path())) << "nothing is saved";
+}

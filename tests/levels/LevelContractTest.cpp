@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TestWorld.h"
 
@@ -27,12 +28,21 @@ Validated Validate(const fs::path& content, const std::string& files) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
 }
 
-TEST(LevelContract, ShippedLevelsValidate) {
-  const Validated v = Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-                               "levels/level0.json levels/level1.json levels/level2.json");
+TEST(LevelContract, ShippedContentValidates) {
+  // Every shipped scene, level and prefab: a rule added for one mechanic must
+  // not break another mechanic's content.
+  const fs::path content = fs::path(STACKDASH_SOURCE_DIR) / "content";
+  std::string files = "scene.json";
+  std::vector<std::string> names = {"scene.json"};
+  for (const char* dir : {"scenes", "levels", "prefabs"})
+    for (const auto& e : fs::directory_iterator(content / dir))
+      if (e.path().extension() == ".json") {
+        names.push_back(std::string(dir) + "/" + e.path().filename().string());
+        files += " " + names.back();
+      }
+  const Validated v = Validate(content, files);
   EXPECT_EQ(v.status, 0) << v.err;
-  for (const char* f : {"levels/level0.json: ok", "levels/level1.json: ok", "levels/level2.json: ok"})
-    EXPECT_NE(v.out.find(f), std::string::npos) << f << "\n" << v.out;
+  for (const std::string& f : names) EXPECT_NE(v.out.find(f + ": ok"), std::string::npos) << f << "\n" << v.out;
 }
 
 TEST(LevelContract, EachBrokenRuleIsReportedWithTheFile) {

@@ -226,4 +226,56 @@ TEST_F(TemplateTest, ScenesResolveReferencesAcrossRoots) {
   EXPECT_FLOAT_EQ(engine->fixedDeltaTime(), 0.01f);
 }
 
+TEST_F(TemplateTest, AScenesBuiltOnAnotherOverridesFieldsActivityAndSettings) {
+  Write("scene.json", R"({"settings": {"fixedTimestep": 0.01, "sky": "Day"}, "objects": [
+      {"name": "A", "components": [{"type": "TestHolder", "i": 1, "s": "main", "other": "/B/Kid"}]},
+      {"name": "B", "children": [{"name": "Kid"}, {"name": "Panel", "active": false}]}]})");
+  Write("scenes/variant.json", R"({"base": "scene.json", "settings": {"fixedTimestep": 0.04},
+      "set": {"A:TestHolder.i": 2, "B/Panel:active": true, "A:TestHolder.many": ["/B/Panel"]}})");
+  const SceneFile variant = engine->assets().LoadScene("scenes/variant.json");
+  EXPECT_EQ((*variant.settings)["fixedTimestep"], 0.04);
+  EXPECT_EQ((*variant.settings)["sky"], "Day") << "settings not given are the base's";
+  engine->LoadScene("scenes/variant.json");
+  GameObject* a = engine->scene().Find("A");
+  ASSERT_NE(a, nullptr);
+  const TestHolder& h = *a->GetComponent<TestHolder>();
+  EXPECT_EQ(h.i, 2);
+  EXPECT_EQ(h.s, "main");
+  EXPECT_EQ(h.other.get(), engine->scene().Find("B/Kid")) << "references of the base point into the copy";
+  ASSERT_EQ(h.many.size(), 1u);
+  EXPECT_EQ(h.many[0].get(), engine->scene().Find("B/Panel"));
+  EXPECT_TRUE(engine->scene().Find("B/Panel")->activeSelf());
+  EXPECT_EQ(engine->assets().LoadScene("scene.json").container->GetChild(0)->GetComponent<TestHolder>()->i, 1)
+      << "the base itself is unchanged";
+
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"base": "scene.json", "objects": []})", "bad.json: /objects: unknown key \"objects\" of a scene built on another"},
+      {R"({"base": 3})", "bad.json: /base: the base is a scene file name"},
+      {R"({"base": "bad.json"})", "bad.json: /base: the base scene \"bad.json\" cannot be loaded: bad.json: /base: scenes are built on each other: "
+       "bad.json -> bad.json"},
+      {R"({"base": "../x.json"})", "bad.json: /base: the base scene \"../x.json\" cannot be loaded: ../x.json: /: \"../x.json\" leaves content/"},
+      {R"({"base": "scene.json", "set": {"C:TestHolder.i": 1}})", "bad.json: /set/C:TestHolder.i: no object \"C\" in the template"},
+      {R"({"base": "scene.json", "set": {"A:TestHolder.i": "x"}})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    AssetDatabase fresh(root / "content");  // nothing cached between the cases
+    Write("bad.json", c.json);
+    std::string message;
+    try {
+      fresh.LoadScene("bad.json");
+    } catch (const sd::LoadError& e) {
+      message = e.what();
+    }
+    if (*c.message)
+      EXPECT_EQ(message, c.message);
+    else
+      EXPECT_EQ(message.rfind("bad.json: /set/A:TestHolder.i: ", 0), 0u) << message;
+  }
+}
+
 }  // namespace

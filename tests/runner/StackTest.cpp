@@ -336,6 +336,44 @@ TEST(StackTest, AClimbOfNoBlocksStillLiftsAndStepsDown) {
   EXPECT_EQ(Top(cp).colId, 4);
 }
 
+// A climb past "A" counts on below 0; the blocks keep the look they had and
+// warn, and nothing indexes out of range.
+TEST(StackTest, AClimbPastALeavesTheLettersAsTheyWere) {
+  RunnerWorld rw(kFixture);
+  CarPlayer& cp = rw.runner();
+  Top(cp).Assign(1, 0, false, 0);
+  cp.StartPlayer();
+  cp.ClimbTriggerHit(3);
+  rw.Step(20);
+  EXPECT_EQ(Top(cp).colId, -2);
+  EXPECT_EQ(Letter(Top(cp)), "A");  // the last letter it could show
+  EXPECT_EQ(MatName(Top(cp)), "Block0");
+  EXPECT_EQ(Count(rw.Sounds(), "LoseBlock"), 3);
+  EXPECT_FALSE(rw.w.trace.Of("log", "level", "warning").empty());
+}
+
+// After an ending the end of a climb and a release reopen neither the camera
+// nor the drag pad.
+TEST(StackTest, NeitherAClimbsEndNorAReleaseReopensAnEndedLevel) {
+  RunnerWorld rw(kFixture);
+  CarPlayer& cp = rw.runner();
+  cp.StartPlayer();
+  cp.ClimbTriggerHit(1);
+  cp.BarrierDeath();
+  rw.w.Seconds(0.6);  // the finish delay has ended the level
+  ASSERT_EQ(rw.Endings(), std::vector<bool>{true});
+  rw.manager().cameraStarted = false;
+  rw.manager().allowShot = false;
+  cp.RestartPlayer();
+  cp.onBlock = true;
+  cp.ReleaseBarrier();
+  rw.Step(10);
+  EXPECT_FALSE(rw.manager().cameraStarted);
+  EXPECT_FALSE(rw.manager().allowShot);
+  EXPECT_FALSE(cp.onBlock);
+  EXPECT_EQ(cp.boxCarrier->gameObject().parent(), cp.gameObject().Find("CarCont")) << "the carrier still goes back";
+}
+
 // A second runner's climb leaves the player's camera as it is.
 TEST(StackTest, ASecondRunnersClimbLeavesThePlayersCamera) {
   RunnerWorld rw(kFixture);

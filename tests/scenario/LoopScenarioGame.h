@@ -28,6 +28,7 @@ inline constexpr double kFrame = 1.0 / 30.0;
 struct LoopOptions {
   std::map<std::string, int> prefs;  // saved before launch
   std::string levelOverride;
+  std::string extraLevels;  // a fixture folder (under tests/) whose files join content/levels
 };
 
 class LoopGame {
@@ -40,6 +41,9 @@ class LoopGame {
     fs::create_directories(content_.path() / "levels");
     for (const auto& e : fs::directory_iterator(levels))
       fs::copy_file(e.path(), content_.path() / "levels" / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!options.extraLevels.empty())
+      for (const auto& e : fs::directory_iterator(sd::test::Fixture(options.extraLevels)))
+        fs::copy_file(e.path(), content_.path() / "levels" / e.path().filename(), fs::copy_options::overwrite_existing);
     if (!options.prefs.empty()) {
       nlohmann::json doc = nlohmann::json::object();
       for (const auto& [k, v] : options.prefs) doc[k] = v;

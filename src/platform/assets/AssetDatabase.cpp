@@ -67,6 +67,11 @@ class TemplateBuilder : public LoadContext {
 
   std::unique_ptr<GameObject> BuildObject(const Json& j);
   void Resolve(GameObject& fileRoot, bool sceneContainer);
+  // Overrides on a copy of a whole scene (a scene built on another one).
+  void OverrideScene(GameObject& container, const Json& set) {
+    PathScope s(*this, "set");
+    ApplyOverrides(container, set);
+  }
 
   void DeferRef(Handle& slot, const Json& ref, const RefSpec& refSpec) override {
     refs_.push_back({&slot, ref, refSpec, base, path()});
@@ -218,9 +223,17 @@ void TemplateBuilder::ApplyOverrides(GameObject& obj, const Json& set) {
       objPath = key.substr(0, colon);
       rest = key.substr(colon + 1);
     }
+    if (rest == "active") {
+      GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
+      if (!target) Fail("no object \"" + objPath + "\" in the template");
+      bool on = true;
+      LoadValue(on, *it, *this);
+      ObjectAccess::SetActiveFlag(*target, on);
+      continue;
+    }
     const size_t dot = rest.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size())
-      Fail("an override is written \"Type.field\" or \"Child/Path:Type.field\"");
+      Fail("an override is written \"Type.field\", \"Child/Path:Type.field\" or \"Child/Path:active\"");
     const std::string typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
     GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
     if (!target) Fail("no object \"" + objPath + "\" in the template");
@@ -505,7 +518,7 @@ GameObject* AssetDatabase::BuildFile(const std::string& rel, const Json& doc, bo
 GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContext* from) {
   if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second.get();
   auto doc = ReadJson(rel, from);
-  if (doc->is_object() && doc->contains("objects")) {
+  if (doc->is_object() && (doc->contains("objects") || doc->contains("base"))) {
     const std::string reason = "\"" + rel + "\" is a scene, not a template";
     if (from) from->Fail(reason);
     throw LoadError(rel, "", reason);
@@ -515,8 +528,9 @@ GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContex
 
 SceneFile AssetDatabase::LoadScene(const std::string& rel) {
   auto doc = ReadJson(rel);
+  if (doc->is_object() && doc->contains("base")) return LoadDerivedScene(rel, *doc);
   if (!doc->is_object() || !doc->contains("objects"))
-    throw LoadError(rel, "", "a scene is an object with \"objects\" (and optional \"settings\")");
+    throw LoadError(rel, "", "a scene is an object with \"objects\" (and optional \"settings\"), or one with \"base\"");
   for (auto it = doc->begin(); it != doc->end(); ++it)
     if (it.key() != "objects" && it.key() != "settings")
       throw LoadError(rel, "/" + it.key(), "unknown key \"" + it.key() + "\" of a scene");
@@ -527,9 +541,60 @@ SceneFile AssetDatabase::LoadScene(const std::string& rel) {
   return out;
 }
 
+// {"base": "scene.json", "set": {"Path:Type.field": value, "Path:active": bool},
+//  "settings": {...}}: a copy of the base scene with the overrides applied
+// (paths start at the scene's root objects) and its settings merged over the
+// base's.
+SceneFile AssetDatabase::LoadDerivedScene(const std::string& rel, const Json& doc) {
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "base" && it.key() != "set" && it.key() != "settings")
+      throw LoadError(rel, "/" + it.key(), "unknown key \"" + it.key() + "\" of a scene built on another");
+  if (!doc["base"].is_string()) throw LoadError(rel, "/base", "the base is a scene file name");
+  if (doc.contains("settings") && !doc["settings"].is_object())
+    throw LoadError(rel, "/settings", "expected an object of settings");
+  const std::string base = doc["base"].get<std::string>();
+  if (std::find(loading_.begin(), loading_.end(), rel) != loading_.end()) {
+    std::string chain;
+    for (const auto& f : loading_) chain += f + " -> ";
+    throw LoadError(rel, "/base", "scenes are built on each other: " + chain + rel);
+  }
+  SceneFile baseFile;
+  {
+    loading_.push_back(rel);
+    struct Pop {
+      std::vector<std::string>& v;
+      ~Pop() { v.pop_back(); }
+    } pop{loading_};
+    try {
+      baseFile = LoadScene(base);
+    } catch (const LoadError& e) {
+      throw LoadError(rel, "/base", std::string("the base scene \"") + base + "\" cannot be loaded: " + e.what());
+    }
+  }
+  Json settings = *baseFile.settings;
+  if (doc.contains("settings"))
+    for (auto it = doc["settings"].begin(); it != doc["settings"].end(); ++it) settings[it.key()] = *it;
+  SceneFile out;
+  out.settings = std::make_shared<const Json>(std::move(settings));
+  if (auto cached = prototypes_.find(rel); cached != prototypes_.end()) {
+    out.container = cached->second.get();
+    return out;
+  }
+  CopyContext cc;
+  std::unique_ptr<GameObject> copy = CopyTree(*baseFile.container, cc);
+  if (doc.contains("set")) {
+    TemplateBuilder b(*this, rel);
+    b.OverrideScene(*copy, doc["set"]);
+    b.Resolve(*copy, true);
+  }
+  out.container = copy.get();
+  prototypes_[rel] = std::move(copy);
+  return out;
+}
+
 void AssetDatabase::Validate(const std::string& rel) {
   auto doc = ReadJson(rel);
-  if (doc->is_object() && doc->contains("objects")) {
+  if (doc->is_object() && (doc->contains("objects") || doc->contains("base"))) {
     LoadScene(rel);
     return;
   }

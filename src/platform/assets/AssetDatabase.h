@@ -65,7 +65,8 @@ class AssetDatabase {
 
   // The prototype root of a template file; loaded once and cached.
   GameObject* LoadTemplate(const std::string& rel, const LoadContext* from = nullptr);
-  // A scene file: {"settings": {...}, "objects": [...]}.
+  // A scene file: {"settings": {...}, "objects": [...]}, or a scene built on
+  // another one: {"base": "scene.json", "set": {...}, "settings": {...}}.
   SceneFile LoadScene(const std::string& rel);
   // Loads a scene or a template (by its shape) and runs the template checks.
   void Validate(const std::string& rel);
@@ -79,6 +80,7 @@ class AssetDatabase {
  private:
   friend class TemplateBuilder;
   GameObject* BuildFile(const std::string& rel, const Json& doc, bool scene, const LoadContext* from);
+  SceneFile LoadDerivedScene(const std::string& rel, const Json& doc);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<const Json>> json_;

@@ -269,7 +269,7 @@ class TypeRegistry {
     static_assert(std::is_base_of_v<Component, T>);
     if (FindMutable(name)) ThrowRegisteredTwice(name);
     auto info = std::make_unique<TypeInfo>();
-    info->name = name;
+    info->name = std::move(name);
     info->cppType = typeid(T);
     info->hookMask = HookMaskOf<T>();
     if constexpr (!std::is_void_v<Base>) info->base = Of(typeid(Base));

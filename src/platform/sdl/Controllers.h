@@ -7,7 +7,7 @@
 
 #include "platform/services/Haptics.h"
 
-typedef struct _SDL_GameController SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name
 union SDL_Event;
 
 namespace sd {

@@ -183,9 +183,27 @@ int Session::Run() {
 
     Input& input = engine.Get<Input>();
     int64_t framesSinceSave = 0;
+    bool paused = false;
     while (true) {
       if (o_.quitAfter && engine.time() >= *o_.quitAfter - 1e-9) break;
       if (!window_.Poll(feed_, &pads_)) break;
+      // In the background the game clock and the sound stand still, as a
+      // phone game's do; the pacer starts afresh when the window comes back.
+      if (window_.inBackground()) {
+        if (!paused) {
+          paused = true;
+          sound_.Pause();
+          std::cout << "stackdash: paused in the background\n";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      if (paused) {
+        paused = false;
+        sound_.Resume();
+        pacer_.Reset();
+        std::cout << "stackdash: resumed\n";
+      }
 
       // This frame's pointer: the script's events first, then the window's,
       // in the order the frame will see them; the recording holds exactly these.

@@ -67,6 +67,14 @@ void SoundOut::Resume() {
   }
 }
 
+void SoundOut::Pause() {
+  holdPaused_ = true;
+  if (device_ && !paused_) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+}
+
 void SoundOut::Feed(AudioSystem& system, double dt) {
   // The mixer keeps its own count of game time, even when nothing can be heard.
   const int gameFrames = mixer_.FramesFor(dt);

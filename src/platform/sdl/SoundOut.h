@@ -40,6 +40,8 @@ class SoundOut {
   // Renders what the frame of length `dt` made heard and queues it.
   void Feed(AudioSystem& system, double dt);
   void Resume();
+  // Holds the device silent (what is queued stays queued) until Resume.
+  void Pause();
 
   // Frames of sound waiting in the device.
   int queuedFrames() const;

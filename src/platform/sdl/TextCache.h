@@ -12,7 +12,7 @@
 #include <tuple>
 #include <unordered_map>
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace sd {
 

@@ -8,6 +8,18 @@
 
 namespace sd {
 
+bool BackgroundAfter(bool now, uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED: return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED: return false;
+    default: return now;
+  }
+}
+
 Window::~Window() { Close(); }
 
 bool Window::Open(const Options& o, std::string* why) {
@@ -130,8 +142,8 @@ bool Window::Poll(PointerFeed& feed, Controllers* pads) {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
-            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        background_ = BackgroundAfter(background_, e.window.event);
+        if (background_) {
           fingerDown_ = false;
           feed.Cancel();
         }

@@ -4,6 +4,7 @@
 // become pointer samples in logical pixels; the system cursor follows what
 // the game asks.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/sdl/Letterbox.h"
@@ -15,6 +16,12 @@ namespace sd {
 
 class Controllers;
 class PointerFeed;
+
+// Whether the game sits in the background after the window event `event`
+// (an SDL_WINDOWEVENT_* code): losing focus, hiding or minimising sends it
+// there, as a phone sends an app; gaining focus, showing or restoring brings
+// it back; other events leave `now` as it is.
+bool BackgroundAfter(bool now, uint8_t event);
 
 class Window {
  public:
@@ -37,6 +44,10 @@ class Window {
   // Handles every waiting event: the pointer goes to `feed`, controllers to
   // `pads`. False once the player has asked to close the window.
   bool Poll(PointerFeed& feed, Controllers* pads);
+
+  // True while the window is in the background (see BackgroundAfter): the
+  // game holds its clock and its sound until it comes back.
+  bool inBackground() const { return background_; }
 
   // Shows or hides the mouse cursor over the window.
   void SetCursorVisible(bool visible);
@@ -66,6 +77,7 @@ class Window {
   bool cursorVisible_ = true;
   long long finger_ = -1;  // the finger that steers; others are ignored
   bool fingerDown_ = false;
+  bool background_ = false;
   std::string glVersion_, glRenderer_;
 };
 
