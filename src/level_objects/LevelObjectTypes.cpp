@@ -10,6 +10,7 @@
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
 #include "level_objects/ScorePadsGen.h"
+#include "level_objects/SmallObjectTypes.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
   RegisterStackChecks();
   SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
+  RegisterSmallObjectTypes(r);
 }
 
 }  // namespace game

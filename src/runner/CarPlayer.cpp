@@ -50,6 +50,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   DescribeStack(t);
   DescribeOther(t);
   DescribePeople(t);
+  DescribeWheels(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -185,6 +186,7 @@ void CarPlayer::WinchBack() {
   sp->direction = sd::PathDirection::Backward;
   sd::Log("WinchBack ------ isFollowing ", isFollowing);
   SetFollowSpeed(60);
+  SpinWheelsBack();
   sd::Log("WinchBack ------ followSpeed ", FollowSpeed());
 }
 

@@ -42,6 +42,7 @@ class PushEnController;
 class MoveablePlayer;
 class SlingController;
 class SpreadCont;
+class WheelsController;
 
 class CarPlayer : public sd::Component {
  public:
@@ -221,6 +222,12 @@ class CarPlayer : public sd::Component {
  private:
   static void DescribeOther(sd::TypeBuilder<CarPlayer>& t);
   // ---- end second runner
+
+ public:
+  // ---- winch wheels
+  sd::Ref<WheelsController> wheelsCont;  // set in the template: the four wheels WinchBack spins backward
+  void SpinWheelsBack();
+  static void DescribeWheels(sd::TypeBuilder<CarPlayer>& t);
 
  private:
   sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
