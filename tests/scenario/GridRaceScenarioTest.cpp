@@ -122,4 +122,21 @@ TEST(GridRaceScenario, StayingInTheSecondRunnersLaneMeetsAFailPad) {
   EXPECT_EQ(run.Results(), std::vector<std::string>{"failed"});
 }
 
+TEST(GridRaceScenario, TheMiddleLanePassesTheTurningBarriersToTheFinish) {
+  const Played run = Play("objects0.json", "objects0_finish.json", 25);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Warnings(), std::vector<std::string>{});
+  EXPECT_LT(run.TimeOfLog("BarrierDeath hasCleared False"), 0);
+  EXPECT_GT(run.TimeOfLog("CrossedFinish "), 20);
+  EXPECT_EQ(run.Results(), std::vector<std::string>{"completed"});
+}
+
+TEST(GridRaceScenario, TheRightLaneMeetsTheFirstTurningBarrier) {
+  const Played run = Play("objects0.json", "objects0_fail.json", 12);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double died = run.TimeOfLog("BarrierDeath hasCleared False");
+  EXPECT_NEAR(died, 1.47 + 600.0 / 70, 0.3);
+  EXPECT_EQ(run.Results(), std::vector<std::string>{"failed"});
+}
+
 }  // namespace
