@@ -5,6 +5,7 @@
 #include "level_objects/CrowdRemoverController.h"
 #include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
+#include "level_objects/PuzzleChecks.h"
 #include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
 #include "level_objects/StackChecks.h"
@@ -21,6 +22,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
               BarrierPenisCont, PushEnController, EnPusher);
   SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
   RegisterStackChecks();
+  RegisterPuzzleChecks();
   SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
   RegisterSmallObjectTypes(r);
 }
