@@ -16,6 +16,7 @@
 #include "level_objects/Section.h"
 #include "level_objects/Set.h"
 #include "level_objects/StartBucketController.h"
+#include "level_objects/StretchTest.h"
 #include "level_objects/TrolleyBlock.h"
 #include "level_objects/WaveNode.h"
 #include "level_objects/WheelsController.h"
@@ -147,9 +148,12 @@ TEST(SmallObjects, TheBucketTipsInSixTenthsAndItsFreeModeLetsItGo) {
   auto* b = o->AddComponent<StartBucketController>();
   b->Awake();
   b->tipRotate = {0, 0, 90};
+  const size_t warned = rw.w.trace.Of("log", "level", "warning").size();
   b->TipBucket();
   rw.w.Seconds(0.7);
   EXPECT_NEAR(o->transform().localEulerAngles().z, 90, 1e-2);
+  EXPECT_EQ(rw.w.trace.Of("log", "level", "warning").size(), warned) << "nobody answers UnloadSlice, quietly";
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
   b->FreeBucket();
   EXPECT_EQ(rb->constraints, sd::kFreezeNone);
   rb->constraints = sd::kFreezeAll;
@@ -307,6 +311,18 @@ TEST(SmallObjects, ThePhysicsRateGives200StepsASecondAndIsRestoredWhenItGoes) {
   bad->AddComponent<FixedDeltaTime>()->fixedDeltaTimeValue = 0;
   rw.Step();
   EXPECT_NEAR(sd::Time::fixedDeltaTime(), before, 1e-7);
+}
+
+TEST(SmallObjects, MissingReferencesSkipTheirStep) {
+  RunnerWorld rw(kFixture);
+  Obj(rw, "Scissors")->AddComponent<Scizzor>();
+  Obj(rw, "Target")->AddComponent<RandomPos>();
+  Obj(rw, "Stretch")->AddComponent<StretchTest>();  // no children, no joints
+  Obj(rw, "Wheels")->AddComponent<WheelsController>()->SetWheelsAngle(-45);
+  Obj(rw, "Spot")->AddComponent<SpotController>()->Kill();  // no wave node above it
+  Obj(rw, "Rolls")->AddComponent<Section>();
+  rw.w.Seconds(0.5);
+  EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
 }
 
 }  // namespace
