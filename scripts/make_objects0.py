@@ -49,6 +49,7 @@ scenery={"name":"Scenery","children":[
    "children":[{"name":"PointA","position":[0,3,0]},{"name":"PointB","position":[0,3,0]}]},
   mesh("JointA","Sphere","Block0",(0,3,0),(1.5,1.5,1.5),[tp(560,-15)]),
   mesh("JointB","Sphere","Block1",(0,3,0),(1.5,1.5,1.5),[tp(560,-15)]),
+  {"name":"Tie","components":[tp(560,-15),{"type":"TestLine","obj1":"../JointA","obj2":"../JointB","line":{"template":"prefabs/testline.json"}}]},
   waves,
   {"name":"Bucket","components":[tp(320,-13.5)],"children":[
      mesh("Pail","Cylinder","Metal",(0,3,0),(3,3,3),[{"type":"Rigidbody","isKinematic":False,"useGravity":True,"constraints":"FreezeAll"},
@@ -90,7 +91,7 @@ Obstacles: two turning deadly barriers (Rotate on barrier_death) in the
 right lane at 600 and the left lane at 980, fail pads in both outer lanes at
 1300; keep to the middle. Scenery: roll strips (Section), windmills (Rotate),
 scissor lifts (Scizzor), a wandering ball (RandomPos), a stretching pair
-(StretchTest), wave lines that drift into their end zone (WaveNode,
+(StretchTest) tied by a line (TestLine), wave lines that drift into their end zone (WaveNode,
 SpotController, EndTrigger), a bucket that tips and is freed
 (StartBucketController), a crate that is put back and drops again (Set), a
 trolley that is loaded and unloaded (TrolleyBlock). The runner carries four

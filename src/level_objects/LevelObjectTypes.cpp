@@ -11,6 +11,7 @@
 #include "level_objects/PuzzleChecks.h"
 #include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
+#include "level_objects/TestLine.h"
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
 #include "level_objects/ScorePadsGen.h"
@@ -23,7 +24,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, BrickController, PotController, Boulder, Net, EnemyGen, Enemy, EnemyTrigger);
   SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
               BarrierPenisCont, PushEnController, EnPusher);
-  SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
+  SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController, TestLine);
   RegisterStackChecks();
   RegisterPuzzleChecks();
   SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);

@@ -7,6 +7,8 @@
 #include "level_objects/RandomPos.h"
 #include "level_objects/RoadCell.h"
 #include "level_objects/Section.h"
+#include "level_objects/TestLine.h"
+#include "tools/NetLine.h"
 #include "level_objects/WaveNode.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/physics/Collider.h"
@@ -64,6 +66,9 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
     if (!rp->targetBody) out.push_back("the wandering target " + at + " has no targetBody");
   if (const auto* s = o.GetComponent<Section>())
     if (!s->rollPre) out.push_back("the roll strip " + at + " has no roll template (rollPre)");
+  if (const auto* tl = o.GetComponent<TestLine>())
+    if (!tl->line || !tl->line->GetComponent<NetLine>())
+      out.push_back("the test line " + at + " needs a line template with a NetLine");
   if (const auto* f = o.GetComponent<FixedDeltaTime>())
     if (!(f->fixedDeltaTimeValue > 0) || !std::isfinite(f->fixedDeltaTimeValue))
       out.push_back("the physics rate " + at + ": fixedDeltaTimeValue must be a positive time");

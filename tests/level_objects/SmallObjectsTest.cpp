@@ -17,6 +17,8 @@
 #include "level_objects/Set.h"
 #include "level_objects/StartBucketController.h"
 #include "level_objects/StretchTest.h"
+#include "level_objects/TestLine.h"
+#include "tools/NetLine.h"
 #include "level_objects/TrolleyBlock.h"
 #include "level_objects/WaveNode.h"
 #include "level_objects/WheelsController.h"
@@ -313,6 +315,27 @@ TEST(SmallObjects, ThePhysicsRateGives200StepsASecondAndIsRestoredWhenItGoes) {
   EXPECT_NEAR(sd::Time::fixedDeltaTime(), before, 1e-7);
 }
 
+TEST(SmallObjects, ATestLineTiesItsTwoEndsAndFollowsChangedOnes) {
+  RunnerWorld rw(kFixture);
+  sd::GameObject* a = Obj(rw, "A", {0, 0, 0});
+  sd::GameObject* b = Obj(rw, "B", {0, 5, 0});
+  sd::GameObject* c = Obj(rw, "C", {9, 0, 0});
+  sd::GameObject* o = Obj(rw, "Tie", {2, 3, 4});
+  auto* tl = o->AddComponent<TestLine>();
+  tl->obj1 = a;
+  tl->obj2 = b;
+  tl->line = sd::AssetDatabase::Current().LoadTemplate("testline.json");
+  rw.Step();
+  ASSERT_TRUE(tl->lineSc);
+  EXPECT_EQ(tl->lineSc->gameObject().parent(), o);
+  EXPECT_EQ(tl->lineSc->transform().position(), (sd::Vec3{2, 3, 4}));
+  EXPECT_EQ(tl->lineSc->go1.get(), a);
+  EXPECT_EQ(tl->lineSc->go2.get(), b);
+  tl->obj2 = c;
+  rw.Step();
+  EXPECT_EQ(tl->lineSc->go2.get(), c);
+}
+
 TEST(SmallObjects, MissingReferencesSkipTheirStep) {
   RunnerWorld rw(kFixture);
   Obj(rw, "Scissors")->AddComponent<Scizzor>();
@@ -321,6 +344,7 @@ TEST(SmallObjects, MissingReferencesSkipTheirStep) {
   Obj(rw, "Wheels")->AddComponent<WheelsController>()->SetWheelsAngle(-45);
   Obj(rw, "Spot")->AddComponent<SpotController>()->Kill();  // no wave node above it
   Obj(rw, "Rolls")->AddComponent<Section>();
+  Obj(rw, "Tie")->AddComponent<TestLine>();
   rw.w.Seconds(0.5);
   EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
 }

@@ -32,7 +32,7 @@ Validated Validate(const fs::path& content, const std::string& files) {
 
 TEST(PuzzleValidate, ShippedLevelsAndPiecesValidate) {
   const Validated v = Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-                               "prefabs/puzzlecell.json prefabs/roll.json levels/puzzle0.json levels/race0.json "
+                               "prefabs/puzzlecell.json prefabs/roll.json prefabs/testline.json levels/puzzle0.json levels/race0.json "
                                "levels/objects0.json");
   EXPECT_EQ(v.status, 0) << v.err << v.out;
 }
@@ -55,7 +55,7 @@ TEST(PuzzleValidate, EachBrokenPieceIsReportedWithTheFileAndReason) {
        "the wave spot Pieces/Spot has no WaveNode on its parent; the wave spot Pieces/Spot is not tagged \"Wave\""},
       {"small_missing.json",
        "the wandering target Pieces/R has no targetBody; the roll strip Pieces/S has no roll template (rollPre); the "
-       "physics rate Pieces/F: fixedDeltaTimeValue must be a positive time"},
+       "test line Pieces/T needs a line template with a NetLine; the physics rate Pieces/F: fixedDeltaTimeValue must be a positive time"},
   };
   for (const auto& r : rows) {
     const Validated v = Validate(content, r.file);
