@@ -170,7 +170,9 @@ void RoadCell::HitReset() {
   sd::Tween::Stop(&gameObject());
   gameObject().SetActive(true);
   Assign(cellNum, 0, false, 0);
-  transform().SetPosition(origPosition);
+  // A hopper with a start marker goes back to the marker, which moves with
+  // a grid that rides along; without one, to where it was made.
+  transform().SetPosition(currentFromOrig ? currentFromOrig->transform().position() : origPosition);
   transform().SetLocalEulerAngles(origLocalRote);
   currentFrom = currentFromOrig;
   Manager& m = *Manager::instance;

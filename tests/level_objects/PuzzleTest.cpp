@@ -230,6 +230,13 @@ TEST(PuzzleGrid, AHoleEndsTheChainAndResetTakesEveryColourBackOnce) {
   EXPECT_EQ(Letter(h), "A");
   h.HitReset();
   EXPECT_EQ(rw.manager().blocksMatched, 0) << "a second reset takes nothing";
+  // With a start marker (a grid that moves), the reset goes to the marker.
+  sd::GameObject* marker = rw.w.scene().CreateObject("HopStart");
+  marker->transform().SetPosition(h.origPosition + sd::Vec3{0, 0, 30});
+  h.currentFromOrig = marker;
+  h.HitReset();
+  EXPECT_EQ(h.transform().position(), marker->transform().position());
+  EXPECT_EQ(h.currentFrom.get(), marker);
   rw.manager().blocksMatched = 0;
   h.blockChain = {row.cells[0], row.cells[0]};
   h.HitReset();
