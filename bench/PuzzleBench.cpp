@@ -1,14 +1,15 @@
 // The puzzle grid's costs: a 6-cube of puzzle cells (216 cells, about 1,700
 // colliders with their side and merge triggers) generated in one frame, the
 // frame 0.1 s later in which holes are made and the side triggers switch on,
-// and a steady frame of the sorted grid; and one frame of a shipped level's
-// physics at the default step and at 200 steps a second.
+// and a steady frame of the sorted grid; and one frame of the race level
+// (two runners, a push block) at the default step and at 200 steps a second.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "core/LeaderControler.h"
 #include "core/Manager.h"
 #include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
@@ -78,12 +79,14 @@ void GridFrame(benchmark::State& state) {
 static void BM_GenStackFrames(benchmark::State& state) { GridFrame(state); }
 BENCHMARK(BM_GenStackFrames)->ArgName("frame")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// One frame of level 0 (the letter stack level) with its runner running, at
+// One frame of the race level (two runners, a push block) with the player running, at
 // a physics step of arg/1000 s.
 static void BM_LevelFrameAtStep(benchmark::State& state) {
   auto engine = MakeEngine();
   engine->SetFixedDeltaTime(static_cast<float>(state.range(0)) / 1000.0f);
-  GameObject* level = Instantiate(*engine->assets().LoadTemplate("levels/level0.json"));
+  // The standings label the race's bindings name.
+  engine->scene().CreateObject("Spot0")->AddComponent<game::Spots>();
+  GameObject* level = Instantiate(*engine->assets().LoadTemplate("levels/race0.json"));
   engine->Frame();
   auto* cp = level->Find("KeyArea/CarPlayer")->GetComponent<game::CarPlayer>();
   cp->StartPlayer();
