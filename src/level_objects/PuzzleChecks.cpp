@@ -8,20 +8,18 @@
 #include "level_objects/RoadCell.h"
 #include "level_objects/Section.h"
 #include "level_objects/TestLine.h"
-#include "tools/NetLine.h"
 #include "level_objects/WaveNode.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/LoadContext.h"
+#include "tools/NetLine.h"
 
 namespace game {
 
 namespace {
 
-bool KnownSide(const std::string& s) {
-  return s == "x" || s == "x1" || s == "z" || s == "z1" || s == "y" || s == "y1";
-}
+bool KnownSide(const std::string& s) { return s == "x" || s == "x1" || s == "z" || s == "z1" || s == "y" || s == "y1"; }
 
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   const std::string at = o.path();
@@ -51,7 +49,8 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
     const sd::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
     if (!c00 || !c00->GetComponent<BlockGen>())
       out.push_back("the puzzle " + at + " has no BlockGen on child 0 of its child 0");
-    if (!pc->appEnclosures.empty() && (pc->encloseNum < 0 || pc->encloseNum >= static_cast<int>(pc->appEnclosures.size())))
+    if (!pc->appEnclosures.empty() &&
+        (pc->encloseNum < 0 || pc->encloseNum >= static_cast<int>(pc->appEnclosures.size())))
       out.push_back("the puzzle " + at + ": encloseNum " + std::to_string(pc->encloseNum) + " is not one of its " +
                     std::to_string(pc->appEnclosures.size()) + " enclosures");
   }

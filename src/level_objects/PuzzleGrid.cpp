@@ -94,8 +94,8 @@ void BlockGen::GenPath() {
     EndRow();
     for (int b = 1; b <= 3; ++b) {
       bridgeCp = cP + dist * static_cast<float>(b);
-      sd::GameObject* obj =
-          sd::Instantiate(*cellPre, &gameObject(), sd::Vec3{-dist, vP, bridgeCp}, sd::Quat{1, 0, 0, 0}, sd::Space::Self);
+      sd::GameObject* obj = sd::Instantiate(*cellPre, &gameObject(), sd::Vec3{-dist, vP, bridgeCp},
+                                            sd::Quat{1, 0, 0, 0}, sd::Space::Self);
       if (RoadCell* bridge = obj->GetComponent<RoadCell>()) {
         bridge->CreateBridge();
         bridgeCells.push_back(bridge);
@@ -123,7 +123,8 @@ void BlockGen::GenStack() {
 void BlockGen::CubeGen() {
   sd::Log("CubeGen --- ");
   const int n = std::clamp(blockSize, 0, 24);  // 13,824 cells at most: a typo must not stall the frame
-  if (n != blockSize) sd::LogWarning("BlockGen: blockSize " + std::to_string(blockSize) + " is kept to " + std::to_string(n));
+  if (n != blockSize)
+    sd::LogWarning("BlockGen: blockSize " + std::to_string(blockSize) + " is kept to " + std::to_string(n));
   for (int v = 0; v < n; ++v) {
     for (int c = 0; c < n; ++c) {
       for (int r = 0; r < n; ++r) {
@@ -157,8 +158,7 @@ void BlockGen::DeleteUnused() {
   }
   // A removed cell leaves every list that holds it, so later loops never visit it.
   allCells = std::move(kept);
-  for (auto& row : rowLists)
-    std::erase_if(row, [](const sd::Ref<RoadCell>& c) { return !c || c->deleter; });
+  for (auto& row : rowLists) std::erase_if(row, [](const sd::Ref<RoadCell>& c) { return !c || c->deleter; });
   for (const sd::Ref<RoadCell>& cell : allCells) {
     cell->allCells = allCells;
     std::erase_if(cell->rowList, [](const sd::Ref<RoadCell>& c) { return !c || c->deleter; });

@@ -229,16 +229,19 @@ sd::Routine RoadCell::PushSlideRout() {
   co_await sd::Wait(0.1f);
   isPushing = true;
   sd::Vec3 step{0};
-  if (dir == "x") step.x = 120;
-  else if (dir == "x1") step.x = -120;
-  else if (dir == "z") step.z = 120;
-  else if (dir == "z1") step.z = -120;
-  else if (dir == "y") step.y = 120;
-  else if (dir == "y1") step.y = -120;
-  sd::Tween::MoveTo(&gameObject(), transform().localPosition() + step)
-      .Local()
-      .Time(slideTime)
-      .Ease(sd::Ease::Linear);
+  if (dir == "x")
+    step.x = 120;
+  else if (dir == "x1")
+    step.x = -120;
+  else if (dir == "z")
+    step.z = 120;
+  else if (dir == "z1")
+    step.z = -120;
+  else if (dir == "y")
+    step.y = 120;
+  else if (dir == "y1")
+    step.y = -120;
+  sd::Tween::MoveTo(&gameObject(), transform().localPosition() + step).Local().Time(slideTime).Ease(sd::Ease::Linear);
   co_await sd::Wait(0.5f);
 }
 

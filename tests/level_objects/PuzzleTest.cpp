@@ -294,9 +294,9 @@ TEST(PuzzleGrid, APushSlides120AlongItsDirectionAfterAFrameAndATenth) {
     std::string dir;
     sd::Vec3 by;
   };
-  for (const Case& k : {Case{"x", {120, 0, 0}}, Case{"x1", {-120, 0, 0}}, Case{"z", {0, 0, 120}},
-                        Case{"z1", {0, 0, -120}}, Case{"y", {0, 120, 0}}, Case{"y1", {0, -120, 0}},
-                        Case{"w", {0, 0, 0}}}) {
+  for (const Case& k :
+       {Case{"x", {120, 0, 0}}, Case{"x1", {-120, 0, 0}}, Case{"z", {0, 0, 120}}, Case{"z1", {0, 0, -120}},
+        Case{"y", {0, 120, 0}}, Case{"y1", {0, -120, 0}}, Case{"w", {0, 0, 0}}}) {
     RunnerWorld rw(kFixture);
     RoadCell& c = *Make(rw, "puzzlecell.json", {0, 900, 0})->GetComponent<RoadCell>();
     c.CapSides();

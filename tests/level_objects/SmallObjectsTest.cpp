@@ -18,7 +18,6 @@
 #include "level_objects/StartBucketController.h"
 #include "level_objects/StretchTest.h"
 #include "level_objects/TestLine.h"
-#include "tools/NetLine.h"
 #include "level_objects/TrolleyBlock.h"
 #include "level_objects/WaveNode.h"
 #include "level_objects/WheelsController.h"
@@ -34,6 +33,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "runner/RunnerWorld.h"
+#include "tools/NetLine.h"
 
 namespace game::test {
 namespace {

@@ -24,16 +24,17 @@ struct Validated {
 Validated Validate(const fs::path& content, const std::string& files) {
   sd::test::TempFolder work;
   const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" + content.string() +
-                          "' validate " + files + " >'" + (work / "out").string() + "' 2>'" +
-                          (work / "err").string() + "'";
+                          "' validate " + files + " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() +
+                          "'";
   const int raw = std::system(cmd.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
 }
 
 TEST(PuzzleValidate, ShippedLevelsAndPiecesValidate) {
-  const Validated v = Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-                               "prefabs/puzzlecell.json prefabs/roll.json prefabs/testline.json levels/puzzle0.json levels/race0.json "
-                               "levels/objects0.json");
+  const Validated v =
+      Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
+               "prefabs/puzzlecell.json prefabs/roll.json prefabs/testline.json levels/puzzle0.json levels/race0.json "
+               "levels/objects0.json");
   EXPECT_EQ(v.status, 0) << v.err << v.out;
 }
 
@@ -43,7 +44,8 @@ TEST(PuzzleValidate, EachBrokenPieceIsReportedWithTheFileAndReason) {
     const char* file;
     const char* says;
   } rows[] = {
-      {"grid_no_cell.json", "the grid Pieces/Grid has no cell template (cellPre); the grid Pieces/Grid: blockSize 30 is not 0..24"},
+      {"grid_no_cell.json",
+       "the grid Pieces/Grid has no cell template (cellPre); the grid Pieces/Grid: blockSize 30 is not 0..24"},
       {"grid_untagged.json", "the grid Pieces/Grid: its cell template is not tagged \"EndCell\""},
       {"side_bad.json",
        "the side trigger Pieces/S has no cell (thisRc); the side trigger Pieces/S has no collider (bc); the side "
@@ -55,7 +57,8 @@ TEST(PuzzleValidate, EachBrokenPieceIsReportedWithTheFileAndReason) {
        "the wave spot Pieces/Spot has no WaveNode on its parent; the wave spot Pieces/Spot is not tagged \"Wave\""},
       {"small_missing.json",
        "the wandering target Pieces/R has no targetBody; the roll strip Pieces/S has no roll template (rollPre); the "
-       "test line Pieces/T needs a line template with a NetLine; the physics rate Pieces/F: fixedDeltaTimeValue must be a positive time"},
+       "test line Pieces/T needs a line template with a NetLine; the physics rate Pieces/F: fixedDeltaTimeValue must "
+       "be a positive time"},
   };
   for (const auto& r : rows) {
     const Validated v = Validate(content, r.file);
