@@ -1,6 +1,7 @@
 #include "level_objects/LevelObjectTypes.h"
 
 #include "level_objects/BeachBallController.h"
+#include "level_objects/Boulder.h"
 #include "level_objects/BrickController.h"
 #include "level_objects/CrowdRemoverController.h"
 #include "level_objects/EnemyGen.h"
@@ -16,7 +17,7 @@
 namespace game {
 
 void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
-  SD_REGISTER(r, BrickController, PotController, Net, EnemyGen, Enemy, EnemyTrigger);
+  SD_REGISTER(r, BrickController, PotController, Boulder, Net, EnemyGen, Enemy, EnemyTrigger);
   SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
               BarrierPenisCont, PushEnController, EnPusher);
   RegisterStackChecks();

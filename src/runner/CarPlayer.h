@@ -39,8 +39,13 @@ class BoxCarrierCont;
 class EggCont;
 class KeyArea;
 class LasersController;
+class PatchController;
+class PenController;
+class PercentGridController;
 class PushEnController;
 class MoveablePlayer;
+class ShapeTrigger;
+class VisualShapeHolder;
 class SlingController;
 class SpreadCont;
 
@@ -189,6 +194,30 @@ class CarPlayer : public sd::Component {
   void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
+
+  // ---- pen and shapes (runner/CarPlayerPen.cpp)
+  sd::Ref<PenController> penController;          // set in the template; may stay empty
+  sd::Ref<PercentGridController> pgc;            // the capture grid
+  sd::Ref<ShapeTrigger> shapeTrigger;            // the capture volume
+  sd::Ref<VisualShapeHolder> visualShapeHolder;  // the carried shape's slot
+  bool pastSlingArea = false;                    // steering flags the pen's control clears
+  bool left = false, right = false;
+  void HitTop();
+  void BarrierExit();
+  void ExitPatch(PatchController* pc);
+  void HitPatch(PatchController* pc);
+  void CorrectPatch();
+  void DelEnding();
+  void OutOfInk();
+  void Slicer(float sliceAmY);
+  void ControlPen();
+  void EnterStartTrigger();
+  void EndCaptureStart();
+  void EnterNewShapeTrigger(sd::GameObject* newShape);
+  void EnterUnloadShapeTrigger();
+  sd::Routine NewShapeRout(sd::Ref<sd::GameObject> newShape);
+  static void DescribePen(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end pen and shapes
 
   // ---- carried people and crowd finish
   sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people

@@ -17,6 +17,10 @@
 #include "tools/NetLine.h"
 #include "tools/ObjClose.h"
 #include "tools/ObjController.h"
+#include "tools/PenChecks.h"
+#include "tools/PenController.h"
+#include "tools/Piece.h"
+#include "tools/ShapeTrigger.h"
 #include "tools/RigTriggers.h"
 
 namespace game {
@@ -115,10 +119,19 @@ void RegisterToolTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, DragDir, DragDirCreateCopy, ObjController, TriggerCaps);
   SD_REGISTER(r, NetLine, ArmHolderController, ObjClose, LasersController, NoodleTrigger, PhysicsTrigger,
               LaserController, LaserManager);
+  SD_REGISTER(r, PenController, Piece, PieceTrigger, PatchController, ShapeTrigger, PercentGridController, PercentCell,
+              VisualShapeHolder);
   sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
     const std::vector<std::string> problems = CheckRigContract(root);
     if (problems.empty()) return;
     std::string reason = "rig: " + problems.front();
+    for (size_t i = 1; i < problems.size(); ++i) reason += "; " + problems[i];
+    throw sd::LoadError(file, "", reason);
+  });
+  sd::RegisterTemplateCheck([](const sd::GameObject& root, const std::string& file) {
+    const std::vector<std::string> problems = CheckPenContract(root);
+    if (problems.empty()) return;
+    std::string reason = "pen and shapes: " + problems.front();
     for (size_t i = 1; i < problems.size(); ++i) reason += "; " + problems[i];
     throw sd::LoadError(file, "", reason);
   });

@@ -10,8 +10,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers the tools: the tap pad, loop drawing and the tool rig, and the
-// template checks of the rig.
+// Registers the tools' components (pointer tools, rig, pen, shape capture)
+// and the template checks of the rig and the pen.
 void RegisterToolTypes(sd::TypeRegistry& r);
 
 // Every broken rule of the rig and its level-side objects in a template
