@@ -251,6 +251,16 @@ TEST(RigTest, LeavingTheChipperStopsItAndASecondStartRestartsIt) {
   EXPECT_TRUE(rw.Endings().empty());
 }
 
+TEST(RigTest, TheArmMeetingASlicerCutsThePen) {
+  RigWorld rw;
+  rw.runner().sp->follow = false;
+  sd::GameObject* v = rw.Volume("Slicer", "", 6);
+  v->transform().SetPosition(v->transform().position() + sd::Vec3(0.5f, 0, 0));
+  rw.Step(2);
+  EXPECT_EQ(rw.Count("log", "text", "Slicer enter 0.5"), 1);
+  EXPECT_EQ(rw.Count("log", "text", "Car player slicer"), 1);  // the runner's pen cut (no pen here: nothing more)
+}
+
 TEST(RigTest, ChipperClearCutsTheArmToWholeSegments) {
   RigWorld rw;
   CarPlayer& cp = rw.runner();
