@@ -364,7 +364,9 @@ TEST(RigTest, TwinBeamsMirrorInXAndMoveTogetherInY) {
   EXPECT_EQ(rig.leftEnd->transform().localPosition(), (sd::Vec3{-0.6f, 0, 20}));
   EXPECT_EQ(rig.origXLeft, -0.6f);
   EXPECT_EQ(rig.origXRight, 0.6f);
-  cp.MoveLasers({2, 1});
+  // The level director forwards the same moves to the runner.
+  LevelManager& lm = *rw.w.scene().Find("LevelManager")->GetComponent<LevelManager>();
+  lm.MoveLasers({2, 1});
   EXPECT_EQ(rig.leftEnd->transform().localPosition(), (sd::Vec3{-2.6f, 1, 20}));
   EXPECT_EQ(rig.rightEnd->transform().localPosition(), (sd::Vec3{2.6f, 1, 20}));
   const sd::Vec3 l = rig.leftHome->transform().forward(), r = rig.rightHome->transform().forward();
