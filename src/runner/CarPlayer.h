@@ -192,7 +192,6 @@ class CarPlayer : public sd::Component {
   void MoveLasers(sd::Vec2 moveAms);
   void PickedUp();
   void StartLaserPlayer();
-  void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
 
