@@ -4,37 +4,24 @@
 // enclosure, wave spots their node and tag, the small objects their
 // references.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Validated {
-  int status = -1;
-  std::string out, err;
-};
-
-Validated Validate(const fs::path& content, const std::string& files) {
-  sd::test::TempFolder work;
-  const std::string cmd = "'" + std::string(STACKDASH_HEADLESS_EXE) + "' --content '" + content.string() +
-                          "' validate " + files + " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() +
-                          "'";
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sd::test::ReadFile(work / "out"), sd::test::ReadFile(work / "err")};
-}
+using sd::test::Validate;
+using Validated = sd::test::ExeResult;
 
 TEST(PuzzleValidate, ShippedLevelsAndPiecesValidate) {
   const Validated v =
-      Validate(fs::path(STACKDASH_SOURCE_DIR) / "content",
-               "prefabs/puzzlecell.json prefabs/roll.json prefabs/testline.json levels/puzzle0.json levels/race0.json "
-               "levels/objects0.json");
+      Validate(sd::test::ShippedContent(), {"prefabs/puzzlecell.json", "prefabs/roll.json", "prefabs/testline.json",
+                                            "levels/puzzle0.json", "levels/race0.json", "levels/objects0.json"});
   EXPECT_EQ(v.status, 0) << v.err << v.out;
 }
 
@@ -55,7 +42,7 @@ TEST(PuzzleValidate, EachBrokenPieceIsReportedWithTheFileAndReason) {
        "its 1 enclosures"},
   };
   for (const auto& r : rows) {
-    const Validated v = Validate(content, r.file);
+    const Validated v = Validate(content, {r.file});
     EXPECT_EQ(v.status, 2) << r.file;
     EXPECT_NE(v.err.find(std::string(r.file) + ": /: " + r.says), std::string::npos) << r.file << ":\n" << v.err;
   }

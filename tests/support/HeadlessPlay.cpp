@@ -99,6 +99,25 @@ double Played::TimeOfLog(const std::string& text, bool prefix) const {
   return all.empty() ? -1 : (*all.front())["t"].get<double>();
 }
 
+double Played::TimeOf(const std::string& kind, const std::string& key, const std::string& value) const {
+  const auto all = All(kind, key, value);
+  return all.empty() ? -1 : (*all.front())["t"].get<double>();
+}
+
+std::vector<std::string> Played::Results() const {
+  std::vector<std::string> out;
+  for (const json& r : trace)
+    if (r["kind"] == "level" && r["event"] == "end") out.push_back(r["result"].get<std::string>());
+  return out;
+}
+
+std::vector<std::string> Played::Warnings() const {
+  std::vector<std::string> out;
+  for (const json& r : trace)
+    if (r["kind"] == "log" && r.contains("level")) out.push_back(r["text"].get<std::string>());
+  return out;
+}
+
 std::vector<bool> Played::Endings() const {
   std::vector<bool> out;
   for (const json& r : trace)
@@ -106,11 +125,7 @@ std::vector<bool> Played::Endings() const {
   return out;
 }
 
-bool Played::Warned() const {
-  for (const json& r : trace)
-    if (r["kind"] == "log" && r.contains("level")) return true;
-  return false;
-}
+bool Played::Warned() const { return !Warnings().empty(); }
 
 Played Play(const PlaySetup& setup) {
   TempFolder ownSave, work;

@@ -92,8 +92,14 @@ struct Played {
   std::vector<const nlohmann::json*> All(const std::string& kind, const std::string& key, const std::string& value,
                                          bool prefix = false) const;
   double TimeOfLog(const std::string& text, bool prefix = false) const;
+  // The time of the first record of a kind whose `key` equals `value`, or -1.
+  double TimeOf(const std::string& kind, const std::string& key, const std::string& value) const;
   // Each end of the run in order: true for a failed one.
   std::vector<bool> Endings() const;
+  // The results of the level end events, in order.
+  std::vector<std::string> Results() const;
+  // The texts of the log lines that were warnings or errors, in order.
+  std::vector<std::string> Warnings() const;
   // Whether any log line was a warning or an error.
   bool Warned() const;
 };
