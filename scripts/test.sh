@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then the
-# benchmarks once in a quick smoke run. Exits non-zero on any failure.
+# benchmarks once in a quick smoke run; then the checked build (ASan + UBSan)
+# runs the test suite and a few headless levels, and each fuzz target runs
+# briefly (STACKDASH_FUZZ_SECONDS, default 30). Exits non-zero on any failure.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,5 +21,12 @@ fi
 # The desktop renderer's, drawn off-screen so no window opens.
 if [ -x "$BUILD_DIR/stackdash_desktop_bench" ]; then
   SDL_VIDEODRIVER=offscreen "$BUILD_DIR/stackdash_desktop_bench" --benchmark_min_time=0.01
+fi
+# The checked build and the fuzz targets (these need clang).
+"$ROOT/scripts/sanitize.sh"
+if command -v clang++ >/dev/null 2>&1; then
+  STACKDASH_FUZZ_REBUILD=0 "$ROOT/scripts/fuzz.sh" "${STACKDASH_FUZZ_SECONDS:-30}"
+else
+  echo "test: clang is not installed; the fuzz targets are skipped"
 fi
 echo "test: all green"

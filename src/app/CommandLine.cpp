@@ -8,6 +8,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/services/Random.h"
+#include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"
 
 namespace app {
@@ -58,21 +59,19 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   std::vector<std::string> shots;
 
   cli.add_flag("--headless", headless, "Run without a window (for tests, replays and benchmarks)");
-  auto* secondsOpt = cli.add_option("--seconds", seconds, "How long a headless run lasts, in game seconds")
-                         ->check(CLI::PositiveNumber);
-  auto* framesOpt = cli.add_option("--frames", frames, "How many frames a headless run lasts")
-                        ->check(CLI::NonNegativeNumber);
+  auto* secondsOpt = cli.add_option("--seconds", seconds, "How long a headless run lasts, in game seconds");
+  auto* framesOpt = cli.add_option("--frames", frames, "How many frames a headless run lasts");
   secondsOpt->excludes(framesOpt);
   cli.add_option("--input", input, "Input script to play (JSON)");
   cli.add_option("--trace", trace, "Write the trace here (JSON lines)");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers (default: the clock)");
-  cli.add_option("--save-dir", saveDir, "Save folder (default: $XDG_DATA_HOME/stackdash)");
+  auto* saveDirOpt = cli.add_option("--save-dir", saveDir, "Save folder (default: $XDG_DATA_HOME/stackdash)");
   cli.add_option("--level", level, "Play one level template on its own (a file inside the content folder)");
   cli.add_option("--scene", scene, "The scene file (default: scene.json in the content folder)");
   cli.add_option("--content", content, "The content folder (default: ./content)");
   cli.add_option("--record", record, "Play in a window and write the input script here");
   cli.add_option("--screenshot", shots, "Save a PNG of the window at game time T (T=FILE; repeatable)");
-  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "End the session at game time T")->check(CLI::NonNegativeNumber);
+  auto* quitOpt = cli.add_option("--quit-after", quitAfter, "End the session at game time T");
 
   std::vector<std::string> files;
   auto* validate = cli.add_subcommand("validate", "Check scenes and templates without running them");
@@ -133,12 +132,23 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
     o.screenshots.push_back({t, fs::path(s.substr(eq + 1))});
   }
 
+  // Bounded, so a run always ends: a million game seconds is eleven days.
+  const std::string maxSeconds = sd::logfmt::Format(kMaxSeconds);
   if (secondsOpt->count()) {
-    if (!std::isfinite(seconds)) return usage("--seconds must be a finite number of seconds");
+    if (!(seconds > 0 && seconds <= kMaxSeconds))
+      return usage("--seconds is more than 0 and at most " + maxSeconds + " game seconds");
     o.seconds = seconds;
   }
-  if (framesOpt->count()) o.frames = frames;
-  if (quitOpt->count()) o.quitAfter = quitAfter;
+  if (framesOpt->count()) {
+    if (frames < 0 || frames > kMaxFrames)
+      return usage("--frames is 0 to " + std::to_string(kMaxFrames) + " frames");
+    o.frames = frames;
+  }
+  if (quitOpt->count()) {
+    if (!(quitAfter >= 0 && quitAfter <= kMaxSeconds))
+      return usage("--quit-after is 0 to " + maxSeconds + " game seconds");
+    o.quitAfter = quitAfter;
+  }
   if (seedOpt->count()) {
     o.seed = seed;
     o.seedGiven = true;
@@ -146,6 +156,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
     o.seed = sd::Random::SeedFromClock();
   }
 
+  if (saveDirOpt->count() && saveDir.empty()) return usage("--save-dir names no folder (leave it out for the default)");
   o.saveDir = sd::ResolveSaveDir(saveDir);
   if (o.saveDir.empty()) {
     err << "stackdash: warning: no save folder (set --save-dir or HOME); progress is not kept\n";

@@ -1,6 +1,7 @@
 #pragma once
 // The command line, shared by the window and the headless executables.
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 #include "app/AppOptions.h"
 
 namespace app {
+
+// The longest run the command line asks for (--seconds, --quit-after, --frames).
+inline constexpr double kMaxSeconds = 1e6;
+inline constexpr int64_t kMaxFrames = 30'000'000;
 
 // Fills `options` from argv and resolves its paths. Returns an exit status
 // when the program should stop at once (help printed: 0; a usage error: 2).

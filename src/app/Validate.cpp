@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include "platform/Engine.h"
+#include <nlohmann/json.hpp>
+
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/services/LogRouting.h"
 
@@ -25,17 +28,20 @@ std::string Check(const fs::path& contentRoot, const fs::path& file) {
   std::string rel;
   if (file.is_absolute() || fs::exists(file, ec)) {
     if (!fs::exists(file, ec)) return "/: missing file";
-    if (!fs::is_regular_file(file, ec)) return "/: not a file";
+    if (fs::is_directory(file, ec)) return "/: a folder, not a file";
+    if (!fs::is_regular_file(file, ec)) return "/: not a regular file";
     rel = db.Relative(fs::absolute(file, ec));
     if (rel.empty()) return "refused: the file lies outside the content folder " + db.root().string();
   } else {
     rel = file.generic_string();  // a name inside the content folder; Resolve refuses one that leaves it
   }
   try {
-    db.Validate(rel);
+    engine.Validate(rel);
   } catch (const sd::LoadError& e) {
-    if (e.file() == rel) return (e.jsonPath().empty() ? std::string("/") : e.jsonPath()) + ": " + e.reason();
-    return "in " + std::string(e.what());
+    // The game's own message for the same file, without the file's name.
+    return sd::LoadFailureMessage("", rel, e).substr(2);
+  } catch (const nlohmann::json::exception& e) {
+    return "/: " + sd::JsonErrorText(e);
   }
   return {};
 }

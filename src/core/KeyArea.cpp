@@ -1,10 +1,12 @@
 #include "core/KeyArea.h"
 
+#include "audio/AudioManager.h"
 #include "camera/CameraFollow.h"
 #include "core/LevelManager.h"
 #include "core/Manager.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Log.h"
+#include "platform/tween/Tween.h"
 #include "runner/DragDirCreate.h"
 
 namespace game {
@@ -14,7 +16,7 @@ void KeyArea::Describe(sd::TypeBuilder<KeyArea>& t) {
             ballsOut, totalBalls, ballsFinishedCounter, ballsDeadCounter, hasCompleted, onLoopComplete);
 
   SD_OPS(t, Finished, FinishedSetLean, PickedUp, ChangeSmoothSpeed, EnterStartTrigger, EnterNewShapeTrigger,
-         ChangeCamBack, ChangeCamNormal, StopCamera, StartCamera, Fall);
+         ChangeCamBack, ChangeCamNormal, StopCamera, StartCamera, Fall, OpenKey, HideSlider, FinalMatched);
 }
 
 void KeyArea::Awake() {
@@ -49,5 +51,24 @@ void KeyArea::StopCamera() { Manager::instance->cameraStarted = false; }
 void KeyArea::StartCamera() { Manager::instance->cameraStarted = true; }
 
 void KeyArea::Fall(bool hasFinished) { levelManager->Fall(hasFinished); }
+
+void KeyArea::OpenKey() {
+  if (AudioManager* a = Audio()) a->Play("HatchUnveil");
+  if (!slider) {
+    sd::LogWarning("KeyArea OpenKey: no slider");
+    return;
+  }
+  const sd::Transform& t = slider->transform();
+  sd::Tween::MoveTo(slider)
+      .Local()
+      .Z(t.localPosition().z + t.localScale().z)
+      .Time(0.5f)
+      .Ease(sd::Ease::Linear)
+      .OnComplete("HideSlider", &gameObject());
+}
+
+void KeyArea::HideSlider() {
+  if (slider) slider->SetActive(false);
+}
 
 }  // namespace game

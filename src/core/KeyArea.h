@@ -55,6 +55,11 @@ class KeyArea : public sd::Component {
   void StopCamera();
   void StartCamera();
   void Fall(bool hasFinished);
+  // The hatch: "HatchUnveil", the slider slides back by its own depth in 0.5 s
+  // and is hidden (HideSlider) when it gets there.
+  void OpenKey();
+  void HideSlider();
+  void FinalMatched() {}
 };
 
 }  // namespace game

@@ -48,8 +48,9 @@ void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
             leaderControler, otherSkybox, joystickGO, joystickImage, joystickPaddle, skip, handController, tuteGames);
 
   SD_OPS(t, SetupLevel, SetupInstant, StartLevel, GenDel, HideHand, ShowHand, TuteSelect, UpdateCollected,
-         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, PointerDown, DragPlayerNew, PointerUp,
-         ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel, LevelSkip, FinishedSetLean, ShowFail, Fall);
+         ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, ShowPercent, HidePercentDel,
+         PointerDown, DragPlayerNew, PointerUp, ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel,
+         LevelSkip, FinishedSetLean, ShowFail, Fall);
 }
 
 void LevelManager::Awake() {
@@ -265,7 +266,30 @@ void LevelManager::EnterStartTrigger() {
 
 void LevelManager::EnterNewShapeTrigger() {
   sd::Log("Level Manager - EnterNewShapeTrigger ---- ");
-  uiController->HidePercent();
+  if (uiController) uiController->HidePercent();
+}
+
+float LevelManager::ShapeMatch(int touched, int targetSize) {
+  if (targetSize <= 0) return 0;
+  const int t = touched < 0 ? 0 : (touched > targetSize ? targetSize : touched);
+  return 70.0f * static_cast<float>(t) / static_cast<float>(targetSize);
+}
+
+void LevelManager::ShowPercent() {
+  Manager& m = *Manager::instance;
+  if (AudioManager* a = Audio()) a->Play("PassBarrier");
+  ++m.shapesMade;
+  m.percentIs = ShapeMatch(m.colliderCounter, m.targetShapeSize);
+  // The runner's progress overwrites currentPercent every frame while it
+  // follows the track; the sum is what the meter shows when it stops.
+  if (m.totalShapes != 0) m.currentPercent += m.percentIs / 70 / static_cast<float>(m.totalShapes);
+  sd::Log("LevelManager - ShowPercent ", m.currentPercent);
+  if (uiController) uiController->ShowPercent("Percent");
+  if (m.totalShapes == m.shapesMade) Invoke("HidePercentDel", 3);
+}
+
+void LevelManager::HidePercentDel() {
+  if (uiController) uiController->HidePercent();
 }
 
 // ------------------------------------------------------------------ drag pad

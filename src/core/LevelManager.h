@@ -91,6 +91,13 @@ class LevelManager : public sd::Component {
   void ChangeCamNormal();
   void EnterStartTrigger();
   void EnterNewShapeTrigger();
+  // One finished shape: counts it, adds its match to the meter and shows the
+  // badge; the last shape of the level hides the badge 3 s later.
+  void ShowPercent();
+  void HidePercentDel();
+  // The match of a shape on the badge's scale: 70 × the share of the target's
+  // cells that the boulder touched (at most all of them); 0 without a target.
+  static float ShapeMatch(int touched, int targetSize);
 
   // ---- forwards from the drag pad
   void PointerDown();

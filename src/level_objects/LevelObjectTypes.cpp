@@ -1,8 +1,11 @@
 #include "level_objects/LevelObjectTypes.h"
 
 #include "level_objects/BeachBallController.h"
+#include "level_objects/Boulder.h"
 #include "level_objects/BrickController.h"
 #include "level_objects/CrowdRemoverController.h"
+#include "level_objects/EnemyGen.h"
+#include "level_objects/Net.h"
 #include "level_objects/OverallTrigger.h"
 #include "level_objects/PotController.h"
 #include "level_objects/RoadCell.h"
@@ -14,7 +17,7 @@
 namespace game {
 
 void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
-  SD_REGISTER(r, BrickController, PotController);
+  SD_REGISTER(r, BrickController, PotController, Boulder, Net, EnemyGen, Enemy, EnemyTrigger);
   SD_REGISTER(r, RoadCell, LabelsCont, StrucMan, HeightChangeController, GateController, CapsController,
               BarrierPenisCont, PushEnController, EnPusher);
   RegisterStackChecks();

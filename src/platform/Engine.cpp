@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/Instantiate.h"
+#include "platform/reflect/FieldCodec.h"
 #include "platform/scene/SceneAccess.h"
 #include "platform/services/Log.h"
 
@@ -42,13 +43,41 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return g_engine; }
 
+void Engine::ApplySceneSettings(const std::string& rel, const Json& settings) {
+  // The systems read their settings in a context of their own; a fault is
+  // reported against the scene file, under /settings.
+  try {
+    if (!settings.is_object()) throw LoadError(rel, "", "expected an object of settings");
+    if (auto it = settings.find("fixedTimestep"); it != settings.end()) {
+      CodeLoadContext ctx("scene settings");
+      PathScope s(ctx, "fixedTimestep");
+      float step = 0;
+      LoadValue(step, *it, ctx);
+      if (!(step >= 0.001f && step <= 1.0f)) ctx.Fail("the physics step is 0.001 to 1 s");
+      SetFixedDeltaTime(step);
+    }
+    for (auto& s : systems_) s->OnSceneSettings(settings);
+  } catch (const LoadError& e) {
+    if (e.file() != "scene settings") throw;
+    const bool under = e.jsonPath().rfind("/settings", 0) == 0;
+    throw LoadError(rel, under ? e.jsonPath() : "/settings" + e.jsonPath(), e.reason(), e.via());
+  }
+}
+
 void Engine::LoadScene(const std::string& rel) {
   SceneFile file = assets_->LoadScene(rel);
-  const Json& settings = *file.settings;
-  if (settings.contains("fixedTimestep") && settings["fixedTimestep"].is_number())
-    SetFixedDeltaTime(settings["fixedTimestep"].get<float>());
-  for (auto& s : systems_) s->OnSceneSettings(settings);
+  ApplySceneSettings(rel, *file.settings);
   InstantiateScene(*file.container, *scene_);
+}
+
+void Engine::Validate(const std::string& rel) {
+  auto doc = assets_->ReadJson(rel);
+  if (doc->is_object() && doc->contains("objects")) {
+    SceneFile file = assets_->LoadScene(rel);
+    ApplySceneSettings(rel, *file.settings);
+    return;
+  }
+  assets_->Validate(rel);
 }
 
 void Engine::SetClock() { scheduler_->SetClock(frame_, time_); }

@@ -87,6 +87,10 @@ class Engine {
   // Loads a scene file and creates its objects (Awake and OnEnable run here;
   // Start runs at the beginning of the first frame).
   void LoadScene(const std::string& rel);
+  // Loads a scene (with its settings, as LoadScene would apply them) or a
+  // template (with the template checks) without creating anything: what
+  // `validate` and a level played on its own refuse, they refuse alike.
+  void Validate(const std::string& rel);
 
   // Runs one frame (see the top of this file), `n` frames, or as many as
   // `seconds` of game time take.
@@ -110,6 +114,7 @@ class Engine {
 
  private:
   void SetClock();
+  void ApplySceneSettings(const std::string& rel, const Json& settings);
 
   EngineOptions options_;
   std::unique_ptr<AssetDatabase> assets_;

@@ -18,6 +18,7 @@
 #include "platform/tween/Tween.h"
 #include "runner/MoveablePlayer.h"
 #include "runner/SpreadCont.h"
+#include "tools/LasersController.h"
 
 namespace game {
 
@@ -47,7 +48,9 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
          BridgeTrigger, Finished);
   SD_OPS(t, FinishDelayRout);
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
+  DescribeRig(t);
   DescribeStack(t);
+  DescribePen(t);
   DescribePeople(t);
 }
 
@@ -98,6 +101,7 @@ void CarPlayer::StartPlayer() {
     charAnimator->SetFloat("RunSpeed", 1);
   }
   if (bodyCol) bodyCol->SetActive(true);
+  if (lasersController0) lasersController0->SetOrigs();
   M().allowShot = true;
 }
 
@@ -175,6 +179,7 @@ void CarPlayer::ChangeTriggerGroup(int groupIs) { sp->triggerGroup = groupIs; }
 
 void CarPlayer::RestartWalk() {
   sd::Log("Car Player - RestartWalk");
+  if (lasersController) lasersController->DisableLasers();
   sp->follow = true;
   SetFollowSpeed(runSpeed);
   if (charAnimator) charAnimator->SetFloat("RunSpeed", 1);

@@ -38,8 +38,14 @@ namespace game {
 class BoxCarrierCont;
 class EggCont;
 class KeyArea;
+class LasersController;
+class PatchController;
+class PenController;
+class PercentGridController;
 class PushEnController;
 class MoveablePlayer;
+class ShapeTrigger;
+class VisualShapeHolder;
 class SlingController;
 class SpreadCont;
 
@@ -163,6 +169,56 @@ class CarPlayer : public sd::Component {
   // The runner's tilt about x, 0..180 degrees, as the speed rule reads it.
   float Tilt() const;
 
+  // ---- tool rig (runner/CarPlayerRig.cpp)
+  sd::Ref<LasersController> lasersController;   // the shape start point's rig
+  sd::Ref<LasersController> lasersController0;  // every other rig step; may be the same rig
+  void ChipperHit();
+  void ChipperOff();
+  void ChipperEnd(bool fail);
+  void ChipperClear();
+  void RailHit();
+  void RailEnd();
+  void RailEndHit();  // the arm met "RailEnd"
+  void SideRailsEnter();
+  void SideRailsExit();
+  void TurnRayOn(sd::GameObject* target);
+  void TurnRayOff();
+  void StartPen();
+  void StopPen();
+  void ClearPen();
+  void GetStartLasersPos();
+  void FollowOnLasers();
+  void MoveLasers(sd::Vec2 moveAms);
+  void PickedUp();
+  void StartLaserPlayer();
+  void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
+  static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end tool rig
+
+  // ---- pen and shapes (runner/CarPlayerPen.cpp)
+  sd::Ref<PenController> penController;          // set in the template; may stay empty
+  sd::Ref<PercentGridController> pgc;            // the capture grid
+  sd::Ref<ShapeTrigger> shapeTrigger;            // the capture volume
+  sd::Ref<VisualShapeHolder> visualShapeHolder;  // the carried shape's slot
+  bool pastSlingArea = false;                    // steering flags the pen's control clears
+  bool left = false, right = false;
+  void HitTop();
+  void BarrierExit();
+  void ExitPatch(PatchController* pc);
+  void HitPatch(PatchController* pc);
+  void CorrectPatch();
+  void DelEnding();
+  void OutOfInk();
+  void Slicer(float sliceAmY);
+  void ControlPen();
+  void EnterStartTrigger();
+  void EndCaptureStart();
+  void EnterNewShapeTrigger(sd::GameObject* newShape);
+  void EnterUnloadShapeTrigger();
+  sd::Routine NewShapeRout(sd::Ref<sd::GameObject> newShape);
+  static void DescribePen(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end pen and shapes
+
   // ---- carried people and crowd finish
   sd::Ref<SpreadCont> spreadCont;  // the rolling container of carried people
   void HitPickupPerson(MoveablePlayer* hitPerson);
@@ -184,7 +240,6 @@ class CarPlayer : public sd::Component {
   // player's camera and input flags alone.
   sd::Ref<BoxCarrierCont> boxCarrier;         // set in the template
   sd::Ref<EggCont> eggCont;                   // set in the template
-  sd::Ref<sd::Component> lasersController0;   // the tool rig's laser holder; may stay empty
 
   void ClimbTriggerHit(int blocksAm);
   void RestartPlayer();

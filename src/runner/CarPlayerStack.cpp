@@ -16,6 +16,7 @@
 #include "platform/services/Log.h"
 #include "runner/CarPlayer.h"
 #include "runner/StackCarrier.h"
+#include "tools/LasersController.h"
 
 namespace game {
 
@@ -24,7 +25,7 @@ Manager& M() { return *Manager::instance; }
 }  // namespace
 
 void CarPlayer::DescribeStack(sd::TypeBuilder<CarPlayer>& t) {
-  SD_FIELDS(t, boxCarrier, eggCont, lasersController0);
+  SD_FIELDS(t, boxCarrier, eggCont);
   SD_OPS(t, ClimbTriggerHit, RestartPlayer, MultiGateHit, BarrierDrop, BarrierClear, BarrierClearEnd, BarrierDeath,
          Straighten, HitBarrier, HitBack, ReleaseBarrier);
   // The cap's material is not used; bindings pass the colour only.

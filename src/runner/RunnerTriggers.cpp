@@ -12,6 +12,7 @@
 #include "platform/services/Random.h"
 #include "platform/tween/Tween.h"
 #include "runner/CarPlayer.h"
+#include "tools/Piece.h"
 
 namespace game {
 
@@ -102,6 +103,9 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   } else if (HasName(other, "Barrier")) {
     other.SetEnabled(false);
     cp.BarrierDeath();
+  } else if (HasName(other, "ChipperClear")) {
+    other.SetEnabled(false);
+    cp.ChipperClear();
   } else if (HasTag(other, "DiverTrigger")) {
     cp.StartMainDive(50);
   } else if (HasTag(other, "BeachballTrigger") && crowdBool) {
@@ -136,7 +140,9 @@ void CarTrigger::OnTriggerEnter(sd::Collider& other) {
 }
 
 void CarTrigger::OnTriggerExit(sd::Collider& other) {
-  if (HasTag(other, "DiverTrigger") || HasTag(other, "CrowdTrigger") || HasTag(other, "OnCrowdTrigger")) {
+  if (HasTag(other, "Patch")) {
+    carPlayer->ExitPatch(other.gameObject().GetComponent<PatchController>());
+  } else if (HasTag(other, "DiverTrigger") || HasTag(other, "CrowdTrigger") || HasTag(other, "OnCrowdTrigger")) {
     // Crowd volumes need nothing on the way out.
   } else if (HasTag(other, "FloorRunningTrigger")) {
     --floorsHit;
@@ -206,12 +212,26 @@ void NormalTrigger::OnTriggerEnter(sd::Collider& other) {
     }
     other.SetEnabled(false);
     // A volume switched off in its own entry never reports the leave: the
-    // piece is taken back out of the count here.
-    if (barriersHit > 0) --barriersHit;
+    // piece leaves the count here.
+    LeaveBarrierPiece();
   } else if (HasName(other, "ReleaseTrigger") && carPlayer->isMain) {
     other.SetEnabled(false);
     carPlayer->ReleaseBarrier();
+  } else if (HasName(other, "TopPiece")) {
+    ++barriersHit;
+    carPlayer->HitTop();
   }
+}
+
+void NormalTrigger::OnTriggerExit(sd::Collider& other) {
+  if (HasName(other, "EnPiece") || HasName(other, "TopPiece")) LeaveBarrierPiece();
+}
+
+void NormalTrigger::LeaveBarrierPiece() {
+  if (barriersHit <= 0) return;
+  const bool last = barriersHit == 1;
+  --barriersHit;
+  if (last) carPlayer->BarrierExit();
 }
 
 // ------------------------------------------------------------------ brick triggers

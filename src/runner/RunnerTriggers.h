@@ -64,9 +64,12 @@ class CarContPlayer : public sd::Component {
 class NormalTrigger : public sd::Component {
  public:
   sd::Ref<CarPlayer> carPlayer;
-  int barriersHit = 0;
+  int barriersHit = 0;  // barrier pieces ("EnPiece", "TopPiece") the runner is inside
 
   void OnTriggerEnter(sd::Collider& other) override;
+  void OnTriggerExit(sd::Collider& other) override;
+  // One barrier piece fewer; leaving the last one is the runner's BarrierExit.
+  void LeaveBarrierPiece();
 
   static void Describe(sd::TypeBuilder<NormalTrigger>& t);
 };

@@ -303,3 +303,23 @@ TEST(Paths, TemplatesPlaceObjectsAlongTheTrackAndAreChecked) {
     }
   }
 }
+
+// Points set by code are not checked like a file's: a path with points far
+// apart (or gone non-finite) still builds and samples without overflowing.
+TEST(Paths, FarApartOrNonFinitePointsBuildABoundedPath) {
+  test::TestWorld w;
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<Vec3>> cases = {
+      {{0, 0, 0}, {0, 0, 3e38f}},
+      {{0, 0, 0}, {0, 0, 1e20f}, {5, 0, -1e20f}},
+      {{0, 0, 0}, {0, 0, inf}},
+      {{0, 0, 0}, {std::nanf(""), 0, 1}},
+  };
+  for (const auto& pts : cases) {
+    TrackPath* p = MakePath(w.scene(), pts);
+    (void)p->length();
+    (void)p->EvaluateAtDistance(std::nanf(""));
+    (void)p->Evaluate(0.5f);
+  }
+  // The checked build (scripts/sanitize.sh) stops at an overflowing conversion.
+}

@@ -319,7 +319,8 @@ TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
     }
     return std::string();
   };
-  EXPECT_EQ(message("bad.json"), "scene settings: /settings/layerCollisions/0: a layer is 0 to 31");
+  // The scene file is named, like any other fault in it.
+  EXPECT_EQ(message("bad.json"), "bad.json: /settings/layerCollisions/0: a layer is 0 to 31");
   EXPECT_EQ(message("shape.json"),
-            "scene settings: /settings/layerCollisions/0: expected [layer, layer, collide], such as [8, 9, false]");
+            "shape.json: /settings/layerCollisions/0: expected [layer, layer, collide], such as [8, 9, false]");
 }

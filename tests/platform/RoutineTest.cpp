@@ -107,21 +107,26 @@ TEST_F(RoutineTest, StopIsSafeInEveryState) {
 }
 
 TEST_F(RoutineTest, RoutineThatRemovesItsOwnObjectEndsCleanly) {
+  // The flag lives outside the component: once the object is gone, the
+  // component's memory is too.
   struct SelfRemover : Component {
-    bool afterRemove = false;
+    bool* afterRemove = nullptr;
     Routine Run() {
       co_await NextFrame();
       Destroy(&gameObject());
-      afterRemove = true;  // code up to the next wait still runs
+      *afterRemove = true;  // code up to the next wait still runs
       co_await NextFrame();
       ADD_FAILURE() << "resumed after its object was removed";
     }
   };
+  bool afterRemove = false;
   auto* c = engine.scene().CreateObject("s")->AddComponent<SelfRemover>();
+  c->afterRemove = &afterRemove;
   c->StartRoutine(c->Run());
   Ref<SelfRemover> ref(c);
   engine.RunFrames(2);
-  EXPECT_TRUE(c->afterRemove);
+  EXPECT_TRUE(afterRemove);
+  EXPECT_FALSE(ref);
   engine.RunFrames(3);
   EXPECT_FALSE(ref);
 }

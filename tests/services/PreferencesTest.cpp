@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +38,82 @@ TEST(Preferences, ValuesPersistAcrossEnginesOnOneSaveFolder) {
   EXPECT_TRUE(PlayerPrefs::HasKey("sfx"));
   EXPECT_EQ(PlayerPrefs::GetInt("sfx", 1), 0);
   EXPECT_EQ(PlayerPrefs::GetInt("realLevel"), 5);
-  EXPECT_FALSE(fs::exists(save / "prefs.json.tmp"));
+  EXPECT_FALSE(fs::exists(TemporaryFileFor(save / "prefs.json")));
+}
+
+// A level end sets several keys in one frame: the file holds all of them or
+// none, so a kill can never leave "realLevel" advanced and "currentLevel"
+// stale. One replace per frame that changed something, none otherwise.
+TEST(Preferences, TheSetsOfOneFrameReachTheFileTogether) {
+  TempFolder save;
+  TestWorld w(WorldOptions{.saveDir = save.path()});
+  int renames = 0;
+  SetRenameFunctionForTesting([&](const fs::path& from, const fs::path& to) {
+    ++renames;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  });
+  PlayerPrefs::SetInt("realLevel", 1);
+  PlayerPrefs::SetInt("currentLevel", 1);
+  w.Frames(1);
+  EXPECT_EQ(renames, 1);
+
+  struct SetsThree : Component {
+    void Update() override {
+      if (Time::frameCount() != 2) return;
+      PlayerPrefs::SetInt("realLevel", 2);
+      PlayerPrefs::SetInt("currentLevel", 2);
+      PlayerPrefs::SetInt("interLevel", 0);
+      // Later in the same frame the file still holds the frame before.
+      saw = ReadFile(Preferences::Get().file());
+    }
+    std::string saw;
+  };
+  auto* c = w.scene().CreateObject("setter")->AddComponent<SetsThree>();
+  w.Frames(1);  // frame 1: no change, no write
+  EXPECT_EQ(renames, 1);
+  w.Frames(1);  // frame 2: three sets, one write
+  SetRenameFunctionForTesting(nullptr);
+  EXPECT_EQ(renames, 2);
+  const auto before = nlohmann::json::parse(c->saw);
+  EXPECT_EQ(before.at("realLevel"), 1);
+  EXPECT_FALSE(before.contains("interLevel"));
+  const auto after = nlohmann::json::parse(ReadFile(save / "prefs.json"));
+  EXPECT_EQ(after, (nlohmann::json{{"realLevel", 2}, {"currentLevel", 2}, {"interLevel", 0}}));
+}
+
+TEST(Preferences, SetsBetweenTheLastFrameAndExitAreSaved) {
+  TempFolder save;
+  {
+    TestWorld w(WorldOptions{.saveDir = save.path()});
+    PlayerPrefs::SetInt("sfx", 0);
+  }
+  EXPECT_EQ(SavedValue(save / "prefs.json", "sfx"), 0);
+}
+
+// Two games on one save folder: neither removes nor replaces the other's
+// temporary file, so neither makes the other's save fail. A temporary file
+// of a process that is gone is cleared away.
+TEST(Preferences, TwoProcessesOnOneFolderKeepTheirOwnTemporaryFiles) {
+  TempFolder save;
+  const fs::path file = save / "prefs.json";
+  EXPECT_NE(TemporaryFileFor(file), file.string() + ".tmp");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const fs::path liveTmp = file.string() + ".tmp." + std::to_string(::getppid());
+  const fs::path deadTmp = file.string() + ".tmp." + std::to_string(gone);
+  sd::test::WriteFile(liveTmp, "{\"half");
+  sd::test::WriteFile(deadTmp, "{\"half");
+  sd::test::WriteFile(file.string() + ".tmp", "{\"half");
+  TestWorld w(WorldOptions{.saveDir = save.path()});
+  EXPECT_TRUE(fs::exists(liveTmp)) << "another running game's write in progress";
+  EXPECT_FALSE(fs::exists(deadTmp));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  PlayerPrefs::SetInt("realLevel", 3);
+  w.Frames(1);
+  EXPECT_EQ(SavedValue(file, "realLevel"), 3);
+  EXPECT_TRUE(fs::exists(liveTmp));
 }
 
 TEST(Preferences, EveryWriteIsTracedInOrder) {
@@ -91,10 +170,11 @@ TEST(Preferences, InterruptedWriteLeavesTheOldValue) {
     // the run keeps the new one and says it was not saved.
     SetRenameFunctionForTesting([](const fs::path&, const fs::path&) { return false; });
     PlayerPrefs::SetInt("realLevel", 9);
+    w.Frames(1);
     SetRenameFunctionForTesting(nullptr);
     EXPECT_EQ(PlayerPrefs::GetInt("realLevel"), 9);
     EXPECT_EQ(SavedValue(save / "prefs.json", "realLevel"), 3);
-    EXPECT_FALSE(fs::exists(save / "prefs.json.tmp"));
+    EXPECT_FALSE(fs::exists(TemporaryFileFor(save / "prefs.json")));
     ASSERT_FALSE(w.trace.Of("log").empty());
     EXPECT_NE(w.Logs().back().find("not saved"), std::string::npos);
   }
@@ -125,6 +205,7 @@ TEST(Preferences, UnreadableFileIsKeptAsideAndPlayGoesOnFromDefaults) {
     EXPECT_NE(std::get<std::string>(*warn->Find("text")).find("prefs.json.corrupt"), std::string::npos);
     // The next write makes a sound file again.
     PlayerPrefs::SetInt("realLevel", 1);
+    w.Frames(1);
     EXPECT_EQ(SavedValue(save / "prefs.json", "realLevel"), 1);
   }
 }
@@ -151,4 +232,16 @@ TEST(Preferences, NonWholeNumbersAreIgnoredAndTheRestIsKept) {
   EXPECT_FALSE(PlayerPrefs::HasKey("big"));
   EXPECT_EQ(ReadFile(save / "prefs.json.corrupt"), text);
   EXPECT_TRUE(w.trace.First("log", "level", "warning"));
+}
+
+// Kept evidence is never overwritten, whichever path kept it.
+TEST(Preferences, BadEntriesNeverOverwriteAnEarlierCorruptFile) {
+  TempFolder save;
+  sd::test::WriteFile(save / "prefs.json", "first {");
+  { TestWorld w(WorldOptions{.saveDir = save.path()}); }
+  const char* bad = R"({"realLevel": "x"})";
+  sd::test::WriteFile(save / "prefs.json", bad);
+  { TestWorld w(WorldOptions{.saveDir = save.path()}); }
+  EXPECT_EQ(ReadFile(save / "prefs.json.corrupt"), "first {");
+  EXPECT_EQ(ReadFile(save / "prefs.json.corrupt.2"), bad);
 }

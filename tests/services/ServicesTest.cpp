@@ -54,6 +54,34 @@ TEST(Analytics, EventsAreTracedAndAppendedAsJsonLines) {
   EXPECT_EQ(events[4]["level"], "3");
 }
 
+// The log stays bounded over a long life: past its size it moves to
+// analytics.jsonl.1 whole, and no event of the current file is lost.
+TEST(Analytics, TheFileIsRotatedPastItsSizeKeepingTheCurrentFileWhole) {
+  TempFolder save;
+  TestWorld w(WorldOptions{.saveDir = save.path()});
+  Analytics& a = Analytics::Get();
+  a.Initialize();
+  a.SetRotateBytes(400);
+  auto levels = [](const fs::path& f) {
+    std::istringstream lines(sd::test::ReadFile(f));
+    std::vector<int> out;
+    for (std::string line; std::getline(lines, line);) out.push_back(std::stoi(nlohmann::json::parse(line)["level"].get<std::string>()));
+    return out;
+  };
+  for (int i = 0; i < 100; ++i) a.Start(i);
+  const std::vector<int> current = levels(save / "analytics.jsonl"), previous = levels(save / "analytics.jsonl.1");
+  EXPECT_LE(fs::file_size(save / "analytics.jsonl"), 400u + 100u);
+  EXPECT_LE(fs::file_size(save / "analytics.jsonl.1"), 400u + 100u);
+  // The newest events, in order and without a gap between the two files.
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(previous.empty());
+  EXPECT_EQ(current.back(), 99);
+  EXPECT_EQ(previous.back() + 1, current.front());
+  for (size_t i = 1; i < current.size(); ++i) EXPECT_EQ(current[i], current[i - 1] + 1);
+  for (size_t i = 1; i < previous.size(); ++i) EXPECT_EQ(previous[i], previous[i - 1] + 1);
+  EXPECT_TRUE(w.trace.Of("log").empty());
+}
+
 TEST(Analytics, EventBeforeInitializeIsWarnedAndStillRecorded) {
   TestWorld w;
   Analytics::Get().Start(0);

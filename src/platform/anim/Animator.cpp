@@ -25,7 +25,9 @@ void SetAnimAlphaSetter(AnimAlphaSetter setter) { AlphaSetter() = std::move(sett
 
 void LoadValue(AnimValue& v, const Json& j, LoadContext& ctx) {
   if (j.is_number()) {
-    v.v = Vec3(j.get<float>());
+    float x = 0;
+    LoadValue(x, j, ctx);
+    v.v = Vec3(x);
     return;
   }
   LoadValue(v.v, j, ctx);

@@ -3,8 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "platform/assets/Instantiate.h"
 #include "platform/assets/SceneRef.h"
 #include "platform/reflect/EventBinding.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/ObjectAccess.h"
 
@@ -107,19 +106,32 @@ class TemplateBuilder : public LoadContext {
   std::vector<Deferred> refs_;
   std::vector<Binding> bindings_;
   std::unordered_map<std::string, GameObject*> ids_;
+  int depth_ = 0;
 };
 
 std::unique_ptr<GameObject> TemplateBuilder::BuildObject(const Json& j) {
   if (!j.is_object()) Fail("expected an object {\"name\", \"components\", \"children\"}");
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  } depth{++depth_};
+  if (depth_ > LoadLimits::kMaxObjectDepth)
+    Fail("objects are nested deeper than " + std::to_string(LoadLimits::kMaxObjectDepth) + " levels");
   std::unique_ptr<GameObject> obj;
   if (j.contains("template")) {
     PathScope s(*this, "template");
     std::string rel;
     LoadValue(rel, j["template"], *this);
     GameObject* proto = db_.LoadTemplate(rel, this);
+    const auto [objects, height] = db_.TreeSize(*proto);
+    if (depth_ - 1 + height > LoadLimits::kMaxObjectDepth)
+      Fail("objects are nested deeper than " + std::to_string(LoadLimits::kMaxObjectDepth) + " levels with \"" + rel +
+           "\" included here");
+    db_.CountObjects(objects, *this);
     CopyContext cc;
     obj = CopyTree(*proto, cc);
   } else {
+    db_.CountObjects(1, *this);
     obj = std::make_unique<GameObject>("GameObject");
   }
   GameObject& o = *obj;
@@ -159,9 +171,11 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildObject(const Json& j) {
       t.SetLocalRotation(q);
     } else if (k == "scale") {
       Vec3 sc;
-      if (it->is_number())
-        sc = Vec3(it->get<float>());
-      else
+      if (it->is_number()) {
+        float x = 1;
+        LoadValue(x, *it, *this);
+        sc = Vec3(x);
+      } else
         LoadValue(sc, *it, *this);
       t.SetLocalScale(sc);
     } else if (k == "components") {
@@ -463,20 +477,13 @@ std::string AssetDatabase::Relative(const fs::path& file) const {
 std::shared_ptr<const Json> AssetDatabase::ReadJson(const std::string& rel, const LoadContext* from) {
   if (auto it = json_.find(rel); it != json_.end()) return it->second;
   const fs::path file = Resolve(rel, from);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (from) from->Fail("missing file \"" + rel + "\"");
-    throw LoadError(rel, "", "missing file");
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = std::make_shared<Json>();
+  std::shared_ptr<Json> doc;
   try {
-    *doc = Json::parse(ss.str(), nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    throw LoadError(rel, "", "malformed JSON: " + what);
+    doc = std::make_shared<Json>(ReadJsonFile(file, rel));
+  } catch (const LoadError& e) {
+    if (from && e.reason() == "missing file") from->Fail("missing file \"" + rel + "\"");
+    if (from) throw e.Via(from->file(), from->path());
+    throw;
   }
   json_[rel] = doc;
   return doc;
@@ -515,15 +522,46 @@ GameObject* AssetDatabase::BuildFile(const std::string& rel, const Json& doc, bo
   return raw;
 }
 
+namespace {
+std::pair<size_t, int> CountTree(const GameObject& o) {
+  size_t objects = 1;
+  int height = 0;
+  for (int i = 0; i < o.childCount(); ++i) {
+    const auto [n, h] = CountTree(*o.GetChild(i));
+    objects += n;
+    height = std::max(height, h);
+  }
+  return {objects, height + 1};
+}
+}  // namespace
+
+std::pair<size_t, int> AssetDatabase::TreeSize(const GameObject& root) {
+  if (auto it = treeSizes_.find(&root); it != treeSizes_.end()) return it->second;
+  return treeSizes_[&root] = CountTree(root);
+}
+
+void AssetDatabase::CountObjects(size_t n, const LoadContext& ctx) {
+  objectsMade_ += n;
+  if (objectsMade_ > LoadLimits::kMaxObjects)
+    ctx.Fail("the templates make more than " + std::to_string(LoadLimits::kMaxObjects) + " objects");
+}
+
 GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContext* from) {
-  if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second.get();
+  // The shape comes first: a scene is never a template, even once it is built.
   auto doc = ReadJson(rel, from);
   if (doc->is_object() && (doc->contains("objects") || doc->contains("base"))) {
     const std::string reason = "\"" + rel + "\" is a scene, not a template";
     if (from) from->Fail(reason);
     throw LoadError(rel, "", reason);
   }
-  return BuildFile(rel, *doc, false, from);
+  if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second.get();
+  try {
+    return BuildFile(rel, *doc, false, from);
+  } catch (const LoadError& e) {
+    // A fault inside the included file also names the file that included it.
+    if (from && e.file() != from->file()) throw e.Via(from->file(), from->path());
+    throw;
+  }
 }
 
 SceneFile AssetDatabase::LoadScene(const std::string& rel) {

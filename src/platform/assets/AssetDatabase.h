@@ -80,12 +80,18 @@ class AssetDatabase {
  private:
   friend class TemplateBuilder;
   GameObject* BuildFile(const std::string& rel, const Json& doc, bool scene, const LoadContext* from);
+  // Objects and levels of a prototype tree (cached: prototypes never change).
+  std::pair<size_t, int> TreeSize(const GameObject& root);
+  // Counts objects the templates make; past the limit the load fails at `ctx`.
+  void CountObjects(size_t n, const LoadContext& ctx);
   SceneFile LoadDerivedScene(const std::string& rel, const Json& doc);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<const Json>> json_;
   std::unordered_map<std::string, std::unique_ptr<GameObject>> prototypes_;
   std::vector<std::string> loading_;  // files being built, for cycles
+  std::unordered_map<const GameObject*, std::pair<size_t, int>> treeSizes_;
+  size_t objectsMade_ = 0;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
 };
 

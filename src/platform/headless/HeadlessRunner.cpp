@@ -4,9 +4,12 @@
 #include <memory>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Engine.h"
 #include "platform/headless/InputScript.h"
 #include "platform/headless/TraceFile.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/services/LogRouting.h"
 #include "platform/ui/Input.h"
 
@@ -27,6 +30,28 @@ void Step(Engine& engine, ScriptPlayer* player) {
 }
 
 }  // namespace
+
+bool LoadForPlay(Engine& engine, const std::string& scene, const std::string& level, std::ostream& err) {
+  // The level comes first and as `validate` checks it: a template (never a
+  // scene) that loads and keeps the level contract. Played, it is the one
+  // already loaded.
+  std::string top = level;
+  try {
+    if (!level.empty()) {
+      engine.assets().LoadTemplate(level);
+      engine.Validate(level);
+    }
+    top = scene;
+    engine.LoadScene(scene);
+  } catch (const LoadError& e) {
+    err << LoadFailureMessage(top, top, e) << "\n";
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    err << top << ": /: " << JsonErrorText(e) << "\n";
+    return false;
+  }
+  return true;
+}
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   std::unique_ptr<ScriptPlayer> player;
@@ -65,14 +90,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
     engine.AddSystem<TraceFlush>();
     if (options.onEngineReady) options.onEngineReady(engine);
 
-    try {
-      if (!options.level.empty() && !std::filesystem::is_regular_file(engine.assets().Resolve(options.level)))
-        throw LoadError(options.level, "", "missing file");
-      engine.LoadScene(options.scene);
-    } catch (const LoadError& e) {
-      err << e.what() << "\n";
-      return kExitBadInput;
-    }
+    if (!LoadForPlay(engine, options.scene, options.level, err)) return kExitBadInput;
 
     if (options.frames) {
       for (int64_t i = 0; i < *options.frames; ++i) Step(engine, player.get());
@@ -86,6 +104,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
     status = kExitFailure;
   }
   traceFile.Close();
+  // A run whose trace is incomplete has not done what it was asked.
+  if (status == kExitOk && traceFile.failed()) status = kExitFailure;
   return status;
 }
 

@@ -37,6 +37,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;   // an unexpected error
 inline constexpr int kExitBadInput = 2;  // a malformed script, a scene or level that does not load
 
+// Loads what a run plays: the level played on its own (when given; checked
+// as `validate` checks it) and the scene. False after one message on `err`
+// naming the file, the JSON path and the reason.
+bool LoadForPlay(Engine& engine, const std::string& scene, const std::string& level, std::ostream& err);
+
 // Runs one game; messages about bad input go to `err`.
 int RunHeadless(const HeadlessOptions& options, std::ostream& err);
 

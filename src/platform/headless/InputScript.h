@@ -37,8 +37,13 @@ class InputScript {
 
   // The events, in time order.
   const std::vector<ScriptEvent>& events() const { return events_; }
-  // Appends an event (a recorder); times must not go backwards.
-  void Add(ScriptEvent e) { events_.push_back(std::move(e)); }
+  // Appends an event (a recorder). What Parse would refuse is mended so the
+  // written script always reads back: a time before the last one becomes the
+  // last, a position past the limit is clamped, a non-finite one (or a tap
+  // without a name) is dropped.
+  void Add(ScriptEvent e);
+
+  static constexpr size_t kMaxScriptBytes = 256u << 20;
   // The script as JSON text, one event per line, readable by Parse.
   std::string ToJsonText() const;
 

@@ -21,7 +21,10 @@ bool TraceFile::Open(const std::filesystem::path& file, std::string* error) {
 void TraceFile::Close() {
   if (!out_) return;
   Flush();
-  std::fclose(out_);
+  if (std::fclose(out_) != 0 && !failed_) {
+    std::fprintf(stderr, "stackdash: writing the trace failed: %s\n", std::strerror(errno));
+    failed_ = true;
+  }
   out_ = nullptr;
 }
 

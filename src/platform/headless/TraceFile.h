@@ -23,6 +23,8 @@ class TraceFile : public TraceSink {
   bool Open(const std::filesystem::path& file, std::string* error = nullptr);
   void Close();
   bool isOpen() const { return out_ != nullptr; }
+  // True once a write, a flush or the close failed (said once on stderr).
+  bool failed() const { return failed_; }
 
   void Write(const TraceRecord& record) override;
   void Flush() override;

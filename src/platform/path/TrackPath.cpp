@@ -81,7 +81,10 @@ void TrackPath::Refresh() const {
   double dist = 0;
   for (int s = 0; s < segments; ++s) {
     const float chord = glm::distance(world(pts[s]), world(pts[s + 1]));
-    const int n = std::clamp(static_cast<int>(chord * 2) + 16, 16, 2048);
+    // Clamped before the conversion: a huge or non-finite chord (points far
+    // apart, a transform gone wrong) must not overflow the int.
+    const float want = chord * 2 + 16;
+    const int n = want < 2048 ? std::max(16, static_cast<int>(want)) : 2048;
     for (int k = 1; k <= n; ++k) {
       const float t = static_cast<float>(k) / n;
       const Vec3 p = world(SplineLocal(s, t));
@@ -105,7 +108,7 @@ PathSample TrackPath::SampleAt(float distance) const {
     out.right = tr.right();
     return out;
   }
-  const float d = std::clamp(distance, 0.0f, length_);
+  const float d = distance == distance ? std::clamp(distance, 0.0f, length_) : 0.0f;  // NaN: the start
   auto it = std::upper_bound(samples_.begin(), samples_.end(), d,
                              [](float v, const Sample& s) { return v < s.distance; });
   size_t hi = std::clamp<size_t>(static_cast<size_t>(it - samples_.begin()), 1, samples_.size() - 1);

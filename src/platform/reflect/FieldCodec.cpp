@@ -1,6 +1,11 @@
 #include "platform/reflect/FieldCodec.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
+
+#include "platform/reflect/JsonText.h"
+#include "platform/services/Log.h"
 
 #include "platform/reflect/EventBinding.h"
 #include "platform/scene/GameObject.h"
@@ -26,10 +31,18 @@ std::string Describe(const Json& j) {
   ctx.Fail(std::string("expected ") + what + ", found " + Describe(j));
 }
 
-float Number(const Json& j, LoadContext& ctx) {
+// Numbers past the limit (or not finite) would turn into infinities and
+// overflowing conversions further on; they are refused where they stand.
+double Finite(const Json& j, LoadContext& ctx) {
   if (!j.is_number()) Expected(ctx, "a number", j);
-  return j.get<float>();
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > LoadLimits::kMaxMagnitude)
+    ctx.Fail("the number " + j.dump() + " is out of range (at most " + logfmt::Format(LoadLimits::kMaxMagnitude) +
+             " either way)");
+  return d;
 }
+
+float Number(const Json& j, LoadContext& ctx) { return static_cast<float>(Finite(j, ctx)); }
 
 template <int N>
 glm::vec<N, float> Vector(const Json& j, LoadContext& ctx, const char* what) {
@@ -73,10 +86,7 @@ void LoadValue(int& v, const Json& j, LoadContext& ctx) {
 
 void LoadValue(float& v, const Json& j, LoadContext& ctx) { v = Number(j, ctx); }
 
-void LoadValue(double& v, const Json& j, LoadContext& ctx) {
-  if (!j.is_number()) Expected(ctx, "a number", j);
-  v = j.get<double>();
-}
+void LoadValue(double& v, const Json& j, LoadContext& ctx) { v = Finite(j, ctx); }
 
 void LoadValue(std::string& v, const Json& j, LoadContext& ctx) {
   if (!j.is_string()) Expected(ctx, "a string", j);

@@ -2,11 +2,24 @@
 
 namespace sd {
 
-LoadError::LoadError(std::string file, std::string jsonPath, std::string reason)
-    : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string("/") : jsonPath) + ": " + reason),
+LoadError::LoadError(std::string file, std::string jsonPath, std::string reason, std::string via)
+    : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string("/") : jsonPath) + ": " + reason +
+                         (via.empty() ? std::string() : " (from " + via + ")")),
       file_(std::move(file)),
       jsonPath_(std::move(jsonPath)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      via_(std::move(via)) {}
+
+LoadError LoadError::Via(const std::string& file, const std::string& jsonPath) const {
+  const std::string here = file + " at " + (jsonPath.empty() ? std::string("/") : jsonPath);
+  return LoadError(file_, jsonPath_, reason_, via_.empty() ? here : via_ + ", " + here);
+}
+
+std::string LoadFailureMessage(const std::string& shown, const std::string& topRel, const LoadError& e) {
+  if (e.file() == topRel)
+    return shown + ": " + (e.jsonPath().empty() ? std::string("/") : e.jsonPath()) + ": " + e.reasonAndVia();
+  return shown + ": in " + e.what();
+}
 
 void LoadContext::Push(std::string segment) { path_.push_back(std::move(segment)); }
 void LoadContext::Push(size_t index) { path_.push_back(std::to_string(index)); }

@@ -19,17 +19,31 @@ using Json = nlohmann::json;
 class GameObject;
 struct EventBinding;
 
-// One message naming the file, the JSON path and the reason.
+// One message naming the file, the JSON path and the reason. A fault in a
+// file that another one refers to also names the referring files and places,
+// innermost first: "b.json: /x: reason (from a.json at /children/0/template)".
 class LoadError : public std::runtime_error {
  public:
-  LoadError(std::string file, std::string jsonPath, std::string reason);
+  LoadError(std::string file, std::string jsonPath, std::string reason, std::string via = {});
   const std::string& file() const { return file_; }
   const std::string& jsonPath() const { return jsonPath_; }
   const std::string& reason() const { return reason_; }
+  // The referring files, "a.json at /path", innermost first ("" when none).
+  const std::string& via() const { return via_; }
+  // The same fault, referred to from `file` at `jsonPath`.
+  LoadError Via(const std::string& file, const std::string& jsonPath) const;
+  // The reason with the referring files.
+  std::string reasonAndVia() const { return via_.empty() ? reason_ : reason_ + " (from " + via_ + ")"; }
 
  private:
-  std::string file_, jsonPath_, reason_;
+  std::string file_, jsonPath_, reason_, via_;
 };
+
+// The one-line message for a load of `topRel` (shown as `shown`) that failed
+// with `e`, the same wherever it is loaded (validate, headless, the window):
+// "shown: /path: reason" for a fault in the file itself, else
+// "shown: in other.json: /path: reason (from ...)".
+std::string LoadFailureMessage(const std::string& shown, const std::string& topRel, const LoadError& e);
 
 // What a reference field accepts.
 struct RefSpec {

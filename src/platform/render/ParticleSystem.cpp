@@ -13,11 +13,22 @@ namespace sd {
 
 void LoadValue(FloatRange& v, const Json& j, LoadContext& ctx) {
   if (j.is_number()) {
-    v = FloatRange(j.get<float>());
+    float x = 0;
+    LoadValue(x, j, ctx);
+    v = FloatRange(x);
     return;
   }
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    v = FloatRange(j[0].get<float>(), j[1].get<float>());
+    float lo = 0, hi = 0;
+    {
+      PathScope s0(ctx, size_t{0});
+      LoadValue(lo, j[0], ctx);
+    }
+    {
+      PathScope s1(ctx, size_t{1});
+      LoadValue(hi, j[1], ctx);
+    }
+    v = FloatRange(lo, hi);
     if (v.max < v.min) std::swap(v.min, v.max);
     return;
   }

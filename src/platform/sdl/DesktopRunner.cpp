@@ -172,14 +172,7 @@ int Session::Run() {
       pads_.Play(type);
     });
 
-    try {
-      if (!o_.level.empty() && !std::filesystem::is_regular_file(engine.assets().Resolve(o_.level)))
-        throw LoadError(o_.level, "", "missing file");
-      engine.LoadScene(o_.scene);
-    } catch (const LoadError& e) {
-      std::cerr << e.what() << "\n";
-      return kExitBadInput;
-    }
+    if (!LoadForPlay(engine, o_.scene, o_.level, std::cerr)) return kExitBadInput;
 
     Input& input = engine.Get<Input>();
     int64_t framesSinceSave = 0;
@@ -251,7 +244,7 @@ int Session::Run() {
   }
   SaveRecording(true);
   trace_.Close();
-  if (status == kExitOk && failedShot_) status = kExitFailure;
+  if (status == kExitOk && (failedShot_ || trace_.failed())) status = kExitFailure;
   return status;
 }
 

@@ -62,6 +62,17 @@ void Analytics::Record(AnalyticsEvent e) {
 }
 
 void Analytics::AppendToFile(const AnalyticsEvent& e) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file_, ec);
+  if (!ec && size >= rotateBytes_) {
+    std::filesystem::path old = file_;
+    old += ".1";
+    std::filesystem::rename(file_, old, ec);
+    if (ec && !warnedFile_) {
+      LogWarning("analytics: cannot rotate " + file_.string() + " (" + ec.message() + "); appending to it");
+      warnedFile_ = true;
+    }
+  }
   std::ofstream out(file_, std::ios::app | std::ios::binary);
   if (out) out << e.ToJson() << '\n';
   out.flush();

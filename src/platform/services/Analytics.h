@@ -1,7 +1,10 @@
 #pragma once
 // The analytics service: level progression events with the level number as
 // decimal text. By default each event is appended as one JSON line to
-// analytics.jsonl in the save folder; every event is also traced.
+// analytics.jsonl in the save folder; every event is also traced. The file
+// stays bounded: once it passes kRotateBytes it becomes analytics.jsonl.1
+// (replacing the one before) and a new file begins, so the current file's
+// events are always kept whole.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +56,9 @@ class Analytics : public EngineSystem {
   const std::filesystem::path& file() const { return file_; }
 
   static constexpr const char* kFileName = "analytics.jsonl";
+  static constexpr uintmax_t kRotateBytes = 256 * 1024;
+  // The size past which the file is rotated (tests make it small).
+  void SetRotateBytes(uintmax_t bytes) { rotateBytes_ = bytes; }
 
  private:
   void Record(AnalyticsEvent e);
@@ -63,6 +69,7 @@ class Analytics : public EngineSystem {
   bool initialized_ = false;
   bool warnedUninitialized_ = false;
   bool warnedFile_ = false;
+  uintmax_t rotateBytes_ = kRotateBytes;
   std::vector<AnalyticsEvent> events_;
 };
 

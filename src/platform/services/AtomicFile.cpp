@@ -1,11 +1,13 @@
 #include "platform/services/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace sd {
 namespace fs = std::filesystem;
@@ -31,8 +33,30 @@ void SetRenameFunctionForTesting(RenameFunction fn) { RenameHook() = std::move(f
 
 fs::path TemporaryFileFor(const fs::path& file) {
   fs::path tmp = file;
-  tmp += ".tmp";
+  tmp += ".tmp." + std::to_string(::getpid());
   return tmp;
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp";
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    if (name.size() == prefix.size()) {
+      stale.push_back(it->path());
+      continue;
+    }
+    if (name[prefix.size()] != '.') continue;
+    const std::string digits = name.substr(prefix.size() + 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(digits);
+    if (pid == ::getpid()) continue;  // this process writes only between its own open and rename
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
 }
 
 bool WriteFileAtomically(const fs::path& file, std::string_view contents, std::string* error) {

@@ -15,8 +15,15 @@ namespace sd {
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
                          std::string* error = nullptr);
 
-// The temporary file WriteFileAtomically uses for `file`.
+// The temporary file WriteFileAtomically uses for `file` in this process:
+// "<file>.tmp.<pid>", so two processes saving into one folder never write,
+// rename or remove each other's temporary files.
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
+
+// Removes temporary files of `file` left by writes that never reached their
+// rename: those of processes that no longer run (and the old fixed
+// "<file>.tmp"). A live process's file is left alone.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& file);
 
 // Replaces the final rename (tests use it to stand for a kill or a full disk
 // between writing and renaming). Empty: the real rename.

@@ -1,11 +1,11 @@
 #include "platform/services/Preferences.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/reflect/JsonText.h"
+#include "platform/reflect/LoadContext.h"
 #include "platform/Engine.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/Log.h"
@@ -30,22 +30,24 @@ Preferences& Preferences::Get() { return Engine::Current().Get<Preferences>(); }
 
 void Preferences::Load() {
   // A temporary file left by a write that never reached its rename holds
-  // nothing the store promised; the last complete file is the truth.
+  // nothing the store promised; the last complete file is the truth. Another
+  // process's write in progress is left alone.
   std::error_code ec;
-  fs::remove(TemporaryFileFor(file_), ec);
+  RemoveStaleTemporaryFiles(file_);
 
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    SetAside("it cannot be opened");
+  if (!fs::exists(file_, ec) && !fs::is_symlink(file_, ec)) return;
+  std::string text;
+  try {
+    // Never blocks (a FIFO) nor reads without end (a device, a huge file).
+    text = ReadWholeFile(file_, file_.string(), 16u << 20);
+  } catch (const LoadError& e) {
+    SetAside("it cannot be read: " + e.reason());
     return;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  in.close();
-
-  const Json doc = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-  if (doc.is_discarded()) {
+  Json doc;
+  try {
+    doc = ParseJsonText(text, file_.string());
+  } catch (const LoadError&) {
     SetAside("it is not valid JSON");
     return;
   }
@@ -67,20 +69,33 @@ void Preferences::Load() {
   }
   if (!badKeys.empty()) {
     // Keep the good values and a copy of the whole file, so nothing is lost.
-    const fs::path keep = file_.string() + ".corrupt";
-    fs::copy_file(file_, keep, fs::copy_options::overwrite_existing, ec);
+    const fs::path keep = FreeCorruptName();
+    fs::copy_file(file_, keep, fs::copy_options::none, ec);
     LogWarning("preferences: " + badKeys + " in " + file_.string() + " are not whole numbers; they are ignored" +
                (ec ? "" : " (the file is kept as " + keep.string() + ")"));
   }
 }
 
-void Preferences::SetAside(const std::string& why) {
-  values_.clear();
-  // An earlier corrupt file is not overwritten: number the new one instead.
+// An earlier corrupt file is evidence too: it is never overwritten, the new
+// one is numbered instead (prefs.json.corrupt, .corrupt.2, ...).
+fs::path Preferences::FreeCorruptName() const {
   fs::path keep = file_.string() + ".corrupt";
   std::error_code ec;
-  for (int i = 2; fs::exists(keep, ec) && i < 1000; ++i) keep = file_.string() + ".corrupt." + std::to_string(i);
-  fs::rename(file_, keep, ec);
+  for (int i = 2; fs::exists(keep, ec) || ec; ++i) {
+    if (i > 100000) return {};
+    keep = file_.string() + ".corrupt." + std::to_string(i);
+  }
+  return keep;
+}
+
+void Preferences::SetAside(const std::string& why) {
+  values_.clear();
+  const fs::path keep = FreeCorruptName();
+  std::error_code ec;
+  if (keep.empty())
+    ec = std::make_error_code(std::errc::file_exists);
+  else
+    fs::rename(file_, keep, ec);
   if (ec) {
     LogWarning("preferences: " + file_.string() + " is unreadable (" + why + ") and cannot be moved aside (" +
                ec.message() + "); play goes on from defaults");
@@ -104,18 +119,21 @@ void Preferences::SetInt(std::string_view key, int value) {
   else
     it->second = value;
   TraceEvent("prefs", {{"key", key}, {"value", value}});
-  Save();
+  dirty_ = !file_.empty();
 }
 
 void Preferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
-  Save();
+  dirty_ = !file_.empty();
 }
 
-void Preferences::Save() {
-  if (file_.empty()) return;
+Preferences::~Preferences() { Flush(); }
+
+void Preferences::Flush() {
+  if (!dirty_) return;
+  dirty_ = false;  // a failed write is reported once; the next change tries again
   Json doc = Json::object();
   for (const auto& [k, v] : values_) doc[k] = v;
   std::string error;

@@ -1,8 +1,10 @@
 #pragma once
 // The preferences store: int values under string keys, kept in prefs.json in
-// the save folder. Every set is written through at once, atomically, so a
-// kill at any moment leaves either the old or the new file. Without a save
-// folder (unit tests) values live in memory only.
+// the save folder. A set is visible at once; the sets of one frame reach the
+// file together, in one atomic replace at the end of that frame (and when
+// the store goes), so a kill at any moment leaves the state before or after
+// a whole frame's writes, never half of them. Without a save folder (unit
+// tests) values live in memory only.
 //
 // Keys are data: they are only ever JSON object keys, never part of a path.
 
@@ -20,6 +22,8 @@ class Preferences : public EngineSystem {
   // Reads prefs.json from `saveDir` (created when missing). An unreadable
   // file is kept aside as prefs.json.corrupt and play goes on from defaults.
   explicit Preferences(std::filesystem::path saveDir = {});
+  // Writes what is not saved yet.
+  ~Preferences() override;
 
   // The running engine's store.
   static Preferences& Get();
@@ -33,6 +37,12 @@ class Preferences : public EngineSystem {
   // Forgets a key.
   void DeleteKey(std::string_view key);
 
+  // Writes the changes not saved yet in one atomic replace; nothing when
+  // nothing changed. The engine calls it at the end of every frame.
+  void Flush();
+  bool unsaved() const { return dirty_; }
+  void OnEndFrame() override { Flush(); }
+
   // The file the values are saved in (empty: memory only).
   const std::filesystem::path& file() const { return file_; }
   const std::map<std::string, int, std::less<>>& values() const { return values_; }
@@ -42,10 +52,11 @@ class Preferences : public EngineSystem {
  private:
   void Load();
   void SetAside(const std::string& why);
-  void Save();
+  std::filesystem::path FreeCorruptName() const;
 
   std::filesystem::path file_;
   std::map<std::string, int, std::less<>> values_;
+  bool dirty_ = false;
 };
 
 // The game's spelling, over the running engine's store.
