@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
@@ -85,11 +86,12 @@ static void BM_Create5600TriggerVolumesInOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Create5600TriggerVolumesInOneFrame)->Unit(benchmark::kMillisecond);
 
+namespace {
+
 // The hoop net: a ring of 12 points and five rings below, each point of rings
 // 0..4 joined by two springs to the ring below (72 bodies, 120 joints).
-static void BM_StepSpringNet(benchmark::State& state) {
-  auto engine = MakeEngine();
-  Scene& s = engine->scene();
+// Returns the top ring, which holds the net up.
+std::vector<GameObject*> SpringNet(Scene& s) {
   GameObject* net = s.CreateObject("Net");
   std::vector<std::vector<GameObject*>> rings;
   float r = 0.55f, y = 0;
@@ -119,10 +121,48 @@ static void BM_StepSpringNet(benchmark::State& state) {
         j->spring = 10;
       }
     }
+  return rings[0];
+}
+
+size_t AwakeBodies(GameObject& net) {
+  size_t n = 0;
+  for (Rigidbody* rb : net.GetComponentsInChildren<Rigidbody>())
+    if (!rb->isKinematic && !rb->IsSleeping()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The net left alone: after some seconds of game time it falls asleep, and a
+// step costs little. Reported beside the awake net below.
+static void BM_StepSpringNetResting(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> top = SpringNet(engine->scene());
   PhysicsWorld& world = engine->Get<PhysicsWorld>();
   world.Step(0.02f);
   for (auto _ : state) world.Step(0.02f);
   state.counters["bodies"] = static_cast<double>(world.bodyCount());
   state.counters["joints"] = static_cast<double>(world.jointCount());
+  state.counters["awake"] = static_cast<double>(AwakeBodies(*top[0]->parent()));
 }
-BENCHMARK(BM_StepSpringNet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepSpringNetResting)->Unit(benchmark::kMicrosecond);
+
+// The net as the game has it: its hoop (the top ring) sways, so the net never
+// comes to rest.
+static void BM_StepSpringNetAwake(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> top = SpringNet(engine->scene());
+  GameObject* net = top[0]->parent();
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  world.Step(0.02f);
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.02f;
+    net->transform().SetPosition({0.3f * std::sin(t * 3), 0, 0.3f * std::cos(t * 2)});
+    world.Step(0.02f);
+  }
+  state.counters["bodies"] = static_cast<double>(world.bodyCount());
+  state.counters["joints"] = static_cast<double>(world.jointCount());
+  state.counters["awake"] = static_cast<double>(AwakeBodies(*net));
+}
+BENCHMARK(BM_StepSpringNetAwake)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,10 @@ export STACKDASH_BUILD_DIR="$BUILD_DIR"
 
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 
-# Smoke run: every benchmark once, briefly; the numbers are not judged here.
+# Smoke runs, briefly; the numbers are not judged here. The replay bench
+# still fails on runs with one seed that play different games.
+"$BUILD_DIR/stackdash-headless" bench --content "$ROOT/content" --seconds 5 --runs 2
+
 if [ -x "$BUILD_DIR/stackdash_bench" ]; then
   "$BUILD_DIR/stackdash_bench" --benchmark_min_time=0.01
 fi

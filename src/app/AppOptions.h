@@ -16,8 +16,20 @@ struct Screenshot {
   std::filesystem::path file;    // PNG
 };
 
+// `stackdash bench`: what to play and how often.
+struct BenchOptions {
+  std::vector<std::string> levels;      // content-relative templates; empty: every shipped level (or the scene)
+  bool sceneOnly = false;               // --scene given without --level: play the scene itself
+  std::filesystem::path input;          // input script for every case (empty: each level's finishing script)
+  double seconds = 60;                  // game time per run
+  std::optional<int64_t> frames;        // or a number of frames
+  int runs = 5;                         // repetitions per case
+  bool json = false;
+  std::filesystem::path plot;           // PNG of the frame times, or empty
+};
+
 struct AppOptions {
-  enum class Mode { Play, Headless, Validate };
+  enum class Mode { Play, Headless, Validate, Bench };
   Mode mode = Mode::Play;
 
   std::filesystem::path contentRoot;
@@ -32,6 +44,7 @@ struct AppOptions {
   std::optional<int64_t> frames;
 
   std::vector<std::filesystem::path> validateFiles;
+  BenchOptions bench;
 
   // The window only.
   std::filesystem::path record;         // write the input script here

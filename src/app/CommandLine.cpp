@@ -78,6 +78,28 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   validate->add_option("files", files, "Scene and template files inside the content folder")->required();
   validate->add_option("--content", content, "The content folder (default: ./content)");
 
+  std::vector<std::string> benchLevels;
+  std::string benchScene, benchInput, benchPlot;
+  double benchSeconds = 60;
+  int64_t benchFrames = 0;
+  int benchRuns = 5;
+  bool benchJson = false;
+  uint64_t benchSeed = 1;
+  auto* bench = cli.add_subcommand("bench", "Play levels headless several times and report the frame times");
+  bench->add_option("--level", benchLevels, "A level template to play (repeatable; default: every level in levels/)");
+  bench->add_option("--scene", benchScene, "The scene file (default: scene.json); alone, the scene is played");
+  bench->add_option("--input", benchInput, "Input script for every run (default: tests/levels/<level>_finish.json)");
+  auto* benchSecondsOpt =
+      bench->add_option("--seconds", benchSeconds, "Game seconds per run (default: 60)")->check(CLI::PositiveNumber);
+  auto* benchFramesOpt =
+      bench->add_option("--frames", benchFrames, "Frames per run, instead of --seconds")->check(CLI::PositiveNumber);
+  benchSecondsOpt->excludes(benchFramesOpt);
+  bench->add_option("--runs", benchRuns, "Repetitions per level (default: 5)")->check(CLI::Range(1, 1000));
+  bench->add_option("--seed", benchSeed, "Seed of the random numbers (default: 1)");
+  bench->add_flag("--json", benchJson, "Print the figures as JSON");
+  bench->add_option("--plot", benchPlot, "Draw the frame times over the run into this PNG");
+  bench->add_option("--content", content, "The content folder (default: ./content)");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -96,6 +118,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   };
 
   o.mode = validate->parsed() ? AppOptions::Mode::Validate
+           : bench->parsed()  ? AppOptions::Mode::Bench
            : headless         ? AppOptions::Mode::Headless
                               : AppOptions::Mode::Play;
 
@@ -110,6 +133,27 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   }
 
   std::string why;
+  if (o.mode == AppOptions::Mode::Bench) {
+    BenchOptions& b = o.bench;
+    if (!benchScene.empty() && !ToContentRelative(o.contentRoot, benchScene, o.scene, why))
+      return usage("--scene " + benchScene + ": " + why);
+    for (const auto& l : benchLevels) {
+      std::string rel;
+      if (!ToContentRelative(o.contentRoot, l, rel, why)) return usage("--level " + l + ": " + why);
+      b.levels.push_back(rel);
+    }
+    b.sceneOnly = !benchScene.empty() && benchLevels.empty();
+    b.input = benchInput;
+    if (!std::isfinite(benchSeconds)) return usage("--seconds must be a finite number of seconds");
+    b.seconds = benchSeconds;
+    if (benchFramesOpt->count()) b.frames = benchFrames;
+    b.runs = benchRuns;
+    b.json = benchJson;
+    b.plot = benchPlot;
+    o.seed = benchSeed;
+    o.seedGiven = true;
+    return std::nullopt;
+  }
   if (!ToContentRelative(o.contentRoot, scene, o.scene, why)) return usage("--scene " + scene + ": " + why);
   if (!level.empty() && !ToContentRelative(o.contentRoot, level, o.level, why))
     return usage("--level " + level + ": " + why);

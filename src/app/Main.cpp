@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/AppOptions.h"
+#include "app/Bench.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
 #include "app/Validate.h"
@@ -38,6 +39,8 @@ int Run(int argc, char** argv) {
   switch (o.mode) {
     case app::AppOptions::Mode::Validate:
       return app::RunValidate(o.contentRoot, o.validateFiles, std::cout, std::cerr);
+    case app::AppOptions::Mode::Bench:
+      return app::RunBench(o, std::cout, std::cerr);
     case app::AppOptions::Mode::Headless:
       if (!o.record.empty() || !o.screenshots.empty() || o.quitAfter) {
         std::cerr << "stackdash: --record, --screenshot and --quit-after need a window (leave out --headless)\n";

@@ -68,7 +68,10 @@ void BeachBallController::Update() {
   if (p != before) t.SetPosition(p);
   if (beachBallObj && spin != sd::Vec3{0}) {
     sd::Transform& b = beachBallObj->transform();
-    b.SetLocalEulerAngles(b.localEulerAngles() + spin);
+    if (b.localRotation() != rollWritten_) rollEuler_ = b.localEulerAngles();
+    rollEuler_ = glm::mod(rollEuler_ + spin, sd::Vec3(360));
+    b.SetLocalEulerAngles(rollEuler_);
+    rollWritten_ = b.localRotation();
   }
 }
 

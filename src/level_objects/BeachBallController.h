@@ -48,6 +48,12 @@ class BeachBallController : public sd::Component {
 
  private:
   sd::Routine DropRout();
+
+  // The model's roll as angles, so that the x turn passes the upright pose
+  // (angles read back from the rotation turn there and would hold it at 90).
+  // Taken again from the model whenever something else has turned it.
+  sd::Vec3 rollEuler_{0};
+  sd::Quat rollWritten_{0, 0, 0, 0};
 };
 
 // The ball's volume that meets crowds.

@@ -99,37 +99,76 @@ void Engine::SetFixedDeltaTime(float seconds) {
   fixedStep_ = seconds;
 }
 
+const char* FrameProfile::PhaseName(int phase) {
+  static const char* const kNames[kPhaseCount] = {"physics", "hooks", "routines", "animators", "rest"};
+  return phase >= 0 && phase < kPhaseCount ? kNames[phase] : "?";
+}
+
+void Engine::Mark(FrameProfile::Phase next) {
+  if (!active_ || next == phase_) return;
+  const auto now = std::chrono::steady_clock::now();
+  active_->phaseSeconds[phase_] += std::chrono::duration<double>(now - mark_).count();
+  mark_ = now;
+  phase_ = next;
+}
+
+template <class Hook>
+void Engine::EachSystem(Hook&& hook) {
+  for (auto& s : systems_) {
+    if (active_) Mark(s->profilePhase());
+    hook(*s);
+  }
+}
+
 void Engine::Frame() {
   const float dt = deltaTime();
   SetClock();
+  FrameProfile* const profile = active_ = profile_;
+  std::chrono::steady_clock::time_point frameStart;
+  if (profile) {
+    frameStart = mark_ = std::chrono::steady_clock::now();
+    phase_ = FrameProfile::kHooks;
+  }
 
   // 1. Starts and input.
   SceneAccess::RunPendingStarts(*scene_);
-  for (auto& s : systems_) s->OnInput(dt);
+  EachSystem([&](EngineSystem& s) { s.OnInput(dt); });
 
   // 2. Fixed steps.
   accumulator_ += frameTime_;
   while (accumulator_ >= fixedStep_ - 1e-9) {
     accumulator_ -= fixedStep_;
+    Mark(FrameProfile::kHooks);
     SceneAccess::RunFixedUpdate(*scene_);
     const float step = static_cast<float>(fixedStep_);
-    for (auto& s : systems_) s->OnFixedStep(step);
+    EachSystem([&](EngineSystem& s) { s.OnFixedStep(step); });
   }
 
   // 3. Update.
+  Mark(FrameProfile::kHooks);
   SceneAccess::RunPendingStarts(*scene_);
   SceneAccess::RunUpdate(*scene_);
-  for (auto& s : systems_) s->OnAfterUpdate(dt);
+  EachSystem([&](EngineSystem& s) { s.OnAfterUpdate(dt); });
 
   // 4. Routines, delayed calls, tweens.
+  Mark(FrameProfile::kRoutines);
   scheduler_->Step();
-  for (auto& s : systems_) s->OnAnimate(dt);
+  EachSystem([&](EngineSystem& s) { s.OnAnimate(dt); });
 
   // 5. Late update, removals, output.
+  Mark(FrameProfile::kHooks);
   SceneAccess::RunLateUpdate(*scene_);
-  for (auto& s : systems_) s->OnLateUpdate(dt);
+  EachSystem([&](EngineSystem& s) { s.OnLateUpdate(dt); });
+  Mark(FrameProfile::kRest);
   SceneAccess::ProcessDestroys(*scene_);
-  for (auto& s : systems_) s->OnEndFrame();
+  EachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
+
+  if (profile) {
+    const auto now = std::chrono::steady_clock::now();
+    profile->phaseSeconds[phase_] += std::chrono::duration<double>(now - mark_).count();
+    profile->frameSeconds.push_back(std::chrono::duration<double>(now - frameStart).count());
+    active_ = nullptr;
+  }
 
   ++frame_;
   time_ = baseTime_ + static_cast<double>(frame_ - baseFrame_) * frameTime_;

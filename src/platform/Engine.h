@@ -13,6 +13,7 @@
 // Time is the frame count times the frame time (1 / target frame rate), kept
 // in double, so a recorded session replays frame for frame.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -96,6 +97,8 @@ class Engine {
   // `seconds` of game time take.
   void Frame();
   void RunFrames(int64_t n);
+  // Records the frames' times from the next frame on (null: stop). Not owned.
+  void SetProfile(FrameProfile* profile) { profile_ = profile; }
   void RunSeconds(double seconds);
 
   // ---------------------------------------------------------------- clock
@@ -114,6 +117,10 @@ class Engine {
 
  private:
   void SetClock();
+  // Profiling: the time since the last mark goes to the phase that ran.
+  void Mark(FrameProfile::Phase next);
+  template <class Hook>
+  void EachSystem(Hook&& hook);
   void ApplySceneSettings(const std::string& rel, const Json& settings);
 
   EngineOptions options_;
@@ -131,6 +138,11 @@ class Engine {
   double frameTime_ = 1.0 / 30.0;
   double fixedStep_ = 0.02;
   double accumulator_ = 0;
+
+  FrameProfile* profile_ = nullptr;
+  FrameProfile* active_ = nullptr;  // the profile of the frame running
+  FrameProfile::Phase phase_ = FrameProfile::kRest;
+  std::chrono::steady_clock::time_point mark_;
 };
 
 // Adds the engine layer's standard systems, in frame order.

@@ -212,8 +212,9 @@ void NormalTrigger::OnTriggerEnter(sd::Collider& other) {
     }
     other.SetEnabled(false);
     // A volume switched off in its own entry never reports the leave: the
-    // piece leaves the count here.
-    LeaveBarrierPiece();
+    // piece leaves the count here, silently (no leave happened, so the pen
+    // hears no barrier exit from it).
+    if (barriersHit > 0) --barriersHit;
   } else if (HasName(other, "ReleaseTrigger") && carPlayer->isMain) {
     other.SetEnabled(false);
     carPlayer->ReleaseBarrier();

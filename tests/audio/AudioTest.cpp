@@ -227,6 +227,13 @@ TEST(AudioClip, ClipNamesLoadWavFilesAndRecipesFromContent) {
   auto beep = db.Get<AudioClip>("Beep");
   EXPECT_NEAR(beep->length(), 0.1f, 1e-3);
   EXPECT_EQ(db.Get<AudioClip>("Beep"), beep);  // made once
+  // Its length is known at once; its samples are made when first needed,
+  // and they are the recipe's.
+  const AudioClip made = Synthesize(ParseRecipe(nlohmann::json::parse(R"({"pitch": 880, "length": 0.1})"), "t"), "Beep");
+  EXPECT_TRUE(beep->samples.empty());
+  EXPECT_EQ(beep->sampleCount(), made.sampleCount());
+  beep->Render();
+  EXPECT_EQ(beep->samples, made.samples);
   auto file = db.Get<AudioClip>("beep.wav");
   EXPECT_EQ(file->sampleRate, 11025);
   EXPECT_EQ(file->sampleCount(), 3);
@@ -269,6 +276,7 @@ TEST(AudioClip, EveryNamedSoundOfTheGameIsInTheContentAndLoads) {
     ASSERT_NO_THROW(clip = db.Get<AudioClip>(n));
     EXPECT_GT(clip->length(), 0.02f);
     EXPECT_LT(clip->length(), 1.5f);
+    clip->Render();
     float peak = 0;
     for (float s : clip->samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f);
@@ -278,7 +286,7 @@ TEST(AudioClip, EveryNamedSoundOfTheGameIsInTheContentAndLoads) {
   // to the first is no bigger than the biggest step inside the clip.
   for (const char* n : {"IdleRev", "Rev2", "LaserCutLoop"}) {
     SCOPED_TRACE(n);
-    const auto& s = db.Get<AudioClip>(n)->samples;
+    const auto& s = db.Get<AudioClip>(n)->samples;  // made above
     float biggest = 0;
     for (size_t i = 1; i < s.size(); ++i) biggest = std::max(biggest, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), biggest * 1.01f);
@@ -398,6 +406,23 @@ TEST_F(AudioTest, MixerSumsVoicesAndClipsTheResult) {
   b->Stop();
   mixer.Render(system(), out, 64);
   for (float v : out) ASSERT_EQ(v, 0.0f);  // a stopped source is silent
+}
+
+TEST_F(AudioTest, MixerMakesARecipesSamplesWhenFirstHeard) {
+  const SoundRecipe recipe = ParseRecipe(nlohmann::json::parse(R"({"pitch": 440, "length": 0.05})"), "t");
+  auto lazy = std::make_shared<AudioClip>(SynthesizeLater(recipe, "Tone"));
+  const AudioClip made = Synthesize(recipe, "Tone");
+  AudioSource* s = Source(lazy);
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_TRUE(lazy->samples.empty());
+  Mixer mixer(22050, 1);
+  std::vector<float> out;
+  mixer.Render(system(), out, 200);
+  ASSERT_EQ(lazy->samples.size(), made.samples.size());
+  for (int i = 0; i < 200; ++i) ASSERT_NEAR(out[size_t(i)], made.samples[size_t(i)], 1e-6) << i;
+  w.Seconds(0.1);
+  EXPECT_FALSE(s->isPlaying());  // it ends at the recipe's length
 }
 
 TEST_F(AudioTest, MixerOneShotsOverlapAPlayingSound) {

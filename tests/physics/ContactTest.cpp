@@ -324,3 +324,117 @@ TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
   EXPECT_EQ(message("shape.json"),
             "shape.json: /settings/layerCollisions/0: expected [layer, layer, collide], such as [8, 9, false]");
 }
+
+TEST(Contacts, TriggerPairsEndTheStepTheirShapesPart) {
+  // A long volume turned across the world axes, as a floor on a bending track
+  // is, and a small trigger leaving it along its length, one unit a step.
+  // The pair ends on the very step the shapes part.
+  test::TestWorld w;
+  std::vector<std::string> log;
+  const Quat turn = glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0));
+  GameObject* floor = Box(w.scene(), "Floor", {0, 0, 0}, {16, 7, 60}, true);  // along its z: -30..30
+  floor->transform().SetRotation(turn);
+  GameObject* car = Box(w.scene(), "Car", {0, 0, 0}, {1, 2, 1}, true);
+  AddBody(car, true);
+  Listen(car, log);
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  int exitStep = -1;
+  for (int k = 0; k < 10; ++k) {
+    const float along = 25.25f + static_cast<float>(k);  // the car spans along-0.5 .. along+0.5
+    car->transform().SetPositionAndRotation(turn * Vec3(0, 1, along), turn);
+    world.Step(0.02f);
+    if (k == 0) EXPECT_EQ(log, std::vector<std::string>{"Car enter Floor"});
+    if (exitStep < 0 && Count(log, "Car exit Floor")) exitStep = k;
+  }
+  EXPECT_EQ(exitStep, 6);  // at 31.25 the car starts 0.75 past the end; at 30.25 it still overlaps
+  EXPECT_EQ(Count(log, "Car exit Floor"), 1);
+}
+
+TEST(Contacts, TriggerOverlapOfEachShapePair) {
+  // Spheres, boxes and capsules (each as a trigger on a kinematic body) just
+  // apart and just overlapping a static trigger of each shape.
+  struct Shape {
+    const char* name;
+    int kind;  // 0 box 1, 1 sphere radius 0.5, 2 capsule radius 0.5 height 2 along y
+  };
+  const Shape shapes[] = {{"box", 0}, {"sphere", 1}, {"capsule", 2}};
+  auto add = [](GameObject* o, int kind) -> Collider* {
+    if (kind == 0) return AddBox(o, {1, 1, 1}, true);
+    if (kind == 1) {
+      auto* s = o->AddComponent<SphereCollider>();
+      s->radius = 0.5f;
+      s->isTrigger = true;
+      return s;
+    }
+    auto* c = o->AddComponent<CapsuleCollider>();
+    c->radius = 0.5f;
+    c->height = 2;
+    c->isTrigger = true;
+    return c;
+  };
+  for (const Shape& a : shapes)
+    for (const Shape& b : shapes) {
+      SCOPED_TRACE(std::string(a.name) + " and " + b.name);
+      test::TestWorld w;
+      std::vector<std::string> log;
+      GameObject* fixed = w.scene().CreateObject("Fixed");
+      add(fixed, a.kind);
+      GameObject* mover = w.scene().CreateObject("Mover");
+      add(mover, b.kind);
+      AddBody(mover, true);
+      Listen(mover, log);
+      // Side by side along x, centres 1 apart when the half widths (0.5 each) meet.
+      for (float gap : {0.05f, -0.05f, 0.05f}) {
+        mover->transform().SetPosition({1 + gap, 0, 0});
+        PhysicsWorld::Current()->Step(0.02f);
+      }
+      EXPECT_EQ(log, (std::vector<std::string>{"Mover enter Fixed", "Mover exit Fixed"}));
+    }
+}
+
+TEST(Contacts, WatchedCollidersFollowEveryKindOfChange) {
+  // The world syncs only colliders that moved or changed: a move through a
+  // grandparent, a new parent that is a body, a layer and a size change must
+  // all still reach it.
+  test::TestWorld w;
+  std::vector<std::string> log;
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  GameObject* volume = Box(w.scene(), "Volume", {0, 0, 20}, {4, 4, 4}, true);
+  GameObject* cart = w.scene().CreateObject("Cart");
+  AddBody(cart, true);
+  GameObject* holder = w.scene().CreateObject("Holder");
+  GameObject* arm = w.scene().CreateObject("Arm", holder);
+  GameObject* probe = Box(w.scene(), "Probe", {0, 0, 0}, {1, 1, 1}, true, arm);
+  Listen(probe, log);
+  world.Step(0.02f);
+  ASSERT_TRUE(log.empty());
+
+  probe->SetParent(cart);  // it now rides on the cart's body
+  world.Step(0.02f);
+  cart->transform().SetPosition({0, 0, 20});
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe enter Volume"});
+
+  log.clear();
+  probe->SetParent(arm);  // back under the holder, moved away with it
+  holder->transform().SetPosition({0, 0, -50});
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe exit Volume"});
+
+  log.clear();
+  probe->SetParent(cart, false);  // riding the body again
+  probe->transform().SetLocalPosition({0, 0, 14});  // at z 34, apart from the volume (18 to 22)
+  world.Step(0.02f);
+  EXPECT_TRUE(log.empty());
+  probe->GetComponent<BoxCollider>()->size = {1, 1, 30};  // 19 to 49: into the volume
+  world.Step(0.02f);
+  EXPECT_EQ(log, std::vector<std::string>{"Probe enter Volume"});
+
+  log.clear();
+  world.SetLayersCollide(0, 5, false);
+  probe->SetLayer(5);  // a layer that does not meet the volume's: it leaves
+  world.Step(0.02f);
+  probe->SetLayer(0);
+  world.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"Probe exit Volume", "Probe enter Volume"}));
+}

@@ -339,5 +339,25 @@ TEST(CrowdFinishTest, ScorePadRow) {
   }
 }
 
+// A drifting ball keeps rolling: its model turns one degree a frame about x
+// (and z) for as long as it drifts, through the upright pose too.
+TEST(CrowdFinishTest, ADriftingBallKeepsRolling) {
+  CrowdWorld rw;
+  sd::GameObject* o = rw.Make("beachball.json", {100, 50, 100});
+  BeachBallController& ball = *o->GetComponent<BeachBallController>();
+  rw.Step();
+  ball.goingDown = false;
+  for (const bool sideways : {true, false}) {
+    ball.goingLeft = sideways;
+    ball.goingForward = !sideways;
+    ball.beachBallObj->transform().SetLocalEulerAngles({0, 0, 0});
+    rw.Step(180);
+    const sd::Vec3 want = sideways ? sd::Vec3{180, 0, 0} : sd::Vec3{0, 0, 180};
+    const float off = glm::degrees(glm::angle(glm::inverse(sd::math::Euler(want)) *
+                                              ball.beachBallObj->transform().localRotation()));
+    EXPECT_NEAR(std::min(off, 360 - off), 0, 0.5f) << (sideways ? "x" : "z");
+  }
+}
+
 }  // namespace
 }  // namespace game::test

@@ -18,6 +18,7 @@ class AnimationSystem : public EngineSystem {
   static AnimationSystem* Current();
 
   void OnAnimate(float dt) override;
+  FrameProfile::Phase profilePhase() const override { return FrameProfile::kAnimators; }
 
   // Components join on Awake; removed ones drop out by themselves.
   void Track(Animator& a);

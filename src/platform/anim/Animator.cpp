@@ -80,6 +80,28 @@ const AnimState* Animator::Find(std::string_view name) const {
   return nullptr;
 }
 
+const AnimState* Animator::CurrentState() const {
+  if (cachedState_ && cachedStates_ == states.data() && cachedStateCount_ == states.size() &&
+      cachedState_->name.size() == current_.size())
+    return cachedState_;
+  cachedState_ = Find(current_);
+  cachedStates_ = states.data();
+  cachedStateCount_ = states.size();
+  cachedParam_ = -2;
+  return cachedState_;
+}
+
+const float* Animator::CurrentSpeedParameter(const AnimState& s) {
+  EnsureValues();
+  if (cachedParam_ == -2 || cachedParam_ >= static_cast<int>(parameters.size()) ||
+      (cachedParam_ >= 0 && parameters[size_t(cachedParam_)].name.size() != s.speedParameter.size())) {
+    cachedParam_ = -1;
+    for (size_t i = 0; i < parameters.size(); ++i)
+      if (parameters[i].name == s.speedParameter) cachedParam_ = static_cast<int>(i);
+  }
+  return cachedParam_ >= 0 ? &values_[size_t(cachedParam_)] : nullptr;
+}
+
 bool Animator::HasState(std::string_view state) const { return Find(state) != nullptr; }
 
 void Animator::EnsureValues() const {
@@ -128,6 +150,7 @@ void Animator::PlayAt(const std::string& state, float normalizedTime) {
 
 void Animator::Enter(const AnimState& s, float atTime) {
   current_ = s.name;
+  cachedState_ = nullptr;
   stateTime_ = atTime;
   loops_ = 0;
   done_ = false;
@@ -179,11 +202,11 @@ void Animator::CollectEvents(const AnimState& s, float from, float to, bool clos
 
 void Animator::Advance(float dt) {
   if (current_.empty()) return;
-  const AnimState* s = Find(current_);
+  const AnimState* s = CurrentState();
   if (!s) return;
   float rate = speed * s->speed;
   if (!s->speedParameter.empty())
-    if (const float* p = FindParam(s->speedParameter)) rate *= *p;
+    if (const float* p = CurrentSpeedParameter(*s)) rate *= *p;
   if (!(rate > 0)) rate = 0;
   const float length = std::max(0.0f, s->length);
   float step = dt * rate;
@@ -253,6 +276,7 @@ void Animator::OnEnable() {
     if (!defaultState.empty())
       LogWarning("Animator on " + gameObject().path() + ": no default state \"" + defaultState + "\"");
     current_.clear();
+    cachedState_ = nullptr;
     return;
   }
   Enter(*s, 0);

@@ -142,6 +142,14 @@ class Animator : public Component {
   mutable std::vector<float> values_;  // current parameter values, by index of `parameters`
   std::vector<Ref<GameObject>> targets_;  // of the current state's tracks
   std::string current_;
+  // Where the current state and its speed parameter were last found, so a
+  // frame's advance compares no names while the lists stay as they are.
+  mutable const AnimState* cachedState_ = nullptr;
+  mutable const void* cachedStates_ = nullptr;
+  mutable size_t cachedStateCount_ = 0;
+  mutable int cachedParam_ = -2;  // -2: not looked up; -1: none
+  const AnimState* CurrentState() const;
+  const float* CurrentSpeedParameter(const AnimState& s);
   float stateTime_ = 0;
   int loops_ = 0;
   bool done_ = false;    // a state that does not loop has reached its end

@@ -269,11 +269,34 @@ SoundRecipe ParseRecipe(const Json& j, const std::string& where) {
   return recipe;
 }
 
+namespace {
+size_t SampleCountOf(const SoundRecipe& recipe, int sampleRate) {
+  return size_t(std::ceil(double(recipe.length()) * sampleRate));
+}
+}  // namespace
+
+AudioClip SynthesizeLater(SoundRecipe recipe, const std::string& name, int sampleRate) {
+  AudioClip clip;
+  clip.name = name;
+  clip.sampleRate = sampleRate;
+  clip.pendingCount = SampleCountOf(recipe, sampleRate);
+  clip.pending = std::make_shared<const SoundRecipe>(std::move(recipe));
+  return clip;
+}
+
+void AudioClip::Render() {
+  if (!pending) return;
+  const std::shared_ptr<const SoundRecipe> recipe = std::move(pending);
+  pending.reset();
+  pendingCount = 0;
+  samples = Synthesize(*recipe, name, sampleRate).samples;
+}
+
 AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sampleRate) {
   AudioClip clip;
   clip.name = name;
   clip.sampleRate = sampleRate;
-  clip.samples.assign(size_t(std::ceil(double(recipe.length()) * sampleRate)), 0.0f);
+  clip.samples.assign(SampleCountOf(recipe, sampleRate), 0.0f);
   const double sr = double(sampleRate);
   for (size_t li = 0; li < recipe.layers.size(); ++li) {
     const SoundLayer& l = recipe.layers[li];

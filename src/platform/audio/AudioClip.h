@@ -2,9 +2,10 @@
 // Audio clips: mono float samples at a sample rate. A field of type
 // std::shared_ptr<AudioClip> loads from a name: a name ending in ".wav" reads
 // that file under content/ (PCM 8 or 16 bit, or float 32, mono or stereo
-// mixed to mono); any other name is a recipe of content/sounds.json,
-// synthesised on first use, so that every named sound exists without
-// recorded files.
+// mixed to mono); any other name is a recipe of content/sounds.json, so that
+// every named sound exists without recorded files. A recipe's samples are
+// made the first time something needs them (the mixer), not when the clip
+// loads: a run without a sound device never makes them.
 //
 // A recipe is one layer or {"layers": [...]}; a layer:
 //   { "wave": "sine" | "square" | "triangle" | "saw" | "noise",
@@ -30,15 +31,22 @@ namespace sd {
 
 using Json = nlohmann::json;
 
+struct SoundRecipe;
+
 struct AudioClip {
   std::string name;
   int sampleRate = 22050;
-  std::vector<float> samples;  // mono, -1..1
+  std::vector<float> samples;  // mono, -1..1; empty while a recipe waits (see Render)
+  // A recipe whose samples are not made yet, and how many there will be.
+  std::shared_ptr<const SoundRecipe> pending;
+  size_t pendingCount = 0;
 
-  // How many samples it holds.
-  int sampleCount() const { return static_cast<int>(samples.size()); }
+  // How many samples it holds, or will hold once rendered.
+  int sampleCount() const { return static_cast<int>(pending ? pendingCount : samples.size()); }
   // Seconds.
-  float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+  float length() const { return sampleRate > 0 ? float(sampleCount()) / float(sampleRate) : 0.0f; }
+  // Makes a waiting recipe's samples; nothing when they exist.
+  void Render();
 };
 
 // A clip file or recipe that cannot be used; the message says why.
@@ -84,6 +92,8 @@ SoundRecipe ParseRecipe(const Json& j, const std::string& where);
 // Renders a recipe. Deterministic: noise comes from a generator seeded by
 // the layer, never from the game's.
 AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sampleRate = 22050);
+// The same clip with its samples made on first Render.
+AudioClip SynthesizeLater(SoundRecipe recipe, const std::string& name, int sampleRate = 22050);
 
 // Writes 16-bit PCM mono WAV bytes (tools and tests).
 std::vector<uint8_t> EncodeWav16(const AudioClip& clip);

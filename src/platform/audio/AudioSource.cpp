@@ -13,7 +13,7 @@ namespace sd {
 namespace {
 // Seconds, in double: the clock is double too, so a clip of exactly three
 // frames ends on the third frame after it started.
-double LengthOf(const AudioClip& c) { return c.sampleRate > 0 ? double(c.samples.size()) / c.sampleRate : 0.0; }
+double LengthOf(const AudioClip& c) { return c.sampleRate > 0 ? double(c.sampleCount()) / c.sampleRate : 0.0; }
 constexpr double kEps = 1e-9;
 }  // namespace
 

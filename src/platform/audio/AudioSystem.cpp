@@ -59,6 +59,7 @@ void Mixer::Render(AudioSystem& system, float* out, int frames) {
   const float listener = std::clamp(system.volume, 0.0f, 1.0f);
   for (const AudioSystem::Playing& p : system.PlayingVoices()) {
     AudioVoice& v = *p.voice;
+    v.clip->Render();  // a recipe's samples are made when first heard
     const AudioClip& clip = *v.clip;
     const size_t n = clip.samples.size();
     if (n == 0 || clip.sampleRate <= 0) {

@@ -33,8 +33,8 @@ std::shared_ptr<void> LoadClip(AssetDatabase& db, const std::string& name, LoadC
     std::string where = kSoundsFile;
     where += " at /";
     where += name;
-    const SoundRecipe recipe = ParseRecipe(*it, where);
-    return std::make_shared<AudioClip>(Synthesize(recipe, name));
+    // Parsed now, so a broken recipe is reported at load; rendered on first use.
+    return std::make_shared<AudioClip>(SynthesizeLater(ParseRecipe(*it, where), name));
   } catch (const AudioFormatError& e) {
     ctx.Fail(std::string("sound \"") + name + "\": " + e.what());
   }

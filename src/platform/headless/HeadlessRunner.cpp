@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -54,6 +55,9 @@ bool LoadForPlay(Engine& engine, const std::string& scene, const std::string& le
 }
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point launched = Clock::now();
+  auto since = [&](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
   std::unique_ptr<ScriptPlayer> player;
   if (!options.input.empty()) {
     try {
@@ -74,7 +78,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   }
 
   RouteScope routeScope;
-  SetTraceSink(traceFile.isOpen() ? &traceFile : nullptr);
+  SetTraceSink(traceFile.isOpen() ? static_cast<TraceSink*>(&traceFile) : options.traceSink);
   RouteLog({.toTrace = true, .infoToStdout = options.logInfoToStdout, .problemsToStderr = true});
 
   int status = kExitOk;
@@ -92,12 +96,20 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
 
     if (!LoadForPlay(engine, options.scene, options.level, err)) return kExitBadInput;
 
+    if (options.profile) {
+      options.profile->startupSeconds = since(launched);
+      engine.SetProfile(options.profile);
+    }
     if (options.frames) {
       for (int64_t i = 0; i < *options.frames; ++i) Step(engine, player.get());
     } else {
       const double seconds = options.seconds.value_or(HeadlessOptions::kDefaultSeconds);
       const double end = engine.time() + seconds - 1e-9;
       while (engine.time() < end) Step(engine, player.get());
+    }
+    if (options.profile) {
+      engine.SetProfile(nullptr);
+      options.profile->gameSeconds = engine.time();
     }
   } catch (const std::exception& e) {
     err << "stackdash: error: " << e.what() << "\n";
@@ -106,6 +118,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   traceFile.Close();
   // A run whose trace is incomplete has not done what it was asked.
   if (status == kExitOk && traceFile.failed()) status = kExitFailure;
+  if (options.profile) options.profile->totalSeconds = since(launched);
   return status;
 }
 

@@ -14,6 +14,8 @@
 namespace sd {
 
 class Engine;
+struct FrameProfile;
+class TraceSink;
 
 struct HeadlessOptions {
   std::filesystem::path contentRoot;
@@ -28,6 +30,10 @@ struct HeadlessOptions {
   bool logInfoToStdout = false;      // log lines also to stdout
   // Called once the engine and its systems exist, before the scene loads.
   std::function<void(Engine&)> onEngineReady;
+  // Benchmarks: the frames' times, start-up and the whole run go here. Not owned.
+  FrameProfile* profile = nullptr;
+  // Records go here instead of a trace file (a benchmark's fingerprint). Not owned.
+  TraceSink* traceSink = nullptr;
 
   static constexpr double kDefaultSeconds = 10.0;
 };

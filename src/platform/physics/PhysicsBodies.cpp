@@ -42,6 +42,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
     b.body->setRestitution(b.solids[0]->bounciness);
   }
   b.compoundDirty = false;
+  b.posedAt = steps;
 }
 
 btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, float mass) const {
@@ -97,7 +98,11 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     // Per-second drag as Bullet's per-second damping fraction.
     body.setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angularDrag)));
   }
-  if (!b.inWorld) {
+  b.parked = b.kinematic && b.solids.empty() && !b.jointed;
+  if (b.parked && b.inWorld) {
+    world.removeRigidBody(&body);
+    b.inWorld = false;
+  } else if (!b.parked && !b.inWorld) {
     world.addRigidBody(&body, -1, -1);
     b.inWorld = true;
   }
@@ -119,8 +124,9 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
     }
-    world.updateSingleAabb(&body);
+    if (b.inWorld) world.updateSingleAabb(&body);
     b.stamp = CleanStamp(t);
+    b.posedAt = steps;
   }
   b.moveTargetThisStep = false;
   if (rb.hasMoveTarget_ || rb.hasRotateTarget_) {
@@ -132,7 +138,8 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     b.moveTargetThisStep = true;
     if (b.dynamic()) body.setInterpolationWorldTransform(target);
     body.activate(true);
-    world.updateSingleAabb(&body);
+    if (b.inWorld) world.updateSingleAabb(&body);
+    b.posedAt = steps;
   }
   if (rb.velocitySet_) {
     body.setLinearVelocity(ToBt(rb.velocity_));
@@ -183,13 +190,14 @@ void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
 void PhysicsWorld::Impl::PullBack() {
   for (auto& up : bodies) {
     BodyEntry& b = *up;
-    if (!b.inWorld) continue;
+    if (!b.inWorld && !b.parked) continue;
     const bool moves = b.kinematic ? b.moveTargetThisStep : b.body->isActive();
     if (!moves) continue;
     const btTransform& pose = b.body->getWorldTransform();
     Transform& t = b.rb->transform();
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     b.stamp = CleanStamp(t);
+    b.posedAt = steps;  // Bullet moved it: the next step's pairs see the new pose
   }
 }
 

@@ -84,9 +84,51 @@ bool ShapeFieldsChanged(const Collider& c, const ShapeKey& k) {
 
 BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
   for (const GameObject* o = &c.gameObject(); o; o = o->parent())
-    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-      if (rb->entry_) return rb->entry_;
+    for (const auto& comp : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_) return rb->entry_;
   return nullptr;
+}
+
+void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
+  Transform& t = e.collider->transform();
+  auto& rec = moveRecords[&t];
+  if (!rec) {
+    rec = std::make_unique<MoveRecord>();
+    rec->impl = this;
+    rec->transform = &t;
+    t.SetMoveWatch(rec.get());
+  }
+  rec->colliders.push_back(&e);
+}
+
+void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
+  auto it = moveRecords.find(e.transform);
+  if (it == moveRecords.end()) return;
+  MoveRecord& rec = *it->second;
+  std::erase(rec.colliders, &e);
+  if (!rec.colliders.empty()) return;
+  if (rec.transform->moveWatch() == &rec) rec.transform->SetMoveWatch(nullptr);
+  if (rec.queued) std::erase(movedRecords, &rec);
+  moveRecords.erase(it);
+}
+
+bool PhysicsWorld::Impl::FieldsChanged(const ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  if (e.rehome || c.isTrigger != e.trigger || c.center != e.center || c.friction != e.friction ||
+      c.bounciness != e.bounciness)
+    return true;
+  // A collider's kind never changes: the shape it was built with says which fields to compare.
+  switch (static_cast<ColliderShape>(e.key.kind)) {
+    case ColliderShape::Box:
+      return static_cast<const BoxCollider&>(c).size != e.key.dims;
+    case ColliderShape::Sphere:
+      return static_cast<const SphereCollider&>(c).radius != e.key.dims.x;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius != e.key.dims.x || cap.height != e.key.dims.y || static_cast<float>(cap.direction) != e.key.dims.z;
+    }
+  }
+  return true;
 }
 
 void PhysicsWorld::Impl::Place(ColliderEntry& e) {
@@ -123,16 +165,39 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     obj.setRestitution(e.bounciness);
     // Static colliders sleep: Bullet then skips them unless something awake meets them.
     obj.forceActivationState(e.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world.addCollisionObject(&obj, -1, -1);
+    if (e.body)
+      world.addCollisionObject(&obj, -1, -1);
+    else
+      AddStatic(obj);
   }
   if (e.body) e.body->members.push_back(&e);
   e.stamp = CleanStamp(t);
+  e.posedAt = steps;
   e.placed = true;
+}
+
+void PhysicsWorld::Impl::AddStatic(btCollisionObject& obj) {
+  btVector3 lo, hi;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  obj.setBroadphaseHandle(
+      broadphase.createProxy(lo, hi, obj.getCollisionShape()->getShapeType(), &obj, -1, -1, &dispatcher));
+}
+
+void PhysicsWorld::Impl::RemoveStatic(btCollisionObject& obj) {
+  btBroadphaseProxy* proxy = obj.getBroadphaseHandle();
+  broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+  broadphase.destroyProxy(proxy, &dispatcher);
+  obj.setBroadphaseHandle(nullptr);
 }
 
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
   if (!e.placed) return;
-  if (e.own && e.own->getBroadphaseHandle()) world.removeCollisionObject(e.own.get());
+  if (e.own && e.own->getBroadphaseHandle()) {
+    if (e.own->getWorldArrayIndex() >= 0)
+      world.removeCollisionObject(e.own.get());
+    else
+      RemoveStatic(*e.own);
+  }
   if (BodyEntry* b = e.body) {
     std::erase(b->members, &e);
     if (std::find(b->solids.begin(), b->solids.end(), &e) != b->solids.end()) {
@@ -163,6 +228,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
     }
   }
   e.stamp = CleanStamp(c.transform());
+  e.posedAt = steps;
 }
 
 void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {
@@ -180,9 +246,11 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   Collider& c = *e.collider;
   const Transform& t = *e.transform;
   bool moved = t.changeStamp() != e.stamp;
-  if (moved) e.rehome = true;  // it may have a new parent, and so a new body
+  // A moved collider may have a new parent, and so a new body.
+  if (moved && e.homedVersion != GameObject::hierarchyVersion()) e.rehome = true;
   if (e.rehome || !e.placed) {
     e.rehome = false;
+    e.homedVersion = GameObject::hierarchyVersion();
     BodyEntry* home = FindBody(c);
     if (home != e.body || !e.placed) {
       Unplace(e);

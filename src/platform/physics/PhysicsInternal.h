@@ -165,6 +165,8 @@ struct ColliderEntry : Owner {
   BodyEntry* body = nullptr;     // the body it belongs to; null: static
   bool placed = false;           // built into Bullet (own object or compound child)
   bool rehome = true;            // look for its body again at the next sync
+  uint64_t homedVersion = 0;     // the scene's hierarchy version when its body was last looked for
+  int64_t posedAt = -1;          // the step its Bullet pose was last set for
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
   int childIndex = -1;           // in the body's compound, for solid colliders of a body
@@ -188,6 +190,11 @@ struct BodyEntry : Owner {
   std::vector<ColliderEntry*> solids;    // in compound child order
   std::vector<ColliderEntry*> members;   // every collider that belongs to it
   bool inWorld = false;
+  // Kept out of Bullet's world: a kinematic body with no solid collider and
+  // no joint has nothing for Bullet to do (its triggers are objects of their own).
+  bool parked = false;
+  bool jointed = false;  // a joint uses it (worked out each sync)
+  int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
@@ -264,19 +271,51 @@ struct PhysicsWorld::Impl {
     std::vector<ContactData> contacts;  // for collisions
   };
 
+  // Bullet's dispatcher, which hands trigger pairs to the world: they are
+  // decided by overlap alone, with no contact points.
+  struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
+    Impl* impl;
+  };
+
+  // A trigger pair found touching in the step's dispatch (a on Bullet's body0 side).
+  struct Touch {
+    ColliderEntry* a;
+    ColliderEntry* b;
+  };
+
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   btEmptyShape emptyShape;
 
+  // What a transform with colliders tells the world when it moves: its
+  // colliders are synced at the next step, and only those that moved are.
+  struct MoveRecord final : Transform::MoveWatch {
+    Impl* impl = nullptr;
+    Transform* transform = nullptr;
+    std::vector<ColliderEntry*> colliders;
+    bool queued = false;
+    void Moved() override {
+      if (queued) return;
+      queued = true;
+      impl->movedRecords.push_back(this);
+    }
+  };
+
   physics_detail::EntryList<ColliderEntry> colliders;
+  std::unordered_map<const Transform*, std::unique_ptr<MoveRecord>> moveRecords;
+  std::vector<MoveRecord*> movedRecords;  // told since the last sync
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
   std::unordered_map<uint64_t, Pair> pairs;
+  std::vector<Touch> touches;  // this step's touching trigger pairs
+  std::vector<Ref<Component>> listeners;  // scratch for contact events
+  int telling = 0;                        // contact events being told (nested: own scratch)
   uint32_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
@@ -298,9 +337,18 @@ struct PhysicsWorld::Impl {
   void Place(ColliderEntry& e);
   void Unplace(ColliderEntry& e);
   void UpdatePose(ColliderEntry& e);
+  // Static colliders live in the broadphase alone, outside Bullet's list of
+  // objects, so that Bullet's per-object passes of each step never see them.
+  void AddStatic(btCollisionObject& obj);
+  void RemoveStatic(btCollisionObject& obj);
   void NewSerial(ColliderEntry& e);
   void EndPairs(uint32_t serial);  // without exit events
   void SyncCollider(ColliderEntry& e);
+  // Whether a collider's own fields differ from what was applied (its
+  // transform is watched instead).
+  static bool FieldsChanged(const ColliderEntry& e);
+  void Watch(ColliderEntry& e);
+  void Unwatch(ColliderEntry& e);
 
   // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
   void CreateBody(BodyEntry& b);
@@ -324,7 +372,13 @@ struct PhysicsWorld::Impl {
   void Step(float step);
 
   // ---------------------------------------------------------------- contacts (PhysicsContacts.cpp)
+  // Bullet's near phase: trigger pairs are tested for overlap here, every
+  // other pair goes to Bullet's contact algorithms.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
   void DeliverContacts();
+  template <class Hook>
+  void Tell(const Ref<Collider>& self, const Ref<Collider>& other, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;
   void SendTrigger(const Pair& pr, void (Component::*hook)(Collider&), const char* name);
   void SendCollision(const Enter& en);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace sd {
@@ -17,12 +19,20 @@ void PhysicsWorld::Impl::Sync() {
   // fixed) order: a level's floors come in row by row, and inserting them
   // in that order would leave the tree a long list.
   std::vector<ColliderEntry*> fresh;
+  // Colliders whose transforms moved (or whose layer changed) told us so;
+  // every other collider only has its own fields compared.
+  std::vector<MoveRecord*> moved;
+  moved.swap(movedRecords);
+  for (MoveRecord* r : moved) r->queued = false;
+  for (MoveRecord* r : moved)
+    for (ColliderEntry* e : r->colliders)
+      if (e->placed) SyncCollider(*e);
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderEntry& e = *colliders[i];
-    if (e.placed)
-      SyncCollider(e);
-    else
+    if (!e.placed)
       fresh.push_back(&e);
+    else if (FieldsChanged(e) || e.object->layer() != e.layer)
+      SyncCollider(e);
   }
   uint64_t seed = 0x9e3779b97f4a7c15ull;
   for (size_t i = fresh.size(); i > 1; --i) {
@@ -32,6 +42,12 @@ void PhysicsWorld::Impl::Sync() {
     std::swap(fresh[i - 1], fresh[seed % i]);
   }
   for (ColliderEntry* e : fresh) SyncCollider(*e);
+  // A body a joint uses stays in Bullet's world, whatever it carries.
+  for (auto& b : bodies) b->jointed = false;
+  for (auto& je : joints) {
+    if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
+    if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
+  }
   for (auto& b : bodies) SyncBody(*b);
 }
 
@@ -44,6 +60,7 @@ void PhysicsWorld::Impl::Step(float step) {
   }
   std::vector<Ref<Joint>> broken;
   SyncJoints(step, broken);
+  touches.clear();
   world.stepSimulation(step, 0, step);
   ++steps;
   PullBack();

@@ -20,6 +20,7 @@ using namespace physics_detail;
 PhysicsWorld::Impl::Impl() {
   filter.impl = this;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  dispatcher.setNearCallback(&Impl::NearCallback);
   // Static colliders have their bounds refreshed when they move, not every step.
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(gravity));
@@ -32,7 +33,12 @@ PhysicsWorld::Impl::~Impl() {
     j->joint->entry_ = nullptr;
   }
   for (auto& e : colliders) {
-    if (e->own && e->own->getBroadphaseHandle()) world.removeCollisionObject(e->own.get());
+    if (e->own && e->own->getBroadphaseHandle()) {
+      if (e->own->getWorldArrayIndex() >= 0)
+        world.removeCollisionObject(e->own.get());
+      else
+        RemoveStatic(*e->own);
+    }
     e->collider->entry_ = nullptr;
     e->collider->serial_ = 0;
   }
@@ -40,6 +46,8 @@ PhysicsWorld::Impl::~Impl() {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->rb->entry_ = nullptr;
   }
+  for (auto& [t, rec] : moveRecords)
+    if (rec->transform->moveWatch() == rec.get()) rec->transform->SetMoveWatch(nullptr);
   joints.clear();
   colliders.clear();
   bodies.clear();
@@ -123,6 +131,7 @@ void PhysicsWorld::Add(Collider& c) {
   e->transform = &c.transform();
   ColliderEntry& ref = impl_->colliders.Add(std::move(e));
   impl_->NewSerial(ref);
+  impl_->Watch(ref);
   c.entry_ = &ref;
 }
 
@@ -133,6 +142,7 @@ void PhysicsWorld::Remove(Collider& c) {
   impl_->EndPairs(e->serial);
   impl_->Unplace(*e);
   impl_->bySerial.erase(e->serial);
+  impl_->Unwatch(*e);
   c.entry_ = nullptr;
   c.serial_ = 0;
   impl_->colliders.Remove(*e);

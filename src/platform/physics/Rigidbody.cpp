@@ -15,7 +15,7 @@ using namespace physics_detail;
 namespace {
 
 btRigidBody* BulletBody(const BodyEntry* b) {
-  return b && b->body && b->inWorld ? b->body.get() : nullptr;
+  return b && b->body && (b->inWorld || b->parked) ? b->body.get() : nullptr;
 }
 
 struct ConstraintName {

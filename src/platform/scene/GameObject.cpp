@@ -16,7 +16,13 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+  const int before = layer_;
+  layer_ = std::clamp(layer, 0, 31);
+  // The physics world pairs by layer: it looks at the object again.
+  if (layer_ != before)
+    if (Transform::MoveWatch* w = transform_.moveWatch()) w->Moved();
+}
 
 void GameObject::RecomputeActive(bool parentActive) {
   activeInHierarchy_ = parentActive && activeSelf_;
@@ -30,6 +36,12 @@ void GameObject::SetActive(bool active) {
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true);
   if (scene_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene_, *this, !activeInHierarchy_);
 }
+
+namespace {
+uint64_t g_hierarchyVersion = 1;
+}
+
+uint64_t GameObject::hierarchyVersion() { return g_hierarchyVersion; }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
@@ -57,6 +69,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   from.erase(it);
 
   parent_ = newParent;
+  ++g_hierarchyVersion;
   auto& to = parent_ ? parent_->children_ : scene_->roots_;
   to.push_back(std::move(self));
 

@@ -54,6 +54,9 @@ class GameObject : public Object {
   // Moves this object under `parent` (null: to the scene root). keepWorld keeps
   // the world pose; otherwise the local pose is kept.
   void SetParent(GameObject* parent, bool keepWorld = true);
+  // Bumped by every change of parent anywhere: whoever caches what lies above
+  // an object (the physics world, a collider's body) checks it.
+  static uint64_t hierarchyVersion();
   // The direct children, in order: how many, one by index, and this object's own index.
   int childCount() const { return static_cast<int>(children_.size()); }
   GameObject* GetChild(int i) const;

@@ -21,6 +21,7 @@ void Transform::Invalidate() {
   if (dirty_) return;
   dirty_ = true;
   stamp_ = ++g_stampCounter;
+  if (watch_) watch_->Moved();
   for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->GetChild(i)->transform().Invalidate();
 }
 

@@ -76,6 +76,19 @@ class Transform {
   // through a moving parent; systems compare stamps to find what moved.
   uint64_t changeStamp() const { return stamp_; }
 
+  // One watcher may be told whenever the world pose may have changed, and
+  // when the object's layer does (the physics world: it syncs only what
+  // moved). Not owned; null: none.
+  class MoveWatch {
+   public:
+    virtual void Moved() = 0;
+
+   protected:
+    ~MoveWatch() = default;
+  };
+  void SetMoveWatch(MoveWatch* watch) { watch_ = watch; }
+  MoveWatch* moveWatch() const { return watch_; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -91,6 +104,7 @@ class Transform {
   mutable Mat4 world_{1};
   mutable Quat worldRotation_{1, 0, 0, 0};
   uint64_t stamp_ = 1;
+  MoveWatch* watch_ = nullptr;
 };
 
 }  // namespace sd

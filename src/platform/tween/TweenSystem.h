@@ -27,6 +27,7 @@ class TweenSystem : public EngineSystem, public SceneObserver {
   static TweenSystem* GetOrNull();
 
   void OnAnimate(float dt) override;
+  FrameProfile::Phase profilePhase() const override { return FrameProfile::kRoutines; }
   void OnSubtreeDestroyed(GameObject& root) override;
 
   // Advances every tween by dt at once (the animation phase calls this).

@@ -1,0 +1,201 @@
+#include "platform/physics/PhysicsOverlap.h"
+
+#include <algorithm>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace sd::physics_detail {
+namespace {
+
+// A box's full half size: Bullet keeps its margin inside it.
+btVector3 HalfSize(const btBoxShape& box) { return box.getHalfExtentsWithMargin(); }
+
+float SphereSphere(const btSphereShape& a, const btTransform& pa, const btSphereShape& b, const btTransform& pb) {
+  return (pa.getOrigin() - pb.getOrigin()).length() - a.getRadius() - b.getRadius();
+}
+
+float SphereBox(const btSphereShape& s, const btTransform& ps, const btBoxShape& box, const btTransform& pb) {
+  const btVector3 c = pb.invXform(ps.getOrigin());  // the centre in the box's frame
+  const btVector3 h = HalfSize(box);
+  const btVector3 nearest(std::clamp(c.x(), -h.x(), h.x()), std::clamp(c.y(), -h.y(), h.y()),
+                          std::clamp(c.z(), -h.z(), h.z()));
+  return (c - nearest).length() - s.getRadius();  // a centre inside the box reads as -radius
+}
+
+// Two boxes by the separating axes (the faces of each and the cross products
+// of their edges): the largest separation along any of them, exact when
+// they part across a face and never more than the true gap otherwise.
+float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb) {
+  const btMatrix3x3& ra = pa.getBasis();
+  const btMatrix3x3& rb = pb.getBasis();
+  const btVector3 ha = HalfSize(a), hb = HalfSize(b);
+  const btVector3 d = pb.getOrigin() - pa.getOrigin();
+  btVector3 axA[3], axB[3];
+  for (int i = 0; i < 3; ++i) {
+    axA[i] = ra.getColumn(i);
+    axB[i] = rb.getColumn(i);
+  }
+  auto extent = [](const btVector3 (&ax)[3], const btVector3& h, const btVector3& l) {
+    return h.x() * std::abs(ax[0].dot(l)) + h.y() * std::abs(ax[1].dot(l)) + h.z() * std::abs(ax[2].dot(l));
+  };
+  float best = -1e30f;
+  auto test = [&](const btVector3& l) {
+    const float sep = static_cast<float>(std::abs(d.dot(l)) - extent(axA, ha, l) - extent(axB, hb, l));
+    best = std::max(best, sep);
+  };
+  for (int i = 0; i < 3; ++i) {
+    test(axA[i]);
+    test(axB[i]);
+  }
+  if (best > 0) return best;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const btVector3 l = axA[i].cross(axB[j]);
+      const btScalar len2 = l.length2();
+      if (len2 > 1e-6f) test(l / std::sqrt(len2));  // parallel edges add nothing the faces did not
+    }
+  return best;
+}
+
+// A capsule's core: the segment its spheres' centres run along.
+struct Segment {
+  btVector3 p, q;
+};
+Segment CoreOf(const btCapsuleShape& c, const btTransform& pose) {
+  btVector3 half(0, 0, 0);
+  half[c.getUpAxis()] = c.getHalfHeight();
+  return {pose * -half, pose * half};
+}
+
+// The closest distance between two segments.
+float SegmentSegment(const Segment& s1, const Segment& s2) {
+  const btVector3 d1 = s1.q - s1.p, d2 = s2.q - s2.p, r = s1.p - s2.p;
+  const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+  btScalar u = 0, t = 0;
+  if (a <= 1e-12f && e <= 1e-12f) return static_cast<float>(r.length());
+  if (a <= 1e-12f) {
+    t = std::clamp<btScalar>(f / e, 0, 1);
+  } else {
+    const btScalar c = d1.dot(r);
+    if (e <= 1e-12f) {
+      u = std::clamp<btScalar>(-c / a, 0, 1);
+    } else {
+      const btScalar b = d1.dot(d2), denom = a * e - b * b;
+      u = denom > 1e-12f ? std::clamp<btScalar>((b * f - c * e) / denom, 0, 1) : 0;
+      t = (b * u + f) / e;
+      if (t < 0) {
+        t = 0;
+        u = std::clamp<btScalar>(-c / a, 0, 1);
+      } else if (t > 1) {
+        t = 1;
+        u = std::clamp<btScalar>((b - c) / a, 0, 1);
+      }
+    }
+  }
+  return static_cast<float>(((s1.p + d1 * u) - (s2.p + d2 * t)).length());
+}
+
+float PointSegment(const btVector3& x, const Segment& s) {
+  const btVector3 d = s.q - s.p;
+  const btScalar len2 = d.length2();
+  const btScalar u = len2 > 1e-12f ? std::clamp<btScalar>((x - s.p).dot(d) / len2, 0, 1) : 0;
+  return static_cast<float>((x - (s.p + d * u)).length());
+}
+
+bool IsCapsule(int type) { return type == CAPSULE_SHAPE_PROXYTYPE; }
+
+// A capsule and a box: the distance from the box to the capsule's core
+// segment is convex along the segment, so a golden-section search finds its
+// least value (to well under a micrometre on any collider's segment).
+float CapsuleBox(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb) {
+  const Segment core = CoreOf(c, pc);
+  const btVector3 p = pb.invXform(core.p), q = pb.invXform(core.q);  // in the box's frame
+  const btVector3 h = HalfSize(box);
+  auto outside = [&](btScalar t) {
+    const btVector3 x = p + (q - p) * t;
+    const btVector3 nearest(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()),
+                            std::clamp(x.z(), -h.z(), h.z()));
+    const btScalar d = (x - nearest).length();
+    if (d > 0) return d;
+    // Inside: how deep, as a negative distance (to the nearest face).
+    return -std::min({h.x() - std::abs(x.x()), h.y() - std::abs(x.y()), h.z() - std::abs(x.z())});
+  };
+  constexpr btScalar kGolden = 0.6180339887f;
+  btScalar lo = 0, hi = 1;
+  btScalar a = hi - (hi - lo) * kGolden, b = lo + (hi - lo) * kGolden;
+  btScalar fa = outside(a), fb = outside(b);
+  for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
+    if (fa < fb) {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - (hi - lo) * kGolden;
+      fa = outside(a);
+    } else {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + (hi - lo) * kGolden;
+      fb = outside(b);
+    }
+  }
+  const btScalar best = std::min({fa, fb, outside(0), outside(1)});
+  return static_cast<float>(best - c.getRadius());
+}
+
+}  // namespace
+
+float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b, const btTransform& poseB) {
+  const int ta = a.getShapeType(), tb = b.getShapeType();
+  if (ta == SPHERE_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
+    return SphereSphere(static_cast<const btSphereShape&>(a), poseA, static_cast<const btSphereShape&>(b), poseB);
+  if (ta == SPHERE_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+    return SphereBox(static_cast<const btSphereShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB);
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
+    return SphereBox(static_cast<const btSphereShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA);
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+    return BoxBox(static_cast<const btBoxShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB);
+  if (IsCapsule(ta) && IsCapsule(tb)) {
+    const auto& ca = static_cast<const btCapsuleShape&>(a);
+    const auto& cb = static_cast<const btCapsuleShape&>(b);
+    return SegmentSegment(CoreOf(ca, poseA), CoreOf(cb, poseB)) - ca.getRadius() - cb.getRadius();
+  }
+  if (IsCapsule(ta) && tb == BOX_SHAPE_PROXYTYPE)
+    return CapsuleBox(static_cast<const btCapsuleShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB);
+  if (ta == BOX_SHAPE_PROXYTYPE && IsCapsule(tb))
+    return CapsuleBox(static_cast<const btCapsuleShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA);
+  if (IsCapsule(ta) && tb == SPHERE_SHAPE_PROXYTYPE) {
+    const auto& c = static_cast<const btCapsuleShape&>(a);
+    return PointSegment(poseB.getOrigin(), CoreOf(c, poseA)) - c.getRadius() - static_cast<const btSphereShape&>(b).getRadius();
+  }
+  if (ta == SPHERE_SHAPE_PROXYTYPE && IsCapsule(tb)) {
+    const auto& c = static_cast<const btCapsuleShape&>(b);
+    return PointSegment(poseA.getOrigin(), CoreOf(c, poseB)) - c.getRadius() - static_cast<const btSphereShape&>(a).getRadius();
+  }
+  if (!a.isConvex() || !b.isConvex()) return 1e30f;  // never built for colliders
+  return ConvexGap(static_cast<const btConvexShape&>(a), poseA, static_cast<const btConvexShape&>(b), poseB);
+}
+
+float ConvexGap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB) {
+  // The distance between the cores (GJK, no penetration depth), less the
+  // margins Bullet rounds them by.
+  const btConvexShape& ca = a;
+  const btConvexShape& cb = b;
+  btGjkEpaSolver2::sResults r;
+  const btVector3 guess = poseB.getOrigin() - poseA.getOrigin();
+  if (btGjkEpaSolver2::Distance(&ca, poseA, &cb, poseB, guess, r))
+    return static_cast<float>(r.distance - ca.getMargin() - cb.getMargin());
+  if (r.status == btGjkEpaSolver2::sResults::Penetrating) return -1.0f;
+  // GJK gave up on a degenerate case: ask the full test, margins included.
+  return btGjkEpaSolver2::Penetration(&ca, poseA, &cb, poseB, guess, r) ? -1.0f : 1.0f;
+}
+
+}  // namespace sd::physics_detail
