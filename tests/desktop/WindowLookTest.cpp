@@ -139,12 +139,12 @@ float DrawnAlpha(const GameObject* o) {
 struct Shot {
   double t;
   bool seen = false;
-  Rect runner;       // the runner's box on the screen
+  Rect runner;  // the runner's box on the screen
   bool runnerSeen = false;
   std::vector<Color> runnerColors;
   float dim = 0, cover = 0, progress = 0;
-  std::map<std::string, Rect> texts;  // visible texts' glyph boxes by object name
-  std::map<std::string, Rect> rects;  // rects of named objects, visible or not
+  std::map<std::string, Rect> texts;   // visible texts' glyph boxes by object name
+  std::map<std::string, Rect> rects;   // rects of named objects, visible or not
   std::map<std::string, float> alpha;  // drawn alpha of named objects
   std::map<std::string, bool> active;
   Color cardColor;
@@ -233,8 +233,7 @@ class LookProbe : public EngineSystem {
     if (cover < 0.99f) {
       for (const Item& it : items) {
         if (!it.text) continue;
-        if (it.box.width > kScreenW)
-          fault(it.obj->name() + " is wider than the screen: " + Describe(it.box));
+        if (it.box.width > kScreenW) fault(it.obj->name() + " is wider than the screen: " + Describe(it.box));
       }
       // A running runner is never under a text or a panel (one that sinks
       // below the road of the look level, at height 0, is falling).
@@ -337,8 +336,8 @@ struct Session {
     std::ostringstream cmd;
     cmd << "xvfb-run -a -s '-screen 0 1080x1920x24' env SDL_AUDIODRIVER=dummy " << Quote(STACKDASH_DESKTOP_EXE)
         << " --seed " << kSeed << " --content " << Quote(content) << " --level levels/look.json"
-        << " --save-dir " << Quote(here / "save-window") << " --input " << Quote(here / "script.json")
-        << " --record " << Quote(here / "rec.json");
+        << " --save-dir " << Quote(here / "save-window") << " --input " << Quote(here / "script.json") << " --record "
+        << Quote(here / "rec.json");
     for (const Shot& s : shots) cmd << " --screenshot " << s.t << "=" << Quote(here / (Stamp(s.t) + ".png"));
     cmd << " --quit-after " << quit << " >" << Quote(here / "window.log") << " 2>&1";
     status = std::system(cmd.str().c_str());
@@ -467,122 +466,151 @@ std::string WindowLook::skip_;
 Session* WindowLook::wall_ = nullptr;
 Session* WindowLook::fall_ = nullptr;
 
-TEST_F(WindowLook, NoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen) {
-  for (Session* s : {wall_, fall_}) {
-    std::string all;
-    for (const std::string& f : s->faults) all += "\n  " + f;
-    EXPECT_TRUE(s->faults.empty()) << s->name << ":" << all;
+// Every session plays once for all the checks: each check is a part of one
+// test, so ctest starts the window only twice.
+class WindowLookChecks : public WindowLook {
+ protected:
+  void CheckNoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen() {
+    for (Session* s : {wall_, fall_}) {
+      std::string all;
+      for (const std::string& f : s->faults) all += "\n  " + f;
+      EXPECT_TRUE(s->faults.empty()) << s->name << ":" << all;
+    }
   }
-}
 
-TEST_F(WindowLook, TheRunnerStandsInTheLowerHalfAtSpeedAndWholeBelowThePlayButtonAtRest) {
-  const Shot& run = wall_->At(kRun);
-  ASSERT_TRUE(run.runnerSeen);
-  const Rect& r = run.runner;
-  EXPECT_GT(r.y, 0) << "its feet are on the screen: " << Describe(r);
-  EXPECT_LT(r.y + r.height, kScreenH / 2) << "the whole runner is in the lower half: " << Describe(r);
-  EXPECT_GT(r.height, 150) << "a readable size (of 1920): " << Describe(r);
-  EXPECT_TRUE(r.x > 0 && r.x + r.width < kScreenW) << Describe(r);
-  // In the picture: its own colours where the game put it.
-  EXPECT_GE(Matches(wall_->PictureAt(kRun), r, run.runnerColors, 0.12f), 15) << "runner colours in " << Describe(r);
+  void CheckTheRunnerStandsInTheLowerHalfAtSpeedAndWholeBelowThePlayButtonAtRest() {
+    const Shot& run = wall_->At(kRun);
+    ASSERT_TRUE(run.runnerSeen);
+    const Rect& r = run.runner;
+    EXPECT_GT(r.y, 0) << "its feet are on the screen: " << Describe(r);
+    EXPECT_LT(r.y + r.height, kScreenH / 2) << "the whole runner is in the lower half: " << Describe(r);
+    EXPECT_GT(r.height, 150) << "a readable size (of 1920): " << Describe(r);
+    EXPECT_TRUE(r.x > 0 && r.x + r.width < kScreenW) << Describe(r);
+    // In the picture: its own colours where the game put it.
+    EXPECT_GE(Matches(wall_->PictureAt(kRun), r, run.runnerColors, 0.12f), 15) << "runner colours in " << Describe(r);
 
-  const Shot& rest = wall_->At(kStart);
-  ASSERT_TRUE(rest.runnerSeen);
-  ASSERT_TRUE(rest.active.at("PlayButton"));
-  const Rect& q = rest.runner;
-  EXPECT_TRUE(q.x > 0 && q.y > 0 && q.x + q.width < kScreenW && q.y + q.height < kScreenH)
-      << "whole on the screen at rest: " << Describe(q);
-  EXPECT_FALSE(Overlap(q, rest.rects.at("PlayButton"))) << "behind the play button";
-  for (const auto& [name, box] : rest.texts) EXPECT_FALSE(Overlap(q, box)) << name << " covers the runner at rest";
-  EXPECT_GT(q.height, r.height) << "it is larger at rest, where the camera closes in";
-}
+    const Shot& rest = wall_->At(kStart);
+    ASSERT_TRUE(rest.runnerSeen);
+    ASSERT_TRUE(rest.active.at("PlayButton"));
+    const Rect& q = rest.runner;
+    EXPECT_TRUE(q.x > 0 && q.y > 0 && q.x + q.width < kScreenW && q.y + q.height < kScreenH)
+        << "whole on the screen at rest: " << Describe(q);
+    EXPECT_FALSE(Overlap(q, rest.rects.at("PlayButton"))) << "behind the play button";
+    for (const auto& [name, box] : rest.texts) EXPECT_FALSE(Overlap(q, box)) << name << " covers the runner at rest";
+    EXPECT_GT(q.height, r.height) << "it is larger at rest, where the camera closes in";
+  }
 
-TEST_F(WindowLook, TheHudStaysUnderTheDimLayerAndBehindTheCompleteCard) {
-  // On the start screen the score sits under the half dim: its white glyphs
-  // show at about half their brightness.
-  const Shot& start = wall_->At(kStart);
-  EXPECT_NEAR(start.dim, 0.5f, 0.02f);
-  const Picture& sp = wall_->PictureAt(kStart);
-  float brightest = 0;
-  const Rect score = start.rects.at("Score");
-  for (float y = score.y; y < score.y + score.height; y += 3)
-    for (float x = score.x; x < score.x + score.width; x += 3) {
-      const Color c = sp.At({x, y});
-      brightest = std::max({brightest, c.r, c.g, c.b});
-    }
-  EXPECT_LT(brightest, 0.62f) << "the HUD's score is dimmed under the start screen";
+  void CheckTheHudStaysUnderTheDimLayerAndBehindTheCompleteCard() {
+    // On the start screen the score sits under the half dim: its white glyphs
+    // show at about half their brightness.
+    const Shot& start = wall_->At(kStart);
+    EXPECT_NEAR(start.dim, 0.5f, 0.02f);
+    const Picture& sp = wall_->PictureAt(kStart);
+    float brightest = 0;
+    const Rect score = start.rects.at("Score");
+    for (float y = score.y; y < score.y + score.height; y += 3)
+      for (float x = score.x; x < score.x + score.width; x += 3) {
+        const Color c = sp.At({x, y});
+        brightest = std::max({brightest, c.r, c.g, c.b});
+      }
+    EXPECT_LT(brightest, 0.62f) << "the HUD's score is dimmed under the start screen";
 
-  // The complete screen's card is opaque: away from its own texts and
-  // buttons it shows nothing but its colour.
-  const Shot& done = wall_->At(kComplete);
-  ASSERT_TRUE(done.active.at("Backdrop"));
-  EXPECT_GT(done.alpha.at("Backdrop"), 0.99f);
-  const Picture& cp = wall_->PictureAt(kComplete);
-  const Rect card = done.rects.at("Backdrop");
-  const Color want = done.cardColor;
-  int samples = 0, off = 0;
-  for (float y = card.y + 80; y < card.y + card.height - 80; y += 16)
-    for (float x = card.x + 80; x < card.x + card.width - 80; x += 16) {
-      bool content = false;
-      for (const Rect& c : done.cardContent) content = content || c.Contains({x, y}) ||
-                                                       Rect{c.x - 12, c.y - 12, c.width + 24, c.height + 24}.Contains({x, y});
-      if (content) continue;
-      ++samples;
-      if (Distance(cp.At({x, y}), want) > 0.06f) ++off;
-    }
-  EXPECT_GT(samples, 200);
-  EXPECT_LT(off, samples / 100 + 2) << off << " of " << samples << " card pixels show something through the card";
-}
+    // The complete screen's card is opaque: away from its own texts and
+    // buttons it shows nothing but its colour.
+    const Shot& done = wall_->At(kComplete);
+    ASSERT_TRUE(done.active.at("Backdrop"));
+    EXPECT_GT(done.alpha.at("Backdrop"), 0.99f);
+    const Picture& cp = wall_->PictureAt(kComplete);
+    const Rect card = done.rects.at("Backdrop");
+    const Color want = done.cardColor;
+    int samples = 0, off = 0;
+    for (float y = card.y + 80; y < card.y + card.height - 80; y += 16)
+      for (float x = card.x + 80; x < card.x + card.width - 80; x += 16) {
+        bool content = false;
+        for (const Rect& c : done.cardContent)
+          content =
+              content || c.Contains({x, y}) || Rect{c.x - 12, c.y - 12, c.width + 24, c.height + 24}.Contains({x, y});
+        if (content) continue;
+        ++samples;
+        if (Distance(cp.At({x, y}), want) > 0.06f) ++off;
+      }
+    EXPECT_GT(samples, 200);
+    EXPECT_LT(off, samples / 100 + 2) << off << " of " << samples << " card pixels show something through the card";
+  }
 
-TEST_F(WindowLook, TheSkipBannerStandsOverTheDimAndLeavesWithItsLevelAsDoesTheTutorialPanel) {
-  // Before the skip the tutorial's panel is up (so the later check means
-  // something).
-  const Shot& before = wall_->At(11.7);
-  EXPECT_TRUE(before.active.at("HandBg")) << "the tutorial panel shows during the second level's play";
+  void CheckTheSkipBannerStandsOverTheDimAndLeavesWithItsLevelAsDoesTheTutorialPanel() {
+    // Before the skip the tutorial's panel is up (so the later check means
+    // something).
+    const Shot& before = wall_->At(11.7);
+    EXPECT_TRUE(before.active.at("HandBg")) << "the tutorial panel shows during the second level's play";
 
-  const Shot& skipped = wall_->At(kSkipped);
-  EXPECT_GT(skipped.dim, 0.45f);
-  ASSERT_GT(skipped.alpha.at("EndWin"), 0.95f);
-  const Color banner{0x5E / 255.0f, 0xE6 / 255.0f, 1, 1};
-  EXPECT_GE(Matches(wall_->PictureAt(kSkipped), skipped.texts.at("EndWin"), {banner}, 0.1f), 40)
-      << "the banner shows in its own colour, not dimmed";
+    const Shot& skipped = wall_->At(kSkipped);
+    EXPECT_GT(skipped.dim, 0.45f);
+    ASSERT_GT(skipped.alpha.at("EndWin"), 0.95f);
+    const Color banner{0x5E / 255.0f, 0xE6 / 255.0f, 1, 1};
+    EXPECT_GE(Matches(wall_->PictureAt(kSkipped), skipped.texts.at("EndWin"), {banner}, 0.1f), 40)
+        << "the banner shows in its own colour, not dimmed";
 
-  const Shot& next = wall_->At(kNextStart);
-  EXPECT_TRUE(next.active.at("PlayButton")) << "the next start screen is open";
-  EXPECT_LT(next.alpha.at("EndWin"), 0.01f) << "the banner of the skipped level is gone";
-  EXPECT_FALSE(next.active.at("HandBg")) << "the tutorial's panel is gone";
-  EXPECT_FALSE(next.active.at("HandAni"));
-  EXPECT_LT(next.alpha.at("Instruction"), 0.01f) << "and its DRAG text";
-}
+    const Shot& next = wall_->At(kNextStart);
+    EXPECT_TRUE(next.active.at("PlayButton")) << "the next start screen is open";
+    EXPECT_LT(next.alpha.at("EndWin"), 0.01f) << "the banner of the skipped level is gone";
+    EXPECT_FALSE(next.active.at("HandBg")) << "the tutorial's panel is gone";
+    EXPECT_FALSE(next.active.at("HandAni"));
+    EXPECT_LT(next.alpha.at("Instruction"), 0.01f) << "and its DRAG text";
+  }
 
-TEST_F(WindowLook, EndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture) {
-  const Shot& wall = wall_->At(kWall);
-  EXPECT_GE(wall.bricksOut, 4) << "the knocked bricks leave the wall";
-  EXPECT_GT(wall.progress, 0.95f) << "the progress bar is nearly full at the wall";
+  void CheckEndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture() {
+    const Shot& wall = wall_->At(kWall);
+    EXPECT_GE(wall.bricksOut, 4) << "the knocked bricks leave the wall";
+    EXPECT_GT(wall.progress, 0.95f) << "the progress bar is nearly full at the wall";
 
-  const Shot& falling = fall_->At(kFalling);
-  ASSERT_TRUE(falling.runnerSeen);
-  const Rect& r = falling.runner;
-  EXPECT_TRUE(r.x < kScreenW && r.x + r.width > 0 && r.y < kScreenH && r.y + r.height > 0)
-      << "the falling runner is in view: " << Describe(r);
-  EXPECT_GE(Matches(fall_->PictureAt(kFalling), r, falling.runnerColors, 0.12f), 10)
-      << "its colours show where it falls";
+    const Shot& falling = fall_->At(kFalling);
+    ASSERT_TRUE(falling.runnerSeen);
+    const Rect& r = falling.runner;
+    EXPECT_TRUE(r.x < kScreenW && r.x + r.width > 0 && r.y < kScreenH && r.y + r.height > 0)
+        << "the falling runner is in view: " << Describe(r);
+    EXPECT_GE(Matches(fall_->PictureAt(kFalling), r, falling.runnerColors, 0.12f), 10)
+        << "its colours show where it falls";
 
-  // The badge at its widest stays off the screen's side edges.
-  const Shot& badge = fall_->At(kBadge);
-  ASSERT_GT(badge.alpha.at("Badge"), 0.95f);
-  const Rect box = badge.texts.at("Badge");
-  const Picture& bp = fall_->PictureAt(kBadge);
-  const Color pink{0xFF / 255.0f, 0x4F / 255.0f, 0x8B / 255.0f, 1};
-  EXPECT_GE(Matches(bp, box, {pink}, 0.12f), 40) << "the badge shows";
-  int atEdge = 0;
-  for (float y = box.y; y < box.y + box.height; y += 2)
-    for (float x : {2.0f, 6.0f, kScreenW - 6, kScreenW - 2}) atEdge += Distance(bp.At({x, y}), pink) < 0.12f;
-  EXPECT_EQ(atEdge, 0) << "the badge's letters reach the screen's edge";
+    // The badge at its widest stays off the screen's side edges.
+    const Shot& badge = fall_->At(kBadge);
+    ASSERT_GT(badge.alpha.at("Badge"), 0.95f);
+    const Rect box = badge.texts.at("Badge");
+    const Picture& bp = fall_->PictureAt(kBadge);
+    const Color pink{0xFF / 255.0f, 0x4F / 255.0f, 0x8B / 255.0f, 1};
+    EXPECT_GE(Matches(bp, box, {pink}, 0.12f), 40) << "the badge shows";
+    int atEdge = 0;
+    for (float y = box.y; y < box.y + box.height; y += 2)
+      for (float x : {2.0f, 6.0f, kScreenW - 6, kScreenW - 2}) atEdge += Distance(bp.At({x, y}), pink) < 0.12f;
+    EXPECT_EQ(atEdge, 0) << "the badge's letters reach the screen's edge";
 
-  const Shot& cover = fall_->At(kCover);
-  EXPECT_GT(cover.cover, 0.99f);
-  EXPECT_GT(fall_->PictureAt(kCover).DistinctColours(), 40u) << "the restart cover is a picture, not a blank screen";
+    const Shot& cover = fall_->At(kCover);
+    EXPECT_GT(cover.cover, 0.99f);
+    EXPECT_GT(fall_->PictureAt(kCover).DistinctColours(), 40u) << "the restart cover is a picture, not a blank screen";
+  }
+};
+
+TEST_F(WindowLookChecks, ScreenshotsShowEveryScreenAndEndingReadingCleanly) {
+  {
+    SCOPED_TRACE("NoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen");
+    CheckNoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen();
+  }
+  {
+    SCOPED_TRACE("TheRunnerStandsInTheLowerHalfAtSpeedAndWholeBelowThePlayButtonAtRest");
+    CheckTheRunnerStandsInTheLowerHalfAtSpeedAndWholeBelowThePlayButtonAtRest();
+  }
+  {
+    SCOPED_TRACE("TheHudStaysUnderTheDimLayerAndBehindTheCompleteCard");
+    CheckTheHudStaysUnderTheDimLayerAndBehindTheCompleteCard();
+  }
+  {
+    SCOPED_TRACE("TheSkipBannerStandsOverTheDimAndLeavesWithItsLevelAsDoesTheTutorialPanel");
+    CheckTheSkipBannerStandsOverTheDimAndLeavesWithItsLevelAsDoesTheTutorialPanel();
+  }
+  {
+    SCOPED_TRACE("EndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture");
+    CheckEndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture();
+  }
 }
 
 }  // namespace
