@@ -12,6 +12,7 @@
 #include "level_objects/StackChecks.h"
 #include "level_objects/StackObjects.h"
 #include "level_objects/ScorePadsGen.h"
+#include "level_objects/SmallObjectTypes.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
               BarrierPenisCont, PushEnController, EnPusher);
   RegisterStackChecks();
   SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
+  RegisterSmallObjectTypes(r);
 }
 
 }  // namespace game

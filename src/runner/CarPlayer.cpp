@@ -52,6 +52,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   DescribeStack(t);
   DescribePen(t);
   DescribePeople(t);
+  DescribeWheels(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -189,6 +190,7 @@ void CarPlayer::WinchBack() {
   sp->direction = sd::PathDirection::Backward;
   sd::Log("WinchBack ------ isFollowing ", isFollowing);
   SetFollowSpeed(60);
+  SpinWheelsBack();
   sd::Log("WinchBack ------ followSpeed ", FollowSpeed());
 }
 

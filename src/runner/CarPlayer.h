@@ -48,6 +48,7 @@ class ShapeTrigger;
 class VisualShapeHolder;
 class SlingController;
 class SpreadCont;
+class WheelsController;
 
 class CarPlayer : public sd::Component {
  public:
@@ -264,6 +265,12 @@ class CarPlayer : public sd::Component {
   sd::Routine RestartPlayerRout();
   void CallLasers(const char* op, float dist);
   // ---- end block stack
+
+  // ---- winch wheels
+ public:
+  sd::Ref<WheelsController> wheelsCont;  // set in the template: the four wheels WinchBack spins backward
+  void SpinWheelsBack();
+  static void DescribeWheels(sd::TypeBuilder<CarPlayer>& t);
 
  private:
   sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);
