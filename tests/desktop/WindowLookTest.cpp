@@ -207,6 +207,9 @@ class LookProbe : public EngineSystem {
       if (faults_.size() < 40) faults_.push_back(s.str());
     };
 
+    const Vec3 camAt = cam->transform().position();
+    const bool cameraMoved = glm::length(camAt - lastCamera_) > 1e-4f;
+    lastCamera_ = camAt;
     Rect runnerBox{};
     bool haveRunner = false;
     if (runner) {
@@ -238,8 +241,10 @@ class LookProbe : public EngineSystem {
       // A running runner is never under a text or a panel (one that sinks
       // below the road of the look level, at height 0, is falling).
       const PathFollower* follower = runner ? runner->GetComponent<PathFollower>() : nullptr;
+      // From the finish line on the camera holds by rule and the runner
+      // runs away from it: only a following camera frames the runner.
       if (haveRunner && follower && follower->follow && follower->followSpeed > 1 &&
-          runner->transform().position().y > -0.5f)
+          runner->transform().position().y > -0.5f && cameraMoved)
         for (const Item& it : items)
           if (Overlap(it.box, runnerBox))
             fault(it.obj->name() + " " + Describe(it.box) + " covers the running runner " + Describe(runnerBox));
@@ -310,6 +315,7 @@ class LookProbe : public EngineSystem {
   std::vector<Shot>& shots_;
   std::vector<std::string>& faults_;
   GameObject* lastRunner_ = nullptr;
+  Vec3 lastCamera_{0};
   std::map<GameObject*, Vec3> brickHome_;
 };
 
@@ -495,7 +501,7 @@ class WindowLookChecks : public WindowLook {
     const Rect& q = rest.runner;
     EXPECT_TRUE(q.x > 0 && q.y > 0 && q.x + q.width < kScreenW && q.y + q.height < kScreenH)
         << "whole on the screen at rest: " << Describe(q);
-    EXPECT_FALSE(Overlap(q, rest.rects.at("PlayButton"))) << "behind the play button";
+    EXPECT_FALSE(Overlap(q, rest.rects.at("PlayButton"))) << "behind the play button: " << Describe(q);
     for (const auto& [name, box] : rest.texts) EXPECT_FALSE(Overlap(q, box)) << name << " covers the runner at rest";
     EXPECT_GT(q.height, r.height) << "it is larger at rest, where the camera closes in";
   }
