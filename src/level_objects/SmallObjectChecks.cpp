@@ -68,6 +68,8 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
       out.push_back("the \"Wave\" spot " + at + " has no WaveNode on its parent");
     if (!o.GetComponent<sd::Collider>()) out.push_back("the \"Wave\" spot " + at + " has no collider");
   }
+  if (o.GetComponent<SpotController>() && !o.CompareTag("Wave"))
+    out.push_back("the wave spot " + at + " is not tagged \"Wave\": no end zone meets it");
   if (o.GetComponent<EndTrigger>() && !HasTrigger(o))
     out.push_back("the EndTrigger " + at + " has no trigger collider");
   for (int i = 0; i < o.childCount(); ++i) Visit(*o.GetChild(i), out);

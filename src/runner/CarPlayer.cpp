@@ -50,6 +50,7 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
   DescribeRig(t);
   DescribeStack(t);
+  DescribeOther(t);
   DescribePen(t);
   DescribePeople(t);
   DescribeWheels(t);

@@ -42,6 +42,7 @@ TEST(SmallObjectsValidate, EachBrokenRuleIsNamedAndTheShippedLevelIsSound) {
            "the \"Wave\" spot Bad/Wave/Spot has no collider",
            "the \"Wave\" spot Bad/Wave/Stray has no SpotController",
            "the EndTrigger Bad/End has no trigger collider",
+           "the wave spot Bad/Untagged is not tagged \"Wave\": no end zone meets it",
        })
     EXPECT_NE(bad.err.find(says), std::string::npos) << "should say " << says << "\n" << bad.err;
 
