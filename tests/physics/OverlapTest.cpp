@@ -63,7 +63,7 @@ TEST(ShapeGap, RoundShapesAndBoxesAgreeWithADenseSearch) {
       const btTransform pr = RandomPose(rng, 3);
       const btTransform pb = RandomPose(rng, 3);
       btVector3 p = pr.getOrigin(), q = p;
-      btScalar radius = static_cast<const btSphereShape*>(r) == &sphere ? sphere.getRadius() : 0;
+      btScalar radius = r == static_cast<const btConvexShape*>(&sphere) ? sphere.getRadius() : 0;
       if (r != &sphere) {
         const auto* c = static_cast<const btCapsuleShape*>(r);
         btVector3 half(0, 0, 0);
