@@ -37,6 +37,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/HeadlessPlay.h"
 #include "support/TestWorld.h"
 
 namespace sd {
@@ -319,7 +320,7 @@ class LookProbe : public EngineSystem {
   std::map<GameObject*, Vec3> brickHome_;
 };
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) { return test::ShellQuote(p.string()); }
 
 // One session: played in the window with screenshots, then replayed headless
 // from the window's recording with the probe.
