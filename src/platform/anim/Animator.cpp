@@ -72,6 +72,41 @@ Vec3 AnimTrack::Sample(float time) const {
   return keys.back().value.v;
 }
 
+const Quat& AnimKey::rotation() const {
+  if (!(rotationOf_ == value.v)) {
+    rotation_ = glm::normalize(math::Euler(value.v));
+    rotationOf_ = value.v;
+  }
+  return rotation_;
+}
+
+namespace {
+// math::Euler of blended angles, with the turn about an axis at exactly zero
+// (most tracks sway about one or two axes) left out: the same rotation.
+Quat EulerOfBlend(Vec3 d) {
+  Quat q(1, 0, 0, 0);
+  if (d.y != 0) q = glm::angleAxis(d.y * kDeg2Rad, math::kUp);
+  if (d.x != 0) q = q * glm::angleAxis(d.x * kDeg2Rad, math::kRight);
+  if (d.z != 0) q = q * glm::angleAxis(d.z * kDeg2Rad, math::kForward);
+  return glm::normalize(q);
+}
+}  // namespace
+
+Quat AnimTrack::SampleRotation(float time) const {
+  if (keys.empty()) return Quat(1, 0, 0, 0);
+  if (time <= keys.front().t) return keys.front().rotation();
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const AnimKey& a = keys[i - 1];
+    const AnimKey& b = keys[i];
+    if (time > b.t) continue;
+    const float span = b.t - a.t;
+    if (!(span > 0)) return b.rotation();
+    if (a.value.v == b.value.v) return a.rotation();
+    return EulerOfBlend(math::Lerp(a.value.v, b.value.v, (time - a.t) / span));
+  }
+  return keys.back().rotation();
+}
+
 // ------------------------------------------------------------------ Animator
 
 const AnimState* Animator::Find(std::string_view name) const {
@@ -181,14 +216,21 @@ void Animator::Apply(const AnimState& s, float time) {
     const AnimTrack& track = s.tracks[i];
     GameObject* target = targets_[i].get();
     if (!target || track.keys.empty()) continue;
-    const Vec3 v = track.Sample(time);
+    // A pose that is already there is left alone, so a held frame or a
+    // paused state moves nothing below it.
     Transform& tr = target->transform();
     switch (track.property) {
-      case AnimProperty::Position: tr.SetLocalPosition(v); break;
-      case AnimProperty::Scale: tr.SetLocalScale(v); break;
-      case AnimProperty::Rotation: tr.SetLocalRotation(math::Euler(v)); break;
+      case AnimProperty::Position:
+        if (const Vec3 v = track.Sample(time); !(tr.localPosition() == v)) tr.SetLocalPosition(v);
+        break;
+      case AnimProperty::Scale:
+        if (const Vec3 v = track.Sample(time); !(tr.localScale() == v)) tr.SetLocalScale(v);
+        break;
+      case AnimProperty::Rotation:
+        if (const Quat q = track.SampleRotation(time); !(tr.localRotation() == q)) tr.SetLocalRotationNormalized(q);
+        break;
       case AnimProperty::Alpha:
-        if (AlphaSetter()) AlphaSetter()(*target, v.x);
+        if (AlphaSetter()) AlphaSetter()(*target, track.Sample(time).x);
         break;
     }
   }
