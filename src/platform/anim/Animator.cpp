@@ -238,6 +238,7 @@ void Animator::Apply(const AnimState& s, float time) {
 
 void Animator::CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
                              std::vector<EventBinding>& out) const {
+  if (s.events.empty()) return;
   for (const AnimEvent& e : s.events)
     if (e.time >= from && (e.time < to || (closedEnd && e.time <= to))) out.push_back(e.binding);
 }
@@ -289,12 +290,14 @@ void Animator::Advance(float dt) {
   }
 
   Apply(*s, stateTime_);
-  const uint64_t epoch = epoch_;
-  const Handle self = handle();
-  for (const EventBinding& b : due) {
-    b.Invoke();
-    // An event may play another state, or remove the animator.
-    if (!Object::Resolve(self) || epoch_ != epoch) return;
+  if (!due.empty()) {
+    const uint64_t epoch = epoch_;
+    const Handle self = handle();
+    for (const EventBinding& b : due) {
+      b.Invoke();
+      // An event may play another state, or remove the animator.
+      if (!Object::Resolve(self) || epoch_ != epoch) return;
+    }
   }
   if (ended && !s->next.empty()) {
     if (const AnimState* next = Find(s->next))
