@@ -32,6 +32,26 @@ BALL_CLOCK = 1.37                      # built at 0.1 s, started at 1.47 s
 SIGN_PAD = 2                          # the sign stands on the third pad (score 50)
 
 
+# The level's look: a beach at sunset (its sky and light are the Look
+# object's, the last child; the floors and the sea wear their own materials).
+FLOOR_LOOK = {"Surface:MeshRenderer.material": "RoadSunset", "EdgeL:MeshRenderer.material": "RoadEdgeSunset",
+              "EdgeR:MeshRenderer.material": "RoadEdgeSunset", "Base:MeshRenderer.material": "SandSunset"}
+CROWD_SHIRTS = ["CrowdShirt0", "CrowdShirt1", "CrowdShirt2", "CrowdShirt3", "CrowdShirt4"]
+SEA_LOOK = {"Water:MeshRenderer.material": "WaterSunset", "Bed:MeshRenderer.material": "SeaBedSunset"}
+
+
+def palm(x, z, lean, y=0.0):
+    """A palm on a sand islet beside the track: a leaning trunk, a crown."""
+    return {"name": "Palm", "position": [x, y, z], "rotation": [0, (x * 7 + z) % 360, 0], "children": [
+        {"name": "Islet", "position": [0, -1.2, 0], "scale": [14, 1.6, 14],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": "SandSunset"}]},
+        {"name": "Trunk", "position": [0, 4, 0], "rotation": [0, 0, lean], "scale": [0.9, 4.5, 0.9],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": "PalmTrunk"}]},
+        {"name": "Crown", "position": [-lean * 0.13, 8.6, 0], "children": [
+            {"name": "Frond", "rotation": [0, a, 20], "position": [0, 0, 0], "scale": [7, 0.5, 2.2],
+             "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "PalmLeaf"}]} for a in (0, 60, 120)]}]}
+
+
 def length(points):
     return sum(math.dist(a, b) for a, b in zip(points, points[1:]))
 
@@ -78,7 +98,7 @@ def floors(path, start, end, piece=60, overlap=4, invisible=False):
                         "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [20, 14, n]},
                                        place(path, z + n / 2)]})
         else:
-            out.append(prefab("floor.json", "Floor", path, z + n / 2, scale=[1, 1, n]))
+            out.append(prefab("floor.json", "Floor", path, z + n / 2, scale=[1, 1, n], set=FLOOR_LOOK))
         z += n - overlap
     return out
 
@@ -135,7 +155,7 @@ def main():
     ]})
 
     # ---- the sea, laid with the bridge of formation people
-    kids.append(prefab("sea.json", "Sea", MAIN, SEA_START + SEA_LENGTH / 2, scale=[1, 1, SEA_LENGTH]))
+    kids.append(prefab("sea.json", "Sea", MAIN, SEA_START + SEA_LENGTH / 2, scale=[1, 1, SEA_LENGTH], set=SEA_LOOK))
 
     # ---- the wall: more than five people break through it
     kids.append(prefab("brickwall.json", "BrickWall", MAIN, WALL_AT))
@@ -151,7 +171,8 @@ def main():
     for z in range(CROWD_FROM, CROWD_TO, 6):
         for k, lateral in enumerate((-10, -5, 0, 5, 10)):
             at = z + (k % 2) * 3
-            crowd.append(prefab("crowdmember.json", "CrowdMember", BONUS, at, lateral=lateral))
+            crowd.append(prefab("crowdmember.json", "CrowdMember", BONUS, at, lateral=lateral,
+                                set={"Body:MeshRenderer.material": CROWD_SHIRTS[(z // 6 * 3 + k) % len(CROWD_SHIRTS)]}))
             crowd[-1]["components"][-1]["height"] = ground(at)
     kids.append({"name": "Crowd", "children": crowd})
     # A ball waits 2 s after the level is built, then falls 30 units a second:
@@ -182,6 +203,12 @@ def main():
 
     kids.append({"name": "FallTrigger", "position": [0, -60, 1300],
                  "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2800]}]})
+
+    # ---- scenery: palm islets in the sea on both sides of the main track
+    kids.append({"name": "Scenery", "children": [
+        palm(side * (30 + (z * 13) % 17), z, side * (8 + z % 9)) for z in range(60, 1300, 110) for side in (-1, 1)]})
+    kids.append({"name": "Look", "components": [
+        {"type": "SceneLook", "sky": "SkySunset", "ambientLight": [0.58, 0.47, 0.5, 1]}]})
 
     header = (
         "// Level 1: People Bridge (written by scripts/make_level1.py).\n"

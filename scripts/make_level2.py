@@ -21,6 +21,11 @@ DROP_END = RAIL_AT + 234  # 0.2 a frame at 30 frames a second and 70 a second: 2
 # the slide again from the top.
 RAIL_END = RAIL_AT + 200
 FINISH = 1600
+# The level's look: a lagoon at night (the Look object, last, sets the sky and
+# light; the floors and the scenery wear the night's materials).
+FLOOR_LOOK = {"Surface:MeshRenderer.material": "RoadNight", "EdgeL:MeshRenderer.material": "RoadEdgeNight",
+              "EdgeR:MeshRenderer.material": "RoadEdgeNight", "Base:MeshRenderer.material": "BaseNight"}
+SCENERY_LOOK = {"Ground": "GroundNight", "Wood": "WoodNight", "Sand": "SandNight", "Water": "WaterNight"}
 
 
 def place(d, lateral=0.0, height=0.0):
@@ -76,7 +81,7 @@ def floors():
 
     def floor(a, b, scale_x=1.0, lateral=0.0, height=0.0):
         out.append({"template": "prefabs/floor.json", "name": "Floor", "scale": [scale_x, 1, round(b - a, 2)],
-                    "components": [place((a + b) / 2, lateral, height)]})
+                    "set": FLOOR_LOOK, "components": [place((a + b) / 2, lateral, height)]})
 
     # Level road with a narrow ledge early on (the fall).
     cuts = [-6, 50, 104, 124, 150, 190, 206, 256, 306, 356, 406, 456, 506, 556, 606, 656, 706, 756, 806, 856, 906,
@@ -250,10 +255,23 @@ def rail():
     ]
 
 
+def night(o):
+    """The scenery in the night's materials."""
+    if isinstance(o, dict):
+        if o.get("material") in SCENERY_LOOK:
+            o["material"] = SCENERY_LOOK[o["material"]]
+        for v in o.values():
+            night(v)
+    elif isinstance(o, list):
+        for v in o:
+            night(v)
+    return o
+
+
 def main():
     src = open(OUT).read()
     old = json.loads(re.sub(r"^\s*//.*$", "", src, flags=re.M))
-    scenery = next(c for c in old["children"] if c["name"] == "Scenery")
+    scenery = night(next(c for c in old["children"] if c["name"] == "Scenery"))
     level = {
         "name": "Level2",
         "components": [{"type": "LevelData", "legColors": []}],
@@ -284,6 +302,8 @@ def main():
             {"name": "FallTrigger", "position": [0, -80, 930],
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2260]}]},
             scenery,
+            {"name": "Look", "components": [
+                {"type": "SceneLook", "sky": "SkyNight", "ambientLight": [0.5, 0.54, 0.72, 1]}]},
         ],
     }
     header = """// Level 2: Switchback, the tool rig's level (written by scripts/make_level2.py).

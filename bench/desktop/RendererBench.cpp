@@ -68,7 +68,10 @@ void BM_DrawFigures(benchmark::State& state) {
   camObj->transform().SetRotation(math::Euler({35, 0, 0}));
   camObj->AddComponent<Camera>();
   const int n = int(state.range(0));
+  const bool shadows = state.range(1) != 0;
   auto material = Material::FromShader("Standard");
+  auto shadow = Material::FromShader("Shadow/Blob");
+  shadow->color = {0, 0, 0, 0.5f};
   const char* meshes[] = {"Capsule", "Sphere", "Cube"};
   for (int i = 0; i < n; ++i) {
     GameObject* o = engine.scene().CreateObject("Figure");
@@ -77,6 +80,15 @@ void BM_DrawFigures(benchmark::State& state) {
     auto* r = o->AddComponent<MeshRenderer>();
     r->mesh = Mesh::Primitive(meshes[i % 3]);
     r->SetSharedMaterial(material);
+    if (shadows) {  // a blob shadow at its feet, as the crowd wears
+      GameObject* s = engine.scene().CreateObject("Shadow", o);
+      s->transform().SetLocalPosition({0, -0.5f, 0});
+      s->transform().SetLocalRotation(math::Euler({90, 0, 0}));
+      s->transform().SetLocalScale({2.6f, 2.2f, 1});
+      auto* sr = s->AddComponent<MeshRenderer>();
+      sr->mesh = Mesh::Primitive("Quad");
+      sr->SetSharedMaterial(shadow);
+    }
   }
   engine.Frame();
   for (auto _ : state) {
@@ -86,9 +98,17 @@ void BM_DrawFigures(benchmark::State& state) {
   }
   state.counters["draws"] = gl.scene.stats().drawCalls;
   state.counters["drawn"] = gl.scene.stats().instances;
+  state.counters["shadows"] = gl.scene.stats().shadows;
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DrawFigures)->Arg(300)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Figures without and with a blob shadow each.
+BENCHMARK(BM_DrawFigures)
+    ->Args({300, 0})
+    ->Args({3000, 0})
+    ->Args({10000, 0})
+    ->Args({300, 1})
+    ->Args({3000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DrawHud(benchmark::State& state) {
   Gl* context = ReadyContext(state);

@@ -7,7 +7,7 @@ namespace game {
 
 void Spots::Describe(sd::TypeBuilder<Spots>& t) {
   SD_FIELDS(t, leadId);
-  SD_OPS(t, SetOrig);
+  SD_OPS(t, SetOrig, MovePos);
 }
 
 void Spots::Awake() {
@@ -17,6 +17,13 @@ void Spots::Awake() {
 
 void Spots::SetOrig() {
   if (sd::Text* txt = leadId.get()) txt->text = origText;
+}
+
+void Spots::MovePos(sd::Vec3 newPos, int id) {
+  transform().SetLocalPosition(newPos);
+  static const char* const kPlaces[] = {"1st", "2nd", "3rd"};
+  if (id >= 0 && id < 3)
+    if (sd::Text* txt = leadId.get()) txt->text = kPlaces[id];
 }
 
 void LeaderControler::Describe(sd::TypeBuilder<LeaderControler>& t) {

@@ -26,6 +26,9 @@ class Spots : public sd::Component {
   static void Describe(sd::TypeBuilder<Spots>& t);
   void Awake() override;
   void SetOrig();
+  // Moves the label to `newPos` (local) and, for id 0, 1, 2, shows "1st",
+  // "2nd", "3rd"; other ids keep the text. Bound by level templates.
+  void MovePos(sd::Vec3 newPos, int id);
 };
 
 class LeaderControler : public sd::Component {

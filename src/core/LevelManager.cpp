@@ -51,6 +51,7 @@ void LevelManager::Describe(sd::TypeBuilder<LevelManager>& t) {
          ChangeCamBack, ChangeCamNormal, EnterStartTrigger, EnterNewShapeTrigger, ShowPercent, HidePercentDel,
          PointerDown, DragPlayerNew, PointerUp, ForceDownPlayer, StartDraw, LevelFinished, LevelComplete, RestartLevel,
          LevelSkip, FinishedSetLean, ShowFail, Fall);
+  SD_OPS(t, GetStartLasersPos, FollowOnLasers, MoveLasers);
 }
 
 void LevelManager::Awake() {
@@ -302,6 +303,16 @@ void LevelManager::PointerUp() {
   M().pickedUp = false;
   carPlayer->PointerUp();
   if (M().gamesInSession < tuteGames) textTute = true;
+}
+
+void LevelManager::GetStartLasersPos() {
+  if (carPlayer) carPlayer->GetStartLasersPos();
+}
+void LevelManager::FollowOnLasers() {
+  if (carPlayer) carPlayer->FollowOnLasers();
+}
+void LevelManager::MoveLasers(sd::Vec2 moveAms) {
+  if (carPlayer) carPlayer->MoveLasers(moveAms);
 }
 
 void LevelManager::ForceDownPlayer() {

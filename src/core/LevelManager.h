@@ -104,6 +104,10 @@ class LevelManager : public sd::Component {
   void DragPlayerNew(float xDiff, float yDiff);
   void PointerUp();
   void ForceDownPlayer();
+  // The twin beams' drag moves, forwarded to the runner's rig (nothing calls them).
+  void GetStartLasersPos();
+  void FollowOnLasers();
+  void MoveLasers(sd::Vec2 moveAms);
 
   // ---- loop drawing (the drawing pad and its closing capsule)
   void StartDraw();

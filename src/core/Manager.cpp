@@ -114,6 +114,7 @@ void Manager::ResetLevelState() {
   loopComplete = false;
   blocksCount = 0;
   blocksMatched = 0;
+  puzzleWon = false;
 }
 
 }  // namespace game

@@ -68,6 +68,7 @@ class Manager : public sd::Component {
   int totalRings = 0;
   int blocksCount = 0;
   int blocksMatched = 0;
+  bool puzzleWon = false;  // the puzzle grid finished its level once
   std::vector<sd::Ref<MoveablePlayer>> allPpl;
 
   // ---- per-level mechanics

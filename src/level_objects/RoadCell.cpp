@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "core/LevelManager.h"
 #include "core/Manager.h"
+#include "level_objects/PuzzleGrid.h"
 #include "platform/assets/Instantiate.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -65,6 +66,7 @@ void RoadCell::Describe(sd::TypeBuilder<RoadCell>& t) {
   t.Op("Assign", [](RoadCell& c, int colIdIs, int dirIdIs) { c.Assign(colIdIs, dirIdIs, false, 0); });
   SD_OPS(t, EmptyBlock, StartIncrease, ActiveIncrease, ActiveDecrease, StartDecrease, StartGoingUp,
          DelMakeFree, Match);
+  DescribePuzzle(t);
 }
 
 void RoadCell::Awake() {
@@ -86,6 +88,8 @@ void RoadCell::Awake() {
   origPosition = transform().position();
   origLocalRote = transform().localEulerAngles();
   currentFromOrig = currentFrom;
+  for (const sd::Ref<sd::Collider>& side : sideTrigs)
+    if (side) sideTrigComps.push_back(side->gameObject().GetComponent<SideTrig>());
   if (highLighter) {
     if (sd::GameObject* frame = highLighter->GetChild(0)) highLighterMr = frame->GetComponent<sd::MeshRenderer>();
     highLighter->SetActive(false);

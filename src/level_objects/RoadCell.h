@@ -34,6 +34,7 @@ class TypeBuilder;
 namespace game {
 
 class LevelManager;
+class SideTrig;
 
 // One label set: texts on the cell's faces that show the cell's letter.
 class LabelsCont : public sd::Component {
@@ -125,6 +126,72 @@ class RoadCell : public sd::Component {
 
   static std::vector<int> DefaultColorInds();
   static void Describe(sd::TypeBuilder<RoadCell>& t);
+
+  // ---- puzzle grid (level_objects/RoadCellPuzzle.cpp)
+  // A generated grid of cells: neighbours found by side triggers, holes
+  // (sleepers), a hopper that jumps along neighbour entry 0 colouring each
+  // cell it lands on, pushes, colour flows and highlights. Templates bind
+  // the operations; nothing starts them by itself.
+  sd::Ref<sd::GameObject> currentTo;
+  bool moveBullet = false;  // a hop is in flight
+  float jumpTime = 20;      // apex height of a hop
+  float speedFac = 1;       // per-frame factor on speed
+  float speed = 0.5f;       // seconds per hop
+  float Animation = 0;
+  float lastAnimation = 0;
+  std::vector<sd::Ref<SideTrig>> sideTrigComps;  // the side triggers as SideTrig, found on creation
+  int idIs = 0;
+  int r = 0, c = 0, v = 0;
+  std::vector<sd::Ref<RoadCell>> allCells;
+  std::vector<std::string> onSidesList, onActiveList;
+  std::vector<sd::Ref<RoadCell>> rowList;
+  sd::Ref<RoadCell> neighsArray[4];
+  std::vector<sd::Ref<RoadCell>> connectedCells;
+  sd::Ref<RoadCell> toCellIs;
+  int colIdCounter = 0;
+  int origColId = 0;
+  float roteCounter = 0;
+  std::vector<sd::Ref<RoadCell>> blockChain;
+
+  void Create(int incId, const std::vector<sd::Ref<RoadCell>>& allCellsIs, int rIs, int cIs, int vIs);
+  void CreateBridge();
+  void SetSleeper();
+  void CapSides();
+  void SetBound(const std::string& boundName);
+  void SetActiveBound(const std::string& boundName);
+  void SetNeighbour(const std::string& side, RoadCell* nCellIs);
+  RoadCell* GetNeigh() const { return neighsArray[0].get(); }
+
+  void FirstMove(RoadCell* toCell);
+  // FirstMove onto the neighbour on side "x" (what a button of the grid binds).
+  void HopToNeighbour();
+  void HitReset();
+  void LevelFinished();
+  sd::Routine LevelFinishedRout();
+  void MoveTowards(RoadCell* secCell);
+  void Push(std::string dirIsIn, RoadCell* secCell);
+  sd::Routine PushSlideRout();
+  void NumberDropped();
+  void NextFlow(int colIdIn, RoadCell* origin);
+  sd::Routine FlowRout(RoadCell* origin);
+  void HighLightCell(int setColorIs);
+  void UnHighLightCell();
+  void LastSelect(RoadCell* secCell);
+  void Hit();
+  void HitDel();
+  void PlayRestCell();
+  // One frame of a hop in flight, for a frame time dt.
+  void HopStep(float dt);
+
+ private:
+  sd::Routine HopRout();
+  static void DescribePuzzle(sd::TypeBuilder<RoadCell>& t);
+  sd::Routine RemoveHighlightsRout(RoadCell* secCell);
+  std::string pushDir_;
+  void ResetJumpSeq();
+  void SetSideTriggers(bool on);
+  static float SafeSpeed(float s);
+  // ---- end puzzle grid
 
  private:
   void MergeInto(RoadCell& other);

@@ -50,8 +50,10 @@ void CarPlayer::Describe(sd::TypeBuilder<CarPlayer>& t) {
   SD_OPS(t, CrossedFinish, FinishedSetLean, FallOffEdgeDeath, Died, BrickStop, BonusSign, EndOfMainSpline);
   DescribeRig(t);
   DescribeStack(t);
+  DescribeOther(t);
   DescribePen(t);
   DescribePeople(t);
+  DescribeWheels(t);
 }
 
 // ------------------------------------------------------------------ creation
@@ -189,6 +191,7 @@ void CarPlayer::WinchBack() {
   sp->direction = sd::PathDirection::Backward;
   sd::Log("WinchBack ------ isFollowing ", isFollowing);
   SetFollowSpeed(60);
+  SpinWheelsBack();
   sd::Log("WinchBack ------ followSpeed ", FollowSpeed());
 }
 

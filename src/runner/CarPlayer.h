@@ -48,6 +48,7 @@ class ShapeTrigger;
 class VisualShapeHolder;
 class SlingController;
 class SpreadCont;
+class WheelsController;
 
 class CarPlayer : public sd::Component {
  public:
@@ -191,7 +192,6 @@ class CarPlayer : public sd::Component {
   void MoveLasers(sd::Vec2 moveAms);
   void PickedUp();
   void StartLaserPlayer();
-  void SlicerHit(float sliceAmY);  // the arm met "Slicer": the pen's Slicer, when the runner has one
   static void DescribeRig(sd::TypeBuilder<CarPlayer>& t);
   // ---- end tool rig
 
@@ -264,6 +264,25 @@ class CarPlayer : public sd::Component {
   sd::Routine RestartPlayerRout();
   void CallLasers(const char* op, float dist);
   // ---- end block stack
+
+  // ---- second runner
+ public:
+  // A runner with isMain false on KeyArea child 3 (runner/CarPlayerOther.cpp).
+  // Nothing in the game starts, steers or ends it: its template binds these.
+  void StartOther();                     // following on at speed 4; no speed rule runs for it
+  void UpdatePercent(float percentIs);   // its currentPercent
+  void SetWinningPos(int posIs);         // its winningPos (the template ranks the runners)
+  void OtherFinished();                  // following off; the level goes on
+ private:
+  static void DescribeOther(sd::TypeBuilder<CarPlayer>& t);
+  // ---- end second runner
+
+ public:
+  // ---- winch wheels
+ public:
+  sd::Ref<WheelsController> wheelsCont;  // set in the template: the four wheels WinchBack spins backward
+  void SpinWheelsBack();
+  static void DescribeWheels(sd::TypeBuilder<CarPlayer>& t);
 
  private:
   sd::Routine PickupRout(sd::Ref<MoveablePlayer> person);

@@ -9,7 +9,6 @@
 #include "platform/path/PathFollower.h"
 #include "platform/path/PathOffset.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/reflect/Value.h"
 #include "platform/services/Log.h"
 #include "runner/CarPlayer.h"
 #include "tools/LasersController.h"
@@ -126,13 +125,5 @@ void CarPlayer::PickedUp() {
 }
 
 void CarPlayer::StartLaserPlayer() {}
-
-void CarPlayer::SlicerHit(float sliceAmY) {
-  // The pen's cut lives with the pen; a runner built without it has nothing to cut.
-  if (sd::FindOperation(*this, "Slicer")) {
-    const sd::Value args[] = {sd::Value(sliceAmY)};
-    sd::CallOperation(*this, "Slicer", args);
-  }
-}
 
 }  // namespace game

@@ -184,6 +184,7 @@ void CarPlayer::HitBarrier(sd::GameObject* blockIs, PushEnController* pec) {
 }
 
 void CarPlayer::HitBack(CarPlayer* other) {
+  sd::Log("HitBack ", other ? other->gameObject().name() : std::string());
   onBack = true;
   if (charAnimator) charAnimator->Play("Push");
   if (isMain) M().allowShot = false;

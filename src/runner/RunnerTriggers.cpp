@@ -165,7 +165,9 @@ void CarContPlayer::Awake() {
 void CarContPlayer::OnTriggerEnter(sd::Collider& other) {
   if (HasName(other, "FinishTrigger") && !hasFinished) {
     hasFinished = true;
-    carPlayer->FinishedSetLean();
+    // The finish lean stops the player's camera and input: a second runner
+    // at the line marks only itself.
+    if (carPlayer->isMain) carPlayer->FinishedSetLean();
   } else if ((HasTag(other, "DeathRight") || HasTag(other, "DeathLeft")) && !hasDeath) {
     hasDeath = true;
     Manager::instance->cameraStarted = false;

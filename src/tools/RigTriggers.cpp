@@ -20,7 +20,7 @@ void NoodleTrigger::OnTriggerEnter(sd::Collider& other) {
   if (n == "Slicer") {
     const sd::Vec3 p = other.transform().position();
     sd::Log("Slicer enter ", p.x);
-    carPlayer->SlicerHit(p.y);
+    carPlayer->Slicer(p.y);
   } else if (n == "SideRails") {
     carPlayer->SideRailsEnter();
   } else if (n == "RailEnd") {

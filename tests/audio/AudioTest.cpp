@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -115,7 +116,7 @@ TEST(AudioClip, RecipesSoundAtTheirPitchLengthAndEnvelope) {
     float peak = 0;
     for (float s : clip.samples) peak = std::max(peak, std::abs(s));
     EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.3f);
+    EXPECT_GT(peak, 0.2f);  // clips come out at one loudness: a square's peak is its RMS
     EXPECT_LT(std::abs(clip.samples.front()), 0.05f);  // attack and release keep the ends quiet
     EXPECT_LT(std::abs(clip.samples.back()), 0.05f);
   }
@@ -128,6 +129,113 @@ TEST(AudioClip, RecipesSoundAtTheirPitchLengthAndEnvelope) {
   const char* noise = R"({"wave": "noise", "length": 0.05, "lowpass": 2000})";
   EXPECT_EQ(Synthesize(ParseRecipe(Json::parse(noise), "t"), "n").samples,
             Synthesize(ParseRecipe(Json::parse(noise), "t"), "n").samples);
+}
+
+namespace {
+
+AudioClip Make(const char* recipe) { return Synthesize(ParseRecipe(Json::parse(recipe), "test"), "t", 22050); }
+
+// Mean square of samples [from, to).
+double Energy(const std::vector<float>& s, size_t from, size_t to) {
+  double e = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) e += double(s[i]) * s[i];
+  return e / double(std::max<size_t>(1, to - from));
+}
+
+}  // namespace
+
+TEST(AudioClip, FiltersModulatorsAndCopiesShapeTheSound) {
+  // A band keeps the noise near its middle: it crosses zero about twice per
+  // period of the band's frequency (a little more: the skirts are gentle);
+  // the two one-pole filters pull it down or up.
+  struct Band {
+    const char* recipe;
+    float lo, hi;  // zero crossings per second
+  };
+  const Band bands[] = {
+      {R"({"wave": "noise", "length": 1, "bandpass": 1000, "q": 8})", 1800, 2600},
+      {R"({"wave": "noise", "length": 1, "bandpass": 300, "q": 8})", 500, 1000},
+      {R"({"wave": "noise", "length": 1, "lowpass": 200})", 0, 3000},
+      {R"({"wave": "noise", "length": 1, "highpass": 5000})", 9000, 22050},
+  };
+  for (const Band& b : bands) {
+    SCOPED_TRACE(b.recipe);
+    const AudioClip c = Make(b.recipe);
+    const float rate = float(ZeroCrossings(c.samples));
+    EXPECT_GE(rate, b.lo);
+    EXPECT_LE(rate, b.hi);
+  }
+  // A swept band moves: the end is brighter than the start.
+  const AudioClip swept = Make(R"({"wave": "noise", "length": 1, "bandpass": 300, "endBandpass": 3000, "q": 6})");
+  EXPECT_GT(ZeroCrossings(swept.samples, 16000), 3 * ZeroCrossings(swept.samples, 0, 6000));
+
+  // FM: no index is the plain tone; a deep one adds far more crossings; a
+  // falling index leaves the tone pure at the end.
+  const char* plain = R"({"pitch": 200, "length": 0.5})";
+  EXPECT_EQ(Make(plain).samples, Make(R"({"pitch": 200, "length": 0.5, "fmRatio": 1, "fmIndex": 0})").samples);
+  const AudioClip fm = Make(R"({"pitch": 200, "length": 0.5, "fmRatio": 1, "fmIndex": 6, "fmEndIndex": 0})");
+  EXPECT_GT(ZeroCrossings(fm.samples, 0, 2205), 2 * ZeroCrossings(Make(plain).samples, 0, 2205));
+  EXPECT_NEAR(ZeroCrossings(fm.samples, 9000, 11025), ZeroCrossings(Make(plain).samples, 9000, 11025), 2);
+
+  // Tremolo dips the level at its rate: 10 Hz is loud at 0 s, silent at 0.05 s.
+  const AudioClip trem = Make(R"({"pitch": 1000, "length": 0.5, "attack": 0, "release": 0, "tremoloRate": 10, "tremoloDepth": 1})");
+  EXPECT_GT(Energy(trem.samples, 2205, 2426), 50 * Energy(trem.samples, 1047, 1158));
+
+  // A steep curve makes a struck decay fall away sooner than a straight one.
+  const AudioClip straight = Make(R"({"pitch": 500, "length": 0.4, "attack": 0, "decay": 0.4, "sustain": 0})");
+  const AudioClip struck = Make(R"({"pitch": 500, "length": 0.4, "attack": 0, "decay": 0.4, "sustain": 0, "curve": 3})");
+  EXPECT_LT(Energy(struck.samples, 4410, 6615) / Energy(struck.samples, 0, 2205),
+            0.3 * Energy(straight.samples, 4410, 6615) / Energy(straight.samples, 0, 2205));
+
+  // Copies: four bursts 0.1 s apart, each its own noise, and the recipe's
+  // length runs to the last; jitter varies them but the same recipe always
+  // sounds the same.
+  const char* steps = R"({"wave": "noise", "length": 0.03, "attack": 0, "decay": 0.03, "sustain": 0, "repeat": 4, "every": 0.1})";
+  const SoundRecipe four = ParseRecipe(Json::parse(steps), "t");
+  ASSERT_EQ(four.layers.size(), 4u);
+  EXPECT_NEAR(four.length(), 0.33f, 1e-4);
+  const AudioClip bursts = Make(steps);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const size_t at = size_t(i) * 2205;
+    EXPECT_GT(Energy(bursts.samples, at, at + 300), 100 * Energy(bursts.samples, at + 900, at + 2200));
+  }
+  EXPECT_NE(std::vector<float>(bursts.samples.begin(), bursts.samples.begin() + 300),
+            std::vector<float>(bursts.samples.begin() + 2205, bursts.samples.begin() + 2505));
+  const char* jittered = R"({"pitch": 800, "length": 0.05, "repeat": 6, "every": 0.06, "pitchJitter": 5, "volumeJitter": 0.5, "timeJitter": 0.01})";
+  const SoundRecipe j1 = ParseRecipe(Json::parse(jittered), "t");
+  std::set<float> pitches;
+  for (const SoundLayer& l : j1.layers) pitches.insert(l.pitch);
+  EXPECT_EQ(pitches.size(), 6u);
+  for (const SoundLayer& l : j1.layers) {
+    EXPECT_GE(l.pitch, 800 * std::exp2(-5 / 12.0f) - 0.01f);
+    EXPECT_LE(l.pitch, 800 * std::exp2(5 / 12.0f) + 0.01f);
+    EXPECT_GE(l.volume, 0.4f - 1e-5f);
+  }
+  EXPECT_EQ(Make(jittered).samples, Make(jittered).samples);
+}
+
+TEST(AudioClip, EveryClipComesOutAtOneLoudnessWithoutClipping) {
+  // Loud, quiet, spiky and short recipes all land on the same loudness;
+  // the spiky one's peaks are rounded off below full scale.
+  const char* recipes[] = {
+      R"({"pitch": 440, "length": 0.5, "volume": 0.05})",
+      R"({"wave": "square", "pitch": 440, "length": 0.5, "volume": 1})",
+      R"({"layers": [{"wave": "noise", "length": 0.4, "volume": 1}, {"wave": "saw", "pitch": 90, "length": 0.4, "volume": 1},
+                     {"wave": "square", "pitch": 130, "length": 0.4, "volume": 1}]})",
+      R"({"wave": "noise", "length": 0.3, "attack": 0, "decay": 0.3, "sustain": 0, "curve": 4, "volume": 1})",
+      R"({"wave": "sine", "pitch": 2000, "length": 0.06, "volume": 0.2})",
+  };
+  for (const char* r : recipes) {
+    SCOPED_TRACE(r);
+    const AudioClip c = Make(r);
+    EXPECT_NEAR(ClipLoudness(c), kClipLoudness, 0.02f * kClipLoudness);
+    float peak = 0;
+    for (float s : c.samples) peak = std::max(peak, std::abs(s));
+    EXPECT_LT(peak, 1.0f);
+  }
+  // A silent recipe stays silent (nothing to scale).
+  for (float s : Make(R"({"pitch": 440, "length": 0.1, "volume": 0})").samples) ASSERT_EQ(s, 0.0f);
 }
 
 TEST(AudioClip, BadRecipesSayWhereAndWhy) {
@@ -143,6 +251,12 @@ TEST(AudioClip, BadRecipesSayWhereAndWhy) {
       {R"({"layers": []})", "/layers: expected a list"},
       {R"({"layers": [{"wave": "saw"}, 3]})", "/layers/1"},
       {R"([1, 2])", "a sound layer is an object"},
+      {R"({"repeat": 2.5})", "/repeat: expected a whole number"},
+      {R"({"repeat": 500})", "/repeat: must be from 1 to 64"},
+      {R"({"repeat": 40, "every": 1})", "/every: the copies would run past 10 s"},
+      {R"({"layers": [{"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 2}]})", "/layers/4: a recipe holds at most 256"},
+      {R"({"endBandpass": 900})", "/endBandpass: sweeps a band"},
+      {R"({"q": 0})", "/q: must be from 0.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -280,7 +394,11 @@ TEST(AudioClip, EveryNamedSoundOfTheGameIsInTheContentAndLoads) {
     float peak = 0;
     for (float s : clip->samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f);
-    EXPECT_LE(peak, 1.0f);
+    EXPECT_LT(peak, 1.0f);
+    // One loudness for all: a player never reaches for the volume between two sounds.
+    const float loud = ClipLoudness(*clip);
+    EXPECT_GT(loud, kClipLoudness * 0.84f);  // within 1.5 dB
+    EXPECT_LT(loud, kClipLoudness * 1.19f);
   }
   // The looping sounds join without a click: the jump from the last sample
   // to the first is no bigger than the biggest step inside the clip.

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
+#include "platform/assets/AssetDatabase.h"
+#include "platform/assets/Instantiate.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -181,6 +185,96 @@ TEST_F(Renderer, BlendsTransparentThingsByShader) {
   const float k = 1 / (10 * std::tan(glm::radians(30.0f)) * 1080.0f / 1920.0f) * 540;
   ExpectNear(At(540 - 2 * k, 960), {128, 128, 128}, 4, "half a white sprite over black");
   ExpectNear(At(540 + 2 * k * 0.95f, 960), {153, 153, 153}, 4, "two additive quads of 0.3");
+}
+
+TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
+  Camera* cam = MakeCamera({0, 12, -12}, {45, 0, 0})->GetComponent<Camera>();
+  MakeMesh("Cube", {0, -0.5f, 0}, {40, 1, 40}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1});  // the ground, top at y 0
+  // Two figures' shadows: flat quads lying on the ground, their own
+  // plane's depth equal to the ground's.
+  for (float x : {-3.0f, 3.0f}) {
+    MeshRenderer* sh = MakeMesh("Quad", {x, 0, 0}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
+    sh->gameObject().transform().SetRotation(math::Euler({90, 0, 0}));
+  }
+  // A tipped-over one (its figure carried or tumbling) is not drawn.
+  MeshRenderer* tipped = MakeMesh("Quad", {0, 2, 3}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
+  tipped->gameObject().transform().SetRotation(math::Euler({30, 0, 0}));
+  Draw();
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  ExpectNear(at({0, 2, 3}), at({0, 0, 5}), 2, "no shadow drawn tipped over");
+  const Rgb ground = at({0, 0, 5}), middle = at({-3, 0, 0}), rim = at({-3 + 1.2f, 0, 0}), other = at({3, 0, 0});
+  ExpectNear(ground, {204, 204, 204}, 2, "the ground away from the shadows");
+  EXPECT_LT(middle.r, 125) << "the middle of a shadow darkens the ground by about half";
+  EXPECT_GT(middle.r, 80);
+  EXPECT_GT(rim.r, middle.r + 30) << "the shadow fades out towards its rim";
+  EXPECT_LT(rim.r, ground.r);
+  ExpectNear(other, middle, 3, "both figures' shadows alike");
+  EXPECT_EQ(scene_.stats().shadows, 2);
+  EXPECT_EQ(scene_.stats().transparent, 0) << "shadows go in one batch, not through the sorted transparent list";
+
+  // A figure carried by a shadowed one (a person in the runner's arms, some
+  // levels down) casts none of its own; the carrier's still shows.
+  GameObject* carrier = scene().CreateObject("Runner");
+  carrier->transform().SetPosition({0, 0, -4});
+  auto shadowOf = [&](GameObject* figure) {
+    GameObject* s = scene().CreateObject("Shadow", figure);
+    s->transform().SetLocalRotation(math::Euler({90, 0, 0}));
+    s->transform().SetLocalScale({3, 3, 1});
+    auto* r = s->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive("Quad");
+    r->SetSharedMaterial(Material::FromShader("Shadow/Blob"));
+    r->material()->color = {0, 0, 0, 0.5f};
+  };
+  shadowOf(carrier);
+  GameObject* arms = scene().CreateObject("Arms", carrier);
+  GameObject* person = scene().CreateObject("Person", arms);
+  person->transform().SetLocalPosition({0, 3, 0});
+  shadowOf(person);
+  Draw();
+  EXPECT_EQ(scene_.stats().shadows, 3) << "the two on the ground and the carrier's";
+  EXPECT_LT(at({0, 0, -4}).r, 125) << "the carrier's shadow";
+}
+
+TEST_F(Renderer, TheShippedRunnerCastsItsShadowAndWearsANumber) {
+  world_.reset();  // one engine at a time: this one reads the shipped content
+  world_ = std::make_unique<test::TestWorld>(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
+  // The game's view: from behind and above the runner, which faces +z.
+  Camera* cam = MakeCamera({0, 7, -12}, {22, 0, 0})->GetComponent<Camera>();
+  MakeMesh("Cube", {0, -0.5f, 0}, {60, 1, 60}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1});
+  GameObject* runner = Instantiate(*world_->engine().assets().LoadTemplate("prefabs/runner.json"));
+  runner->transform().SetPosition({0, 0, 0});
+  Draw();
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  // Beside its feet the ground is darker than further out.
+  const Rgb open = at({4, 0, 0});
+  ExpectNear(open, {204, 204, 204}, 2, "the ground away from the runner");
+  for (float x : {-1.1f, 1.1f}) {
+    SCOPED_TRACE(x);
+    EXPECT_LT(at({x, 0, 0}).r, open.r - 40) << "the shadow beside the feet";
+  }
+  EXPECT_GE(scene_.stats().shadows, 1);
+  // The bib on its back shows the number: the ink of the "1" in the middle,
+  // the white bib beside it.
+  std::function<GameObject*(GameObject&, const char*)> named = [&](GameObject& o, const char* name) -> GameObject* {
+    if (o.name() == name) return &o;
+    for (int i = 0; i < o.childCount(); ++i)
+      if (GameObject* f = named(*o.GetChild(i), name)) return f;
+    return nullptr;
+  };
+  GameObject* stem = named(*runner, "NumberStem");
+  GameObject* bib = named(*runner, "Number");
+  ASSERT_TRUE(stem && bib);
+  const Rgb ink = at(stem->transform().position() + Vec3(0, 0, -0.02f));
+  const Rgb white = at(bib->transform().position() + Vec3(0.24f, -0.1f, -0.03f));
+  EXPECT_GT(ink.r, ink.g + 60) << "the red ink of the number";
+  EXPECT_GT(white.g, ink.g + 60) << "the white bib around it";
+  EXPECT_GT(white.b, 150);
 }
 
 TEST_F(Renderer, DrawsLinesAndParticlesThatHonourStopAndClear) {

@@ -163,11 +163,11 @@ TEST(DancerFieldTest, OnlyABoxTriggerRemovesAFigureAndTwoAtOnceRemoveItOnce) {
     o->AddComponent<sd::BoxCollider>()->size = {2, 2, 2};
     return o;
   };
+  const sd::Ref<Enemy> first = dancers[0], second = dancers[41];
   sweeper("Untagged", a);
   sweeper("BoxTrigger", b);
   sweeper("BoxTrigger", b);
   fw.w.Frames(2);
-  const sd::Ref<Enemy> first = dancers[0], second = dancers[41];
   EXPECT_TRUE(first);
   EXPECT_FALSE(second);
   EXPECT_EQ(fw.Dancers().size(), 5599u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
 
 #include "platform/assets/Instantiate.h"
 #include "platform/render/Light.h"
@@ -9,6 +12,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SceneLook.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/services/Random.h"
 #include "support/TestWorld.h"
@@ -126,6 +130,69 @@ TEST_F(RenderTest, SceneSettingsGiveTheSkyAndAmbientLight) {
 
   RenderSettings::SetSkybox(nullptr);
   EXPECT_NE(RenderSettings::SkyTop(), Color(0, 0, 1, 1));  // the default gradient again
+}
+
+TEST_F(RenderTest, ALevelsLookShowsWhileItIsLiveAndTheScenesComesBack) {
+  w.LoadScene("scene.json");
+  const Color sceneTop(0, 0, 1, 1), red(1, 0, 0, 1), green(0, 1, 0, 1);
+  const Color sceneAmbient(0.2f, 0.3f, 0.4f, 1), warm(0.6f, 0.5f, 0.4f, 1);
+  GameObject* a = Spawn("look_red.json");
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), red);
+  EXPECT_EQ(RenderSettings::ambientLight(), warm);
+
+  // The next level is built in the same frame the old one is removed, as
+  // the level director does: the new look stays; the light it does not set
+  // goes back to the scene's.
+  GameObject* b = Spawn("look_green.json");
+  Destroy(a);
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), green);
+  EXPECT_EQ(RenderSettings::ambientLight(), sceneAmbient);
+
+  // A level without a look after it: the scene's own sky, not the last level's.
+  Destroy(b);
+  w.Frames(1);
+  EXPECT_EQ(RenderSettings::SkyTop(), sceneTop);
+  EXPECT_EQ(RenderSettings::ambientLight(), sceneAmbient);
+
+  // Hidden and shown again, a look comes and goes with its object.
+  GameObject* c = Spawn("look_red.json");
+  w.Frames(1);
+  c->SetActive(false);
+  EXPECT_EQ(RenderSettings::SkyTop(), sceneTop);
+  c->SetActive(true);
+  EXPECT_EQ(RenderSettings::SkyTop(), red);
+}
+
+TEST(LevelLooks, EachShippedLevelWearsItsOwnSkyAndRoad) {
+  test::TestWorld w(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
+  std::set<std::string> skies, roads;
+  for (const char* file : {"levels/level0.json", "levels/level1.json", "levels/level2.json"}) {
+    SCOPED_TRACE(file);
+    GameObject* level = w.engine().assets().LoadTemplate(file);
+    ASSERT_TRUE(level);
+    // The look is the last child, after the contract's own (KeyArea stays child 1).
+    GameObject* look = level->GetChild(level->childCount() - 1);
+    ASSERT_EQ(look->name(), "Look");
+    EXPECT_EQ(level->GetChild(1)->name(), "KeyArea");
+    const SceneLook* l = look->GetComponent<SceneLook>();
+    ASSERT_TRUE(l && l->sky);
+    EXPECT_EQ(l->sky->shader().family, Shader::Family::Sky);
+    skies.insert(l->sky->name);
+    // Every floor piece wears the level's road.
+    std::set<std::string> floorRoads;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+      if (o.name() == "Surface" && o.parent() && o.parent()->name() == "Floor")
+        floorRoads.insert(o.GetComponent<MeshRenderer>()->sharedMaterial()->name);
+      for (int i = 0; i < o.childCount(); ++i) walk(*o.GetChild(i));
+    };
+    walk(*level);
+    ASSERT_EQ(floorRoads.size(), 1u);
+    roads.insert(*floorRoads.begin());
+  }
+  EXPECT_EQ(skies.size(), 3u);
+  EXPECT_EQ(roads.size(), 3u);
 }
 
 // ------------------------------------------------------------------ meshes

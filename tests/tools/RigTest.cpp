@@ -251,6 +251,16 @@ TEST(RigTest, LeavingTheChipperStopsItAndASecondStartRestartsIt) {
   EXPECT_TRUE(rw.Endings().empty());
 }
 
+TEST(RigTest, TheArmMeetingASlicerCutsThePen) {
+  RigWorld rw;
+  rw.runner().sp->follow = false;
+  sd::GameObject* v = rw.Volume("Slicer", "", 6);
+  v->transform().SetPosition(v->transform().position() + sd::Vec3(0.5f, 0, 0));
+  rw.Step(2);
+  EXPECT_EQ(rw.Count("log", "text", "Slicer enter 0.5"), 1);
+  EXPECT_EQ(rw.Count("log", "text", "Car player slicer"), 1);  // the runner's pen cut (no pen here: nothing more)
+}
+
 TEST(RigTest, ChipperClearCutsTheArmToWholeSegments) {
   RigWorld rw;
   CarPlayer& cp = rw.runner();
@@ -354,7 +364,9 @@ TEST(RigTest, TwinBeamsMirrorInXAndMoveTogetherInY) {
   EXPECT_EQ(rig.leftEnd->transform().localPosition(), (sd::Vec3{-0.6f, 0, 20}));
   EXPECT_EQ(rig.origXLeft, -0.6f);
   EXPECT_EQ(rig.origXRight, 0.6f);
-  cp.MoveLasers({2, 1});
+  // The level director forwards the same moves to the runner.
+  LevelManager& lm = *rw.w.scene().Find("LevelManager")->GetComponent<LevelManager>();
+  lm.MoveLasers({2, 1});
   EXPECT_EQ(rig.leftEnd->transform().localPosition(), (sd::Vec3{-2.6f, 1, 20}));
   EXPECT_EQ(rig.rightEnd->transform().localPosition(), (sd::Vec3{2.6f, 1, 20}));
   const sd::Vec3 l = rig.leftHome->transform().forward(), r = rig.rightHome->transform().forward();

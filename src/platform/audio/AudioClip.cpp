@@ -153,6 +153,9 @@ std::vector<uint8_t> EncodeWav16(const AudioClip& clip) {
 
 namespace {
 
+constexpr int kMaxRepeat = 64;
+constexpr size_t kMaxLayers = 256;
+
 struct RecipeReader {
   std::string where;
 
@@ -171,9 +174,12 @@ struct RecipeReader {
     return buf;
   }
 
-  SoundLayer Layer(const Json& j, const std::string& at) const {
+  // Reads one layer into `out`: one entry, or its copies when it repeats.
+  void Layer(const Json& j, const std::string& at, std::vector<SoundLayer>& out) const {
     if (!j.is_object()) Fail(at, "a sound layer is an object such as {\"wave\": \"sine\", \"pitch\": 440, \"length\": 0.2}");
     SoundLayer l;
+    int repeat = 1;
+    float every = 0.1f, timeJitter = 0, pitchJitter = 0, volumeJitter = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const std::string p = at + "/" + k;
@@ -220,11 +226,67 @@ struct RecipeReader {
         l.lowpass = Number(v, p, 0, 20000);
       } else if (k == "duty") {
         l.duty = Number(v, p, 0.01f, 0.99f);
+      } else if (k == "curve") {
+        l.curve = Number(v, p, 0.1f, 8);
+      } else if (k == "tremoloRate") {
+        l.tremoloRate = Number(v, p, 0, 200);
+      } else if (k == "tremoloDepth") {
+        l.tremoloDepth = Number(v, p, 0, 1);
+      } else if (k == "fmRatio") {
+        l.fmRatio = Number(v, p, 0, 32);
+      } else if (k == "fmIndex") {
+        l.fmIndex = Number(v, p, 0, 50);
+      } else if (k == "fmEndIndex") {
+        l.fmEndIndex = Number(v, p, 0, 50);
+      } else if (k == "highpass") {
+        l.highpass = Number(v, p, 0, 20000);
+      } else if (k == "bandpass") {
+        l.bandpass = Number(v, p, 20, 10000);
+      } else if (k == "endBandpass") {
+        l.endBandpass = Number(v, p, 20, 10000);
+      } else if (k == "q") {
+        l.q = Number(v, p, 0.3f, 40);
+      } else if (k == "repeat") {
+        repeat = int(Number(v, p, 1, kMaxRepeat));
+        if (float(repeat) != v.get<float>()) Fail(p, "expected a whole number of copies, found " + v.dump());
+      } else if (k == "every") {
+        every = Number(v, p, 0.001f, 10);
+      } else if (k == "timeJitter") {
+        timeJitter = Number(v, p, 0, 1);
+      } else if (k == "pitchJitter") {
+        pitchJitter = Number(v, p, 0, 24);
+      } else if (k == "volumeJitter") {
+        volumeJitter = Number(v, p, 0, 1);
       } else {
         Fail(p, "unknown field \"" + k + "\" of a sound layer");
       }
     }
-    return l;
+    if (l.endBandpass > 0 && l.bandpass <= 0) Fail(at + "/endBandpass", "sweeps a band: give \"bandpass\" too");
+    if (float(repeat - 1) * every > 10) Fail(at + "/every", "the copies would run past 10 s");
+    if (out.size() + size_t(repeat) > kMaxLayers)
+      Fail(at, "a recipe holds at most " + std::to_string(kMaxLayers) + " layers, copies included");
+    // Each copy varies by a generator seeded from its place in the recipe,
+    // so a recipe always sounds the same.
+    uint32_t seed = 0x9E3779B9u ^ uint32_t(out.size() * 7919u);
+    auto unit = [&seed]() {  // -1..1
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      return float(seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
+    };
+    for (int i = 0; i < repeat; ++i) {
+      SoundLayer c = l;
+      if (i > 0 || repeat > 1) {
+        c.start = std::max(0.0f, l.start + float(i) * every + timeJitter * unit());
+        const float semis = pitchJitter * unit();
+        c.pitch = std::clamp(l.pitch * std::exp2(semis / 12), 1.0f, 10000.0f);
+        if (l.endPitch > 0) c.endPitch = std::clamp(l.endPitch * std::exp2(semis / 12), 1.0f, 10000.0f);
+        if (l.bandpass > 0) c.bandpass = std::clamp(l.bandpass * std::exp2(semis / 12), 20.0f, 10000.0f);
+        if (l.endBandpass > 0) c.endBandpass = std::clamp(l.endBandpass * std::exp2(semis / 12), 20.0f, 10000.0f);
+        c.volume = l.volume * (1 - volumeJitter * 0.5f * (1 + unit()));
+      }
+      out.push_back(c);
+    }
   }
 };
 
@@ -238,8 +300,44 @@ float Envelope(const SoundLayer& l, float t) {
     e = l.sustain;
   const float untilEnd = l.length - t;
   if (l.release > 0 && untilEnd < l.release) e *= std::max(0.0f, untilEnd / l.release);
-  return e;
+  return l.curve == 1 ? e : std::pow(e, l.curve);
 }
+
+// Rounds a rate to whole cycles over a loop's length, so that it comes back
+// to where it started.
+float WholeCycles(float rate, float length) {
+  const float cycles = rate * length;
+  return cycles >= 1 ? std::round(cycles) / length : rate;
+}
+
+// Rounds off what rises above the knee, smoothly, so no sample reaches 1.
+float SoftLimit(float s) {
+  constexpr float kKnee = 0.7f;
+  const float a = std::abs(s);
+  if (a <= kKnee) return s;
+  return std::copysign(kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee)), s);
+}
+
+// A resonant band-pass (a state-variable filter in its trapezoidal form,
+// stable at every setting), at unity gain in the middle of its band.
+struct BandPass {
+  double ic1 = 0, ic2 = 0, a1 = 0, a2 = 0, a3 = 0, k = 1;
+  void Tune(double hz, double q, double sr) {
+    const double g = std::tan(double(kPi) * std::min(hz, 0.45 * sr) / sr);
+    k = 1 / q;
+    a1 = 1 / (1 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+  }
+  float Step(float x) {
+    const double v3 = x - ic2;
+    const double v1 = a1 * ic1 + a2 * v3;
+    const double v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    return float(k * v1);
+  }
+};
 
 uint32_t Hash(const std::string& s, uint32_t salt) {
   uint32_t h = 2166136261u ^ salt;
@@ -262,11 +360,23 @@ SoundRecipe ParseRecipe(const Json& j, const std::string& where) {
     if (j.size() != 1) r.Fail("", "a recipe with \"layers\" has nothing else beside them");
     const Json& layers = j["layers"];
     if (!layers.is_array() || layers.empty()) r.Fail("/layers", "expected a list of sound layers");
-    for (size_t i = 0; i < layers.size(); ++i) recipe.layers.push_back(r.Layer(layers[i], "/layers/" + std::to_string(i)));
+    for (size_t i = 0; i < layers.size(); ++i) r.Layer(layers[i], "/layers/" + std::to_string(i), recipe.layers);
   } else {
-    recipe.layers.push_back(r.Layer(j, ""));
+    r.Layer(j, "", recipe.layers);
   }
   return recipe;
+}
+
+float ClipLoudness(const AudioClip& clip, float windowSeconds) {
+  const auto& x = clip.samples;
+  const size_t w = std::max<size_t>(1, size_t(std::lround(double(windowSeconds) * clip.sampleRate)));
+  double sum = 0, best = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sum += double(x[i]) * x[i];
+    if (i >= w) sum -= double(x[i - w]) * x[i - w];
+    best = std::max(best, sum);
+  }
+  return float(std::sqrt(std::max(0.0, best) / double(w)));
 }
 
 namespace {
@@ -298,25 +408,30 @@ AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sam
   clip.sampleRate = sampleRate;
   clip.samples.assign(SampleCountOf(recipe, sampleRate), 0.0f);
   const double sr = double(sampleRate);
+  constexpr double kTau = 2 * double(kPi);
   for (size_t li = 0; li < recipe.layers.size(); ++li) {
-    const SoundLayer& l = recipe.layers[li];
+    SoundLayer l = recipe.layers[li];
     const size_t first = size_t(std::llround(double(l.start) * sr));
     const size_t count = size_t(std::llround(double(l.length) * sr));
-    uint32_t noise = Hash(name, uint32_t(li));
-    double phase = 0;
-    float low = 0;
-    const float lowA = l.lowpass > 0 ? float(1 - std::exp(-2 * double(kPi) * double(l.lowpass) / sr)) : 1.0f;
-    // A layer that starts at full level is meant to loop: run it once
-    // unheard first, so the filter's state at the start is the one it has at
-    // the end and the loop joins without a click.
+    const uint32_t seed = Hash(name, uint32_t(li));
+    // A layer that starts at full level is meant to loop: its slow
+    // movements come round whole, and it runs once unheard first, so that
+    // the filters' state at the start is the one they have at the end and
+    // the loop joins without a click.
     const bool loopable = l.attack <= 0 && l.release <= 0;
-    const bool preRoll = loopable && l.lowpass > 0;
+    if (loopable) {
+      l.tremoloRate = WholeCycles(l.tremoloRate, l.length);
+      l.vibratoRate = WholeCycles(l.vibratoRate, l.length);
+    }
+    const bool preRoll = loopable && (l.lowpass > 0 || l.highpass > 0 || l.bandpass > 0);
+    const float lowA = l.lowpass > 0 ? float(1 - std::exp(-kTau * double(l.lowpass) / sr)) : 1.0f;
+    const float highA = l.highpass > 0 ? float(1 / (1 + kTau * double(l.highpass) / sr)) : 0.0f;
     auto frequency = [&](float t) {
       double f = l.pitch;
       if (l.endPitch > 0) f *= std::pow(double(l.endPitch) / l.pitch, double(t / l.length));
       if (!l.steps.empty()) f *= std::exp2(double(l.steps[size_t(t / l.stepLength) % l.steps.size()]) / 12.0);
       if (l.vibratoRate > 0 && l.vibratoDepth > 0)
-        f *= std::exp2(double(l.vibratoDepth) * std::sin(2 * double(kPi) * l.vibratoRate * t) / 12.0);
+        f *= std::exp2(double(l.vibratoDepth) * std::sin(kTau * l.vibratoRate * t) / 12.0);
       return f;
     };
     // A loop must come back to the phase it started at: vibrato and sweeps
@@ -328,19 +443,36 @@ AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sam
       for (size_t n = 0; n < count; ++n) cycles += frequency(float(double(n) / sr)) / sr;
       if (cycles >= 1) tune = std::round(cycles) / cycles;
     }
+    const float fmEnd = l.fmEndIndex >= 0 ? l.fmEndIndex : l.fmIndex;
+    const bool sweptBand = l.bandpass > 0 && l.endBandpass > 0;
+    BandPass band;
+    if (l.bandpass > 0) band.Tune(l.bandpass, l.q, sr);
+    uint32_t noise = seed;
+    double phase = 0, modPhase = 0;
+    float low = 0, high = 0, lastLow = 0;
     for (size_t k = 0, total = preRoll ? 2 * count : count; k < total; ++k) {
       const bool heard = !preRoll || k >= count;
       const size_t n = preRoll ? k % count : k;
+      if (preRoll && k == count) noise = seed;  // the heard pass is the same noise: its end meets its start
       if (heard && first + n >= clip.samples.size()) break;
       const float t = float(double(n) / sr);
-      phase += frequency(t) * tune / sr;
+      const double f = frequency(t) * tune;
+      phase += f / sr;
       phase -= std::floor(phase);
+      double p = phase;
+      if (l.fmRatio > 0) {
+        modPhase += f * l.fmRatio / sr;
+        modPhase -= std::floor(modPhase);
+        const double index = l.fmIndex + (fmEnd - l.fmIndex) * double(t / l.length);
+        p += index * std::sin(kTau * modPhase) / kTau;
+        p -= std::floor(p);
+      }
       float s = 0;
       switch (l.wave) {
-        case Waveform::Sine: s = float(std::sin(2 * double(kPi) * phase)); break;
-        case Waveform::Square: s = phase < l.duty ? 1.0f : -1.0f; break;
-        case Waveform::Triangle: s = float(4 * std::abs(phase - 0.5) - 1); break;
-        case Waveform::Saw: s = float(2 * phase - 1); break;
+        case Waveform::Sine: s = float(std::sin(kTau * p)); break;
+        case Waveform::Square: s = p < l.duty ? 1.0f : -1.0f; break;
+        case Waveform::Triangle: s = float(4 * std::abs(p - 0.5) - 1); break;
+        case Waveform::Saw: s = float(2 * p - 1); break;
         case Waveform::Noise:
           noise ^= noise << 13;
           noise ^= noise >> 17;
@@ -349,14 +481,41 @@ AudioClip Synthesize(const SoundRecipe& recipe, const std::string& name, int sam
           break;
       }
       low += lowA * (s - low);
-      if (heard) clip.samples[first + n] += low * l.volume * Envelope(l, t);
+      s = low;
+      if (l.highpass > 0) {
+        high = highA * (high + s - lastLow);
+        lastLow = s;
+        s = high;
+      }
+      if (l.bandpass > 0) {
+        if (sweptBand && (n & 15) == 0)
+          band.Tune(double(l.bandpass) * std::pow(double(l.endBandpass) / l.bandpass, double(t / l.length)), l.q, sr);
+        s = band.Step(s);
+      }
+      if (l.tremoloRate > 0 && l.tremoloDepth > 0)
+        s *= float(1 - l.tremoloDepth * 0.5 * (1 - std::cos(kTau * l.tremoloRate * t)));
+      if (heard) clip.samples[first + n] += s * l.volume * Envelope(l, t);
     }
   }
-  // Layers may add up past full scale: scale the whole clip down rather than clip it.
-  float peak = 0;
-  for (float s : clip.samples) peak = std::max(peak, std::abs(s));
-  if (peak > 1)
-    for (float& s : clip.samples) s /= peak;
+  // One loudness for every clip: scale to the target, round off the peaks
+  // that rise above the knee, and correct the scale for what the rounding
+  // took (a few passes settle it).
+  const float raw = ClipLoudness(clip);
+  if (raw > 1e-6f) {
+    std::vector<float> out(clip.samples.size());
+    AudioClip probe;
+    probe.sampleRate = sampleRate;
+    float gain = kClipLoudness / raw;
+    for (int pass = 0; pass < 4; ++pass) {
+      for (size_t i = 0; i < out.size(); ++i) out[i] = SoftLimit(clip.samples[i] * gain);
+      probe.samples.swap(out);
+      const float got = ClipLoudness(probe);
+      probe.samples.swap(out);
+      if (got <= 0 || std::abs(got / kClipLoudness - 1) < 0.01f) break;
+      gain *= kClipLoudness / got;
+    }
+    clip.samples.swap(out);
+  }
   return clip;
 }
 

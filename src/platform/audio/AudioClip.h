@@ -12,10 +12,22 @@
 //     "pitch": 880, "endPitch": 440,       // Hz; a sweep when endPitch is given
 //     "start": 0, "length": 0.2,           // seconds
 //     "attack": 0.005, "decay": 0.05, "sustain": 0.6, "release": 0.05,
+//     "curve": 1,          // envelope power: above 1 falls away fast, as struck things do
 //     "volume": 0.8,
 //     "vibratoRate": 6, "vibratoDepth": 0.5,   // Hz, semitones
+//     "tremoloRate": 25, "tremoloDepth": 0.6,  // Hz, 0..1 of the level (firing, flutter)
+//     "fmRatio": 3.5, "fmIndex": 2, "fmEndIndex": 0,  // a sine modulator at pitch x ratio
 //     "steps": [0, 4, 7], "stepLength": 0.06,  // an arpeggio, semitones
-//     "lowpass": 2000, "duty": 0.5 }           // Hz (noise, square); square duty
+//     "lowpass": 2000, "highpass": 300,        // Hz, gentle one-pole filters
+//     "bandpass": 800, "endBandpass": 3000, "q": 4,  // Hz, a resonant band, swept to the end
+//     "duty": 0.5,                             // square duty
+//     "repeat": 8, "every": 0.05,              // copies, each `every` s after the last
+//     "timeJitter": 0.01, "pitchJitter": 2, "volumeJitter": 0.4 }  // s, semitones, 0..1
+// FM rings like bells and glass; a band makes vowels and whooshes; copies
+// make steps, crackles, shards and a crowd, each copy a little different.
+// Every clip is brought to one loudness (its loudest 50 ms at kClipLoudness
+// RMS) and its rare peaks are rounded off below full scale, so that clips
+// sit together in the mix whatever their recipe's volumes and never clip.
 
 #include <cstdint>
 #include <filesystem>
@@ -73,13 +85,29 @@ struct SoundLayer {
   float sustain = 1;
   float release = 0.02f;
   float volume = 0.8f;
+  float curve = 1;
   float vibratoRate = 0;
   float vibratoDepth = 0;
+  float tremoloRate = 0;
+  float tremoloDepth = 0;
+  float fmRatio = 0;  // 0: no modulator
+  float fmIndex = 0;
+  float fmEndIndex = -1;  // <0: the same as fmIndex
   std::vector<float> steps;
   float stepLength = 0.1f;
-  float lowpass = 0;  // 0: none
+  float lowpass = 0;      // 0: none
+  float highpass = 0;     // 0: none
+  float bandpass = 0;     // 0: none
+  float endBandpass = 0;  // 0: no sweep
+  float q = 2;
   float duty = 0.5f;
 };
+
+// The loudness every clip is brought to: RMS of its loudest 50 ms window.
+inline constexpr float kClipLoudness = 0.22f;
+// RMS of the loudest window of `windowSeconds` (a clip shorter than the
+// window counts as padded with silence, so a short tick is not loud).
+float ClipLoudness(const AudioClip& clip, float windowSeconds = 0.05f);
 
 struct SoundRecipe {
   std::vector<SoundLayer> layers;

@@ -9,8 +9,8 @@ namespace {
 
 using F = Shader::Family;
 
-const std::array<Shader, 14>& Shaders() {
-  static const std::array<Shader, 14> shaders = {{
+const std::array<Shader, 15>& Shaders() {
+  static const std::array<Shader, 15> shaders = {{
       {"Standard", F::Lit, BlendMode::Opaque},
       {"Mobile/Diffuse", F::Lit, BlendMode::Opaque},
       {"Unlit/Color", F::Unlit, BlendMode::Opaque},
@@ -25,6 +25,9 @@ const std::array<Shader, 14>& Shaders() {
       {"Skybox/Gradient", F::Sky, BlendMode::Opaque},
       {"Skybox/Procedural", F::Sky, BlendMode::Opaque},
       {"UI/Default", F::Ui, BlendMode::AlphaBlend},
+      // A soft dark disc on the ground under a figure: its colour fades out
+      // from the middle of the mesh's UV square to nothing at the rim.
+      {"Shadow/Blob", F::Shadow, BlendMode::AlphaBlend},
   }};
   return shaders;
 }

@@ -26,7 +26,7 @@ enum class BlendMode { Opaque, AlphaBlend, Additive };
 // What the desktop renderer needs to know of a shader; the drawing code picks
 // its program by `name` and `family`.
 struct Shader {
-  enum class Family { Lit, Unlit, Sprite, Particle, Sky, Ui };
+  enum class Family { Lit, Unlit, Sprite, Particle, Sky, Ui, Shadow };
   std::string name;
   Family family = Family::Lit;
   BlendMode blend = BlendMode::Opaque;

@@ -5,6 +5,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Light.h"
+#include "platform/render/SceneLook.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -108,7 +109,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
   SD_REGISTER_DERIVED(r, LineRenderer, Renderer);
   SD_REGISTER_DERIVED(r, TrailRenderer, Renderer);
   SD_REGISTER_DERIVED(r, ParticleSystemRenderer, Renderer);
-  SD_REGISTER(r, ParticleSystem, Light);
+  SD_REGISTER(r, ParticleSystem, Light, SceneLook);
 }
 
 }  // namespace sd

@@ -108,7 +108,9 @@ int Session::Prepare() {
               << "stackdash: without a window, play headless: stackdash --headless (see --help)\n";
     return kExitFailure;
   }
-  std::cout << "stackdash: " << window_.glVersion() << " on " << window_.glRenderer() << "\n";
+  std::cout << "stackdash: " << window_.glVersion() << " on " << window_.glRenderer()
+            << (window_.samples() > 1 ? ", " + std::to_string(window_.samples()) + "x multisampling" : ", no multisampling")
+            << "\n";
   if (!text_.Init(&why)) std::cerr << "stackdash: warning: " << why << "\n";
   textures_.SetContentRoot(o_.contentRoot);
   if (!canvas_.Init(text_, textures_, &why) || !scene_.Init(canvas_, textures_, &why)) {

@@ -236,7 +236,13 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
       if (!gm) continue;
       Instance inst{obj.transform().localToWorldMatrix(), ToVec4(mat.color), EmissionOf(mat)};
       const GLuint tex = textures_->Get(mat.texture);
-      if (blend == GlBlend::Opaque) {
+      if (mat.shader().family == Shader::Family::Shadow) {
+        // A shadow shows only while it lies flat: one tipped over (its
+        // figure carried, tumbling or laid) would be a dark shard in the air.
+        const Vec3 up = Mat3(inst.model) * Vec3(0, 0, -1);
+        if (std::abs(up.y) < 0.9f * glm::length(up)) continue;
+        shadows_.push_back(Shadow{obj.parent(), gm, inst});
+      } else if (blend == GlBlend::Opaque) {
         const bool mirrored = Mirrored(inst.model);
         auto [it, added] = batchIndex_.emplace(std::make_tuple(gm, IsLit(mat), tex, mirrored), batches_.size());
         if (added) batches_.push_back(Batch{gm, IsLit(mat), tex, mirrored, {}});
@@ -280,6 +286,27 @@ void SceneRenderer::Gather(GameObject& obj, const Camera& cam) {
   for (int i = 0; i < obj.childCount(); ++i) Gather(*obj.GetChild(i), cam);
 }
 
+void SceneRenderer::BatchShadows() {
+  if (shadows_.empty()) return;
+  // A figure carried by another shadowed figure (a person in the runner's
+  // arms) casts none of its own: the carrier's shadow on the ground stands
+  // for both, where its own would hang in the air.
+  figures_.clear();
+  for (const Shadow& s : shadows_)
+    if (s.figure) figures_.push_back(s.figure);
+  std::sort(figures_.begin(), figures_.end());
+  auto isFigure = [&](const GameObject* o) { return std::binary_search(figures_.begin(), figures_.end(), o); };
+  for (const Shadow& s : shadows_) {
+    bool carried = false;
+    for (const GameObject* up = s.figure ? s.figure->parent() : nullptr; up && !carried; up = up->parent())
+      carried = isFigure(up);
+    if (carried) continue;
+    auto [it, added] = shadowIndex_.emplace(s.mesh, shadowBatches_.size());
+    if (added) shadowBatches_.push_back(Batch{s.mesh, false, 0, false, {}});
+    shadowBatches_[it->second].instances.push_back(s.instance);
+  }
+}
+
 void SceneRenderer::SetMeshUniforms(const Camera& cam) {
   meshProgram_.Use();
   meshProgram_.Set("uViewProj", viewProj_);
@@ -293,8 +320,8 @@ void SceneRenderer::SetMeshUniforms(const Camera& cam) {
   meshProgram_.Set("uFog", Vec2(std::min(far * 0.3f, 140.0f), std::min(far * 0.95f, 420.0f)));
 }
 
-void SceneRenderer::DrawBatch(const Batch& b) {
-  glEnable(GL_CULL_FACE);
+void SceneRenderer::DrawBatch(const Batch& b, int mode, bool cull) {
+  if (cull) glEnable(GL_CULL_FACE);
   // A mirrored model turns its faces' winding around: its outside faces
   // then wind counter-clockwise on screen.
   if (b.mirrored) glFrontFace(GL_CCW);
@@ -307,7 +334,7 @@ void SceneRenderer::DrawBatch(const Batch& b) {
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                         reinterpret_cast<void*>(offsetof(Instance, emission)));
-  meshProgram_.Set("uLit", b.lit ? 1 : 0);
+  meshProgram_.Set("uLit", mode);
   meshProgram_.Set("uHasTexture", b.texture ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -340,7 +367,7 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
       SetMeshUniforms(cam);
       SetBlend(blend);
       Batch b{item.mesh, item.lit, item.texture, Mirrored(item.instance.model), {item.instance}};
-      DrawBatch(b);
+      DrawBatch(b, b.lit ? 1 : 0);
       break;
     }
     case ItemKind::Line: {
@@ -399,7 +426,7 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
         }
         SetMeshUniforms(cam);
         SetBlend(blend);
-        DrawBatch(b);
+        DrawBatch(b, b.lit ? 1 : 0);
         stats_.particles += int(b.instances.size());
         break;
       }
@@ -486,8 +513,12 @@ void SceneRenderer::DrawCamera(Camera& cam, const PixelRect& viewport, bool firs
   light_ = Light{glm::normalize(kDefaultSun), Vec3(1.0f)};
   batches_.clear();
   batchIndex_.clear();
+  shadows_.clear();
+  shadowBatches_.clear();
+  shadowIndex_.clear();
   items_.clear();
   for (const auto& root : scene_->roots()) Gather(*root, cam);
+  BatchShadows();
   for (Canvas* c : Canvas::WorldCanvases()) {
     Item item{ItemKind::WorldCanvas};
     item.order = c->sortOrder;
@@ -505,7 +536,24 @@ void SceneRenderer::DrawCamera(Camera& cam, const PixelRect& viewport, bool firs
   glDepthMask(GL_TRUE);
   SetBlend(GlBlend::Opaque);
   SetMeshUniforms(cam);
-  for (const Batch& b : batches_) DrawBatch(b);
+  for (const Batch& b : batches_) DrawBatch(b, b.lit ? 1 : 0);
+
+  // Blob shadows lie on what was just drawn: blended, pulled a little
+  // towards the camera so they never fight the ground for depth, writing
+  // no depth, seen from either side.
+  if (!shadowBatches_.empty()) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    SetBlend(GlBlend::Alpha);
+    for (const Batch& b : shadowBatches_) {
+      DrawBatch(b, 2, false);
+      stats_.shadows += int(b.instances.size());
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    SetBlend(GlBlend::Opaque);
+  }
 
   // Then the transparent things, far to near, without writing depth.
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {

@@ -50,6 +50,7 @@ class SceneRenderer {
     int transparent = 0;  // transparent items drawn
     int particles = 0;
     int coarse = 0;       // figures drawn with a coarser mesh
+    int shadows = 0;      // blob shadows drawn
   };
   // Counts of the last Draw.
   const Stats& stats() const { return stats_; }
@@ -94,7 +95,7 @@ class SceneRenderer {
   void Gather(GameObject& obj, const Camera& cam);
   void DrawCamera(Camera& cam, const PixelRect& viewport, bool first);
   void DrawSky(const Mat4& viewProj);
-  void DrawBatch(const Batch& b);
+  void DrawBatch(const Batch& b, int mode, bool cull = true);
   void DrawItem(const Item& item, const Camera& cam, const PixelRect& viewport);
   void DrawColored(const std::vector<struct RibbonVertex>& vertices, GlBlend blend, GLuint texture);
   void SetMeshUniforms(const Camera& cam);
@@ -122,6 +123,18 @@ class SceneRenderer {
   bool haveLight_ = false;
   std::vector<Batch> batches_;
   std::map<std::tuple<GpuMesh*, bool, GLuint, bool>, size_t> batchIndex_;
+  // Blob shadows: gathered with their figure (the shadow's parent), then
+  // one instanced draw per mesh after the opaque things.
+  struct Shadow {
+    const GameObject* figure;
+    GpuMesh* mesh;
+    Instance instance;
+  };
+  void BatchShadows();
+  std::vector<Shadow> shadows_;
+  std::vector<const GameObject*> figures_;
+  std::vector<Batch> shadowBatches_;
+  std::map<GpuMesh*, size_t> shadowIndex_;
   std::vector<Item> items_;
   Stats stats_;
 };

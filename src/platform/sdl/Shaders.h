@@ -47,7 +47,7 @@ in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vEmission;
-uniform int uLit;
+uniform int uLit;            // 1: lit, 0: unlit, 2: a blob shadow
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -77,6 +77,12 @@ void main() {
   rgb += vEmission.rgb;
   float d = length(uCameraPos - vWorld);
   float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  if (uLit == 2) {
+    // Darkest in the middle, gone at the rim, and gone into the fog.
+    float r = length(vUv - 0.5) * 2.0;
+    fragColor = vec4(rgb, base.a * (1.0 - smoothstep(0.25, 1.0, r)) * (1.0 - fog));
+    return;
+  }
   rgb = mix(rgb, uFogColor, fog * 0.85);
   fragColor = vec4(rgb, base.a);
 }

@@ -80,6 +80,9 @@ bool Window::Open(const Options& o, std::string* why) {
   };
   glVersion_ = str(GL_VERSION);
   glRenderer_ = str(GL_RENDERER);
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  samples_ = samples;
   return true;
 }
 

@@ -67,6 +67,9 @@ class Window {
   // The GL context's version and renderer, as the driver names them.
   const std::string& glVersion() const { return glVersion_; }
   const std::string& glRenderer() const { return glRenderer_; }
+  // Samples per pixel of the window's framebuffer: 4 with smooth edges, 0
+  // or 1 where the driver offers none.
+  int samples() const { return samples_; }
 
  private:
   Letterbox InputBox() const;
@@ -79,6 +82,7 @@ class Window {
   bool fingerDown_ = false;
   bool background_ = false;
   std::string glVersion_, glRenderer_;
+  int samples_ = 0;
 };
 
 }  // namespace sd
