@@ -72,14 +72,6 @@ Vec3 AnimTrack::Sample(float time) const {
   return keys.back().value.v;
 }
 
-const Quat& AnimKey::rotation() const {
-  if (!(rotationOf_ == value.v)) {
-    rotation_ = glm::normalize(math::Euler(value.v));
-    rotationOf_ = value.v;
-  }
-  return rotation_;
-}
-
 namespace {
 // math::Euler of blended angles, with the turn about an axis at exactly zero
 // (most tracks sway about one or two axes) left out: the same rotation.
@@ -94,17 +86,16 @@ Quat EulerOfBlend(Vec3 d) {
 
 Quat AnimTrack::SampleRotation(float time) const {
   if (keys.empty()) return Quat(1, 0, 0, 0);
-  if (time <= keys.front().t) return keys.front().rotation();
+  if (time <= keys.front().t) return EulerOfBlend(keys.front().value.v);
   for (size_t i = 1; i < keys.size(); ++i) {
     const AnimKey& a = keys[i - 1];
     const AnimKey& b = keys[i];
     if (time > b.t) continue;
     const float span = b.t - a.t;
-    if (!(span > 0)) return b.rotation();
-    if (a.value.v == b.value.v) return a.rotation();
+    if (!(span > 0)) return EulerOfBlend(b.value.v);
     return EulerOfBlend(math::Lerp(a.value.v, b.value.v, (time - a.t) / span));
   }
-  return keys.back().rotation();
+  return EulerOfBlend(keys.back().value.v);
 }
 
 // ------------------------------------------------------------------ Animator

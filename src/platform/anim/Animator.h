@@ -28,7 +28,6 @@
 // one. A state that does not loop holds its last frame, or goes on to `next`.
 
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,14 +59,6 @@ struct AnimKey {
   float t = 0;
   AnimValue value;
   static void Describe(RecordBuilder<AnimKey>& r);
-
-  // A rotation key as a unit quaternion, made from `value` the first time a
-  // rotation track samples it and again whenever `value` changes.
-  const Quat& rotation() const;
-
- private:
-  mutable Vec3 rotationOf_{std::numeric_limits<float>::quiet_NaN()};
-  mutable Quat rotation_{1, 0, 0, 0};
 };
 
 struct AnimTrack {
@@ -77,7 +68,7 @@ struct AnimTrack {
   // The curve's value at `time`.
   Vec3 Sample(float time) const;
   // A rotation track's value at `time` as a unit quaternion: the rotation of
-  // the blended Euler angles, with held keys converted once.
+  // the blended Euler angles.
   Quat SampleRotation(float time) const;
   static void Describe(RecordBuilder<AnimTrack>& r);
 };
