@@ -151,7 +151,8 @@ int RunCase(const AppOptions& o, const Case& c, BenchResult& r, std::ostream& er
 
   auto medianOf = [&](auto field) {
     std::vector<double> v;
-    for (const auto& p : profiles) v.push_back(field(p));
+    v.reserve(profiles.size());
+for (const auto& p : profiles) v.push_back(field(p));
     return Median(std::move(v));
   };
   r.wall = medianOf([](const sd::FrameProfile& p) { return p.totalSeconds; });

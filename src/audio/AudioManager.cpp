@@ -97,7 +97,7 @@ void AudioManager::Trace(const char* op, const std::string& name) {
 
 // ------------------------------------------------------------------ playing
 
-void AudioManager::Play(std::string name) {
+void AudioManager::Play(const std::string& name) {
   if (!SfxOn()) return;
   Sound* s = Lookup(name, "Play");
   if (!s || s->source->isPlaying()) return;
@@ -105,7 +105,7 @@ void AudioManager::Play(std::string name) {
   Trace("Play", name);
 }
 
-void AudioManager::PlayPop(std::string name) {
+void AudioManager::PlayPop(const std::string& name) {
   if (!SfxOn()) return;
   Sound* s = Lookup(name, "PlayPop");
   if (!s || s->source->isPlaying()) return;
@@ -113,7 +113,7 @@ void AudioManager::PlayPop(std::string name) {
   Trace("PlayPop", name);
 }
 
-void AudioManager::PlayOneShot(std::string name) {
+void AudioManager::PlayOneShot(const std::string& name) {
   if (!SfxOn()) return;
   Sound* s = Lookup(name, "PlayOneShot");
   if (!s) return;
@@ -121,7 +121,7 @@ void AudioManager::PlayOneShot(std::string name) {
   Trace("PlayOneShot", name);
 }
 
-void AudioManager::PlayLoop(std::string name) {
+void AudioManager::PlayLoop(const std::string& name) {
   if (!SfxOn()) return;
   Sound* s = Lookup(name, "PlayLoop");
   if (!s) return;
@@ -130,7 +130,7 @@ void AudioManager::PlayLoop(std::string name) {
   Trace("PlayLoop", name);
 }
 
-void AudioManager::PlayWall(std::string name) {
+void AudioManager::PlayWall(const std::string& name) {
   if (!SfxOn()) return;
   Sound* s = Lookup(name, "PlayWall");
   if (!s) return;
@@ -168,7 +168,7 @@ sd::Routine AudioManager::PlayDelayRout(std::string name, float del, bool loopOn
   Trace(op, name);
 }
 
-void AudioManager::PlayInterval(std::string nameIs, float del, int id) {
+void AudioManager::PlayInterval(const std::string& nameIs, float del, int id) {
   if (!SfxOn()) return;
   if (id < 0 || id >= static_cast<int>(intervalBools.size())) {
     sd::LogWarning("AudioManager.PlayInterval: no interval slot " + std::to_string(id));
@@ -190,11 +190,11 @@ sd::Routine AudioManager::IntervalRout(float del, int id) {
 
 // ------------------------------------------------------------------ not gated
 
-void AudioManager::Stop(std::string name) {
+void AudioManager::Stop(const std::string& name) {
   if (Sound* s = Lookup(name, "Stop")) s->source->Stop();
 }
 
-bool AudioManager::IsPlaying(std::string name) {
+bool AudioManager::IsPlaying(const std::string& name) {
   Sound* s = Lookup(name, "IsPlaying");
   return s && s->source->isPlaying();
 }
@@ -220,7 +220,7 @@ sd::Routine AudioManager::FadeInRout(std::string name) {
   }
 }
 
-void AudioManager::StopFade(std::string name) {
+void AudioManager::StopFade(const std::string& name) {
   Sound* s = Lookup(name, "StopFade");
   if (!s) return;
   s->volume = 0;
@@ -231,7 +231,7 @@ void AudioManager::ResetRev() { isRevving = true; }
 
 void AudioManager::AllowRev() { isRevving = false; }
 
-void AudioManager::ProcessRev(std::string revType) {
+void AudioManager::ProcessRev(const std::string& revType) {
   if (revType == "High" && !isRevving) {
     isRevving = true;
     FadeInSound("Rev2");

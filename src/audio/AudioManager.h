@@ -68,26 +68,26 @@ class AudioManager : public sd::Component {
   static bool SfxOn();
 
   // ---- playing (gated by "sfx")
-  void Play(std::string name);
-  void PlayPop(std::string name);
-  void PlayOneShot(std::string name);
-  void PlayLoop(std::string name);
-  void PlayWall(std::string name);
+  void Play(const std::string& name);
+  void PlayPop(const std::string& name);
+  void PlayOneShot(const std::string& name);
+  void PlayLoop(const std::string& name);
+  void PlayWall(const std::string& name);
   void ResetWall();
   void PlayDelay(std::string name, float del);
   void PlayDelay(std::string name, float del, bool loopOn);
   void PlayLoopDelay(std::string name, float del);
-  void PlayInterval(std::string nameIs, float del, int id);
+  void PlayInterval(const std::string& nameIs, float del, int id);
   void Zapping();
 
   // ---- not gated
-  void Stop(std::string name);
-  bool IsPlaying(std::string name);
+  void Stop(const std::string& name);
+  bool IsPlaying(const std::string& name);
   void FadeInSound(std::string name);
-  void StopFade(std::string name);
+  void StopFade(const std::string& name);
   void ResetRev();
   void AllowRev();
-  void ProcessRev(std::string revType);
+  void ProcessRev(const std::string& revType);
   void RevChange(float percent);
   void ChangeZap(float distIs);
   void KillZapping();

@@ -426,6 +426,9 @@ void LevelManager::LevelSkip() {
   }
   sd::Log("Level Skip ---- Level Manager");
   if (skip) skip->SetActive(false);
+  // The tutorial's panel goes with the skipped level, as it does at a finish
+  // or a restart; left up, it would stand on the next start screen.
+  HideHand();
   if (AudioManager* audio = Audio()) audio->Play("Click");
   M().cameraStarted = false;
   LevelComplete(false, true);

@@ -5,6 +5,7 @@
 // springs to the ring below (one diagonal, one straight down) with a line
 // drawn along each tie. Physics then moves the points.
 
+#include <memory>
 #include <vector>
 
 #include "platform/math/Math.h"

@@ -54,7 +54,8 @@ void StrucMan::Describe(sd::TypeBuilder<StrucMan>& t) { SD_FIELDS(t, colorNum); 
 
 std::vector<int> RoadCell::DefaultColorInds() {
   std::vector<int> v;
-  for (int i = 0; i < 28; ++i) v.push_back(i % 4);
+  v.reserve(28);
+for (int i = 0; i < 28; ++i) v.push_back(i % 4);
   return v;
 }
 

@@ -244,7 +244,7 @@ class CarPlayer : public sd::Component {
   void ClimbTriggerHit(int blocksAm);
   void RestartPlayer();
   void MultiGateHit(int amIs);
-  void CapsHit(std::shared_ptr<sd::Material> capsMat, int colorIs);
+  void CapsHit(const std::shared_ptr<sd::Material>& capsMat, int colorIs);
   void BarrierDrop(float dist);
   void BarrierClear(float dist);
   void BarrierClearEnd(float dist);

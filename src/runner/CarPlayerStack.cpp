@@ -108,7 +108,7 @@ void CarPlayer::MultiGateHit(int /*amIs*/) {
     sd::LogWarning("CarPlayer " + gameObject().path() + ": a gate without an egg (eggCont) shrinks nothing");
 }
 
-void CarPlayer::CapsHit(std::shared_ptr<sd::Material> /*capsMat*/, int /*colorIs*/) {
+void CarPlayer::CapsHit(const std::shared_ptr<sd::Material>& /*capsMat*/, int /*colorIs*/) {
   if (AudioManager* a = Audio()) a->Play("PencilPickup");
 }
 

@@ -30,7 +30,7 @@ class ButtonController : public sd::Component {
   void Reset();
   // Stops listening; the button stays as it looks.
   void DisableButton();
-  void Setup(std::string colorIs) {}
+  void Setup(const std::string& colorIs) {}
 };
 
 }  // namespace game

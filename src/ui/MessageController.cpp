@@ -18,7 +18,7 @@ void MessageController::Describe(sd::TypeBuilder<MessageController>& t) {
             starInactive, starActive, readyColor, startColor, mainString, mainScale, mainTime, startTime);
 
   SD_OPS(t, ShowFull, ShowComplete, ShowTryAgain, CloseMain, ShowPercent, PerfectHead, HidePercent, Encourage, NewBest,
-         StartSeq, ShowSkipped, StartMultiplier);
+         StartSeq, ShowSkipped, HideSkipped, StartMultiplier);
 }
 
 const std::vector<std::string>& MessageController::PraiseWords() {
@@ -204,6 +204,11 @@ sd::Routine MessageController::StartSeqRout() {
 void MessageController::ShowSkipped() {
   if (sd::Text* text = endWinText.get()) text->text = "Level\nSkipped";
   StartRoutine(EndWinRout());
+}
+
+void MessageController::HideSkipped() {
+  ui::SetAlpha(endWinText, 0);
+  ui::StopPulse(endWinSeq);
 }
 
 sd::Routine MessageController::EndWinRout() {

@@ -77,6 +77,9 @@ class MessageController : public sd::Component {
   void NewBest();
   void StartSeq();
   void ShowSkipped();
+  // The skip banner belongs to the level that was skipped: the next level's
+  // setup ends it at once, under the cover.
+  void HideSkipped();
   void StartMultiplier(int command);
 
   // The words Encourage picks from, each equally likely.

@@ -20,7 +20,7 @@ void Multiplier::Awake() {
   if (ps) psr = ps->gameObject().GetComponent<sd::ParticleSystemRenderer>();
 }
 
-void Multiplier::Setup(std::shared_ptr<sd::Material> matIs, int multi) {
+void Multiplier::Setup(const std::shared_ptr<sd::Material>& matIs, int multi) {
   if (matIs) {
     if (sd::MeshRenderer* plate = mr.get()) plate->SetMaterial(matIs);
     if (sd::ParticleSystemRenderer* shards = psr.get()) shards->SetMaterial(matIs);

@@ -31,7 +31,7 @@ class Multiplier : public sd::Component {
   static void Describe(sd::TypeBuilder<Multiplier>& t);
   void Awake() override;
 
-  void Setup(std::shared_ptr<sd::Material> matIs, int multi);
+  void Setup(const std::shared_ptr<sd::Material>& matIs, int multi);
   int Triggered();
 };
 

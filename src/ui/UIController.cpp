@@ -95,6 +95,9 @@ void UIController::SetupLevel(int level, int setupLevel) {
   if (CollectedController* c = collectedController.get()) c->Setup();
   ui::SetActive(gameProg, false);
   ui::SetAlpha(aboveText, Manager::instance->realLevel < 2 ? 1.0f : 0.0f);
+  // A skip's banner is still fading when the next level is built behind the
+  // cover; it must not show over that level's start screen.
+  if (MessageController* mc = messController.get()) mc->HideSkipped();
 }
 
 void UIController::StartGameProg() {

@@ -182,6 +182,35 @@ TEST(LoopScenarioEnd, SkipCountsTheLevelWithoutTheCompleteScreen) {
   EXPECT_EQ(g.manager().realLevel, 1);
 }
 
+// What a skip leaves behind: neither the tutorial's panel nor the banner may
+// stand on the next level's start screen.
+TEST(LoopScenarioEnd, ASkipTakesTheTutorialPanelAndTheBannerWithItsLevel) {
+  LoopGame g;
+  g.PlayFirstLevel();
+  sd::GameObject* canvas = g.w().scene().Find("Canvas");
+  ASSERT_TRUE(canvas);
+  sd::GameObject* panel = canvas->Find("HUD/Tutorial/HandBg");
+  sd::GameObject* hand = canvas->Find("HUD/Tutorial/HandAni");
+  auto* drag = canvas->Find("HUD/Tutorial/Instruction")->GetComponent<sd::Text>();
+  auto* banner = canvas->Find("Banners/EndWin")->GetComponent<sd::Text>();
+  ASSERT_TRUE(panel && hand && drag && banner);
+  ASSERT_TRUE(panel->activeSelf()) << "the first level shows the tutorial's panel";
+  ASSERT_GT(drag->drawnColor().a, 0.5f);
+
+  const double tapAt = g.w().time();
+  g.Tap("SkipButton");
+  g.w().Seconds(0.6);
+  EXPECT_GT(banner->drawnColor().a, 0.9f) << "the banner shows over the skipped level";
+  g.w().Seconds(1.4);
+  const double open = g.TimeOf("screen", "op", "OpenWin", tapAt);
+  ASSERT_GT(open, tapAt) << "the next start screen opened";
+  EXPECT_TRUE(canvas->Find("Screens/StartScreen")->activeSelf());
+  EXPECT_FALSE(panel->activeSelf()) << "the tutorial's panel went with the skipped level";
+  EXPECT_FALSE(hand->activeSelf());
+  EXPECT_LT(drag->drawnColor().a, 0.01f);
+  EXPECT_LT(banner->drawnColor().a, 0.01f) << "the banner went with the skipped level";
+}
+
 TEST(LoopScenarioEnd, ThirdTemplateWrapsToTheFirstWhileRealLevelCounts) {
   LoopGame g({.prefs = {{"currentLevel", 2}, {"realLevel", 3}}});
   g.PlayFirstLevel();

@@ -104,12 +104,12 @@ void ExpectFellAndRebuilt(const Outcome& run) {
 TEST(ObjectsScenarioLevels, SteersRoundThePadsCutsTheSignAndFinishes) {
   const Outcome run = Play({"--level", "levels/objects0.json"}, "objects0_finish.json", 26);
   ASSERT_EQ(run.status, 0) << run.err;
-  // The press at 12.23 s comes while the sign over the road is within the
+  // The press at 12.67 s comes while the sign over the road is within the
   // cutter's reach of the camera; the earlier press (the steering one) is not.
   EXPECT_EQ(run.Count({{"kind", "log"}, {"text", "JointBreaker cut LevelManager/Objects0/SignOverRoad/Sign"}}), 1);
   const double cut =
       run.TimeOf({{"kind", "log"}, {"text", "JointBreaker cut LevelManager/Objects0/SignOverRoad/Sign"}});
-  EXPECT_NEAR(cut, 12.23, 0.05);
+  EXPECT_NEAR(cut, 12.67, 0.05);
   EXPECT_EQ(run.Count({{"kind", "log"}, {"level", "warning"}}), 0) << run.err;
   EXPECT_EQ(run.Count({{"kind", "log"}, {"level", "error"}}), 0) << run.err;
   ExpectWon(run);

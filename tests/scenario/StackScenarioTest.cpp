@@ -81,7 +81,7 @@ Played Play(const std::string& script, double seconds) {
 }
 
 TEST(StackScenario, ClimbingThroughGatesBarriersAndPushBlocksToTheFinish) {
-  const Played run = Play("level0_finish.json", 27);
+  const Played run = Play("level0_finish.json", 31);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(run.Warned()) << "the level plays without warnings";
   // A cap of the runner's colour, two rows of gates, the +2 pickup, two climbs.

@@ -453,7 +453,7 @@ fs::path AssetDatabase::Resolve(const std::string& rel, const LoadContext* from)
     return fail("\"" + rel + "\" is an absolute path; files are named relative to content/");
   for (const auto& part : p)
     if (part == "..") return fail("\"" + rel + "\" leaves content/");
-  const fs::path full = root_ / p;
+  fs::path full = root_ / p;
   std::error_code ec;
   const fs::path canon = fs::weakly_canonical(full, ec);
   if (!ec) {

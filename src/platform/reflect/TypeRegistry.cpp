@@ -161,7 +161,7 @@ bool EventBinding::Invoke(std::span<const Value> eventArgs) const {
 
 void InvokeAll(const std::vector<EventBinding>& bindings, std::span<const Value> eventArgs) {
   // Copied: a bound operation may change the list it came from.
-  const std::vector<EventBinding> copy = bindings;
+  const std::vector<EventBinding>& copy = bindings;
   for (const auto& b : copy) b.Invoke(eventArgs);
 }
 

@@ -22,7 +22,7 @@ std::string AnalyticsEvent::ToJson() const {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Analytics::Analytics(std::filesystem::path saveDir) {
+Analytics::Analytics(const std::filesystem::path& saveDir) {
   if (saveDir.empty()) return;
   EnsureFolder(saveDir);  // a failure shows when the first event cannot be appended
   file_ = saveDir / kFileName;

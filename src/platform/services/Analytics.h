@@ -32,7 +32,7 @@ class Analytics : public EngineSystem {
   using Sink = std::function<void(const AnalyticsEvent&)>;
 
   // `saveDir` empty: events are traced and kept, but no file is written.
-  explicit Analytics(std::filesystem::path saveDir = {});
+  explicit Analytics(const std::filesystem::path& saveDir = {});
 
   // The running engine's analytics.
   static Analytics& Get();

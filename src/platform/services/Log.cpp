@@ -41,7 +41,7 @@ std::string Format(const Component* c) { return c ? c->name() + " (" + c->typeNa
 
 void SetLogSink(LogSink sink) { Sink() = std::move(sink); }
 
-void WriteLog(LogLevel level, std::string line) {
+void WriteLog(LogLevel level, const std::string& line) {
   if (Sink()) {
     Sink()(level, line);
     return;

@@ -49,7 +49,7 @@ auto Format(const T& v) -> decltype(std::string(v.name)) {
 // Where log lines go. The front end installs sinks (stdout, the trace).
 using LogSink = std::function<void(LogLevel, const std::string&)>;
 void SetLogSink(LogSink sink);
-void WriteLog(LogLevel level, std::string line);
+void WriteLog(LogLevel level, const std::string& line);
 
 inline void Log(std::string_view text) { WriteLog(LogLevel::Info, std::string(text)); }
 // Logs `text` followed by the value.

@@ -15,7 +15,7 @@
 namespace sd {
 namespace fs = std::filesystem;
 
-Preferences::Preferences(fs::path saveDir) {
+Preferences::Preferences(const fs::path& saveDir) {
   if (saveDir.empty()) return;
   std::string why;
   if (!EnsureFolder(saveDir, &why)) {

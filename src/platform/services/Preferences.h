@@ -21,7 +21,7 @@ class Preferences : public EngineSystem {
  public:
   // Reads prefs.json from `saveDir` (created when missing). An unreadable
   // file is kept aside as prefs.json.corrupt and play goes on from defaults.
-  explicit Preferences(std::filesystem::path saveDir = {});
+  explicit Preferences(const std::filesystem::path& saveDir = {});
   // Writes what is not saved yet.
   ~Preferences() override;
 
