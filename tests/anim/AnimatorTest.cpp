@@ -186,3 +186,37 @@ TEST_F(AnimatorTest, CrowdPlayerKeepsItsNumberedAnimationAndTime) {
   }
   EXPECT_TRUE(Warned("no animation 2"));
 }
+
+TEST(AnimTrackRotation, IsExactlyTheRotationOfTheBlendedAngles) {
+  // Angle between two rotations, in degrees.
+  auto apart = [](Quat a, Quat b) {
+    return glm::degrees(2 * std::acos(std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+  };
+  struct Case {
+    const char* name;
+    Vec3 from, to;
+  } const cases[] = {
+      {"dancer sway", {0, -20, -12}, {0, 20, 12}},
+      {"one axis", {0, 0, 0}, {0, 80, 0}},
+      {"three axes", {10, -30, 5}, {-25, 30, 40}},
+      {"a whole turn spins", {0, 0, 0}, {0, 360, 0}},
+      {"held", {5, 6, 7}, {5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimTrack track;
+    track.property = AnimProperty::Rotation;
+    track.keys.resize(2);
+    track.keys[0].t = 0;
+    track.keys[0].value.v = c.from;
+    track.keys[1].t = 2;
+    track.keys[1].value.v = c.to;
+    for (float t : {-1.0f, 0.0f, 0.3f, 0.5f, 1.0f, 1.7f, 2.0f, 3.0f}) {
+      const float u = std::clamp(t / 2, 0.0f, 1.0f);
+      // The very rotation the angles give, not just a close one: a track plays as it always did.
+      const Quat want = glm::normalize(math::Euler(math::Lerp(c.from, c.to, u)));
+      const Quat got = track.SampleRotation(t);
+      EXPECT_TRUE(got == want) << "t " << t << ": " << apart(got, want) << " degrees apart";
+    }
+  }
+}

@@ -72,6 +72,32 @@ Vec3 AnimTrack::Sample(float time) const {
   return keys.back().value.v;
 }
 
+namespace {
+// math::Euler of blended angles, with the turn about an axis at exactly zero
+// (most tracks sway about one or two axes) left out: the same rotation.
+Quat EulerOfBlend(Vec3 d) {
+  Quat q(1, 0, 0, 0);
+  if (d.y != 0) q = glm::angleAxis(d.y * kDeg2Rad, math::kUp);
+  if (d.x != 0) q = q * glm::angleAxis(d.x * kDeg2Rad, math::kRight);
+  if (d.z != 0) q = q * glm::angleAxis(d.z * kDeg2Rad, math::kForward);
+  return glm::normalize(q);
+}
+}  // namespace
+
+Quat AnimTrack::SampleRotation(float time) const {
+  if (keys.empty()) return Quat(1, 0, 0, 0);
+  if (time <= keys.front().t) return EulerOfBlend(keys.front().value.v);
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const AnimKey& a = keys[i - 1];
+    const AnimKey& b = keys[i];
+    if (time > b.t) continue;
+    const float span = b.t - a.t;
+    if (!(span > 0)) return EulerOfBlend(b.value.v);
+    return EulerOfBlend(math::Lerp(a.value.v, b.value.v, (time - a.t) / span));
+  }
+  return EulerOfBlend(keys.back().value.v);
+}
+
 // ------------------------------------------------------------------ Animator
 
 const AnimState* Animator::Find(std::string_view name) const {
@@ -181,14 +207,21 @@ void Animator::Apply(const AnimState& s, float time) {
     const AnimTrack& track = s.tracks[i];
     GameObject* target = targets_[i].get();
     if (!target || track.keys.empty()) continue;
-    const Vec3 v = track.Sample(time);
+    // A pose that is already there is left alone, so a held frame or a
+    // paused state moves nothing below it.
     Transform& tr = target->transform();
     switch (track.property) {
-      case AnimProperty::Position: tr.SetLocalPosition(v); break;
-      case AnimProperty::Scale: tr.SetLocalScale(v); break;
-      case AnimProperty::Rotation: tr.SetLocalRotation(math::Euler(v)); break;
+      case AnimProperty::Position:
+        if (const Vec3 v = track.Sample(time); !(tr.localPosition() == v)) tr.SetLocalPosition(v);
+        break;
+      case AnimProperty::Scale:
+        if (const Vec3 v = track.Sample(time); !(tr.localScale() == v)) tr.SetLocalScale(v);
+        break;
+      case AnimProperty::Rotation:
+        if (const Quat q = track.SampleRotation(time); !(tr.localRotation() == q)) tr.SetLocalRotationNormalized(q);
+        break;
       case AnimProperty::Alpha:
-        if (AlphaSetter()) AlphaSetter()(*target, v.x);
+        if (AlphaSetter()) AlphaSetter()(*target, track.Sample(time).x);
         break;
     }
   }
@@ -196,6 +229,7 @@ void Animator::Apply(const AnimState& s, float time) {
 
 void Animator::CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
                              std::vector<EventBinding>& out) const {
+  if (s.events.empty()) return;
   for (const AnimEvent& e : s.events)
     if (e.time >= from && (e.time < to || (closedEnd && e.time <= to))) out.push_back(e.binding);
 }
@@ -247,12 +281,14 @@ void Animator::Advance(float dt) {
   }
 
   Apply(*s, stateTime_);
-  const uint64_t epoch = epoch_;
-  const Handle self = handle();
-  for (const EventBinding& b : due) {
-    b.Invoke();
-    // An event may play another state, or remove the animator.
-    if (!Object::Resolve(self) || epoch_ != epoch) return;
+  if (!due.empty()) {
+    const uint64_t epoch = epoch_;
+    const Handle self = handle();
+    for (const EventBinding& b : due) {
+      b.Invoke();
+      // An event may play another state, or remove the animator.
+      if (!Object::Resolve(self) || epoch_ != epoch) return;
+    }
   }
   if (ended && !s->next.empty()) {
     if (const AnimState* next = Find(s->next))

@@ -67,6 +67,9 @@ struct AnimTrack {
   std::vector<AnimKey> keys;  // by time
   // The curve's value at `time`.
   Vec3 Sample(float time) const;
+  // A rotation track's value at `time` as a unit quaternion: the rotation of
+  // the blended Euler angles.
+  Quat SampleRotation(float time) const;
   static void Describe(RecordBuilder<AnimTrack>& r);
 };
 

@@ -20,7 +20,8 @@ void PhysicsWorld::Impl::Sync() {
   // in that order would leave the tree a long list.
   std::vector<ColliderEntry*> fresh;
   // Colliders whose transforms moved (or whose layer changed) told us so;
-  // every other collider only has its own fields compared.
+  // every other collider only has its own fields compared (a layer change
+  // reaches us through the same watch, which every collider has).
   std::vector<MoveRecord*> moved;
   moved.swap(movedRecords);
   for (MoveRecord* r : moved) r->queued = false;
@@ -31,7 +32,7 @@ void PhysicsWorld::Impl::Sync() {
     ColliderEntry& e = *colliders[i];
     if (!e.placed)
       fresh.push_back(&e);
-    else if (FieldsChanged(e) || e.object->layer() != e.layer)
+    else if (FieldsChanged(e))
       SyncCollider(e);
   }
   uint64_t seed = 0x9e3779b97f4a7c15ull;

@@ -51,6 +51,12 @@ void Transform::SetLocalRotation(Quat q) {
   Invalidate();
 }
 
+void Transform::SetLocalRotationNormalized(Quat q) {
+  localRotation_ = q;
+  dirty_ = false;
+  Invalidate();
+}
+
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
   dirty_ = false;

@@ -31,6 +31,8 @@ class Transform {
   Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
   void SetLocalPosition(Vec3 p);
   void SetLocalRotation(Quat q);
+  // The same for a rotation that is already glm::normalize'd.
+  void SetLocalRotationNormalized(Quat q);
   void SetLocalScale(Vec3 s);
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); }
   void SetLocalPose(Vec3 p, Quat q);
