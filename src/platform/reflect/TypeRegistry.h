@@ -330,10 +330,11 @@ bool SendMessage(GameObject& obj, std::string_view op, std::span<const Value> ar
 #define SD_REGISTER_ONE_(r, Type) r.Register<Type>(#Type);
 
 // Fields and operations of the described type, each bound under its member's name.
-#define SD_FIELDS(t, ...) SD_FOR_EACH_(SD_FIELD_ONE_, t, __VA_ARGS__)
-#define SD_OPS(t, ...) SD_FOR_EACH_(SD_OP_ONE_, t, __VA_ARGS__)
+// Each expands to one statement, so it can stand under an `if`.
+#define SD_FIELDS(t, ...) do { SD_FOR_EACH_(SD_FIELD_ONE_, t, __VA_ARGS__) } while (0)
+#define SD_OPS(t, ...) do { SD_FOR_EACH_(SD_OP_ONE_, t, __VA_ARGS__) } while (0)
 // Component types registered under their class names.
-#define SD_REGISTER(r, ...) SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__)
+#define SD_REGISTER(r, ...) do { SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__) } while (0)
 #define SD_REGISTER_DERIVED(r, Type, Base) r.Register<Type, Base>(#Type)
 // One type under its class name, as an expression giving its TypeInfo&.
 #define SD_REGISTER_TYPE(r, Type) r.Register<Type>(#Type)
