@@ -18,7 +18,8 @@ static void BM_CanvasRaycast(benchmark::State& state) {
   root->AddComponent<Canvas>();
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
-    GameObject* panel = engine.scene().CreateObject("Panel", i % 4 == 0 ? root : root->GetChild(root->childCount() - 1));
+    GameObject* panel =
+        engine.scene().CreateObject("Panel", i % 4 == 0 ? root : root->GetChild(root->childCount() - 1));
     panel->transform().SetLocalPosition({float(i % 9) * 40 - 160, float(i % 13) * 50 - 300, 0});
     panel->AddComponent<RectTransform>()->sizeDelta = {120, 60};
     panel->AddComponent<Image>();

@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <fstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -77,7 +77,8 @@ struct TemplateSource {
       real = true;
       return;
     }
-    root = fs::temp_directory_path() / ("stackdash-crowd-" + std::to_string(::getpid()) + "-" + fs::path(gameRel).stem().string());
+    root = fs::temp_directory_path() /
+           ("stackdash-crowd-" + std::to_string(::getpid()) + "-" + fs::path(gameRel).stem().string());
     fs::create_directories(root / fs::path(gameRel).parent_path(), ec);
     std::ofstream(root / gameRel) << standIn;
     scratch = true;

@@ -22,17 +22,13 @@ struct BenchBody : Component {
   float speed = 1;
   int lane = 0;
   Vec3 offset{0};
-  static void Describe(TypeBuilder<BenchBody>& t) {
-    SD_FIELDS(t, speed, lane, offset);
-  }
+  static void Describe(TypeBuilder<BenchBody>& t) { SD_FIELDS(t, speed, lane, offset); }
 };
 
 struct BenchLink : Component {
   Ref<GameObject> target;
   std::string label;
-  static void Describe(TypeBuilder<BenchLink>& t) {
-    SD_FIELDS(t, target, label);
-  }
+  static void Describe(TypeBuilder<BenchLink>& t) { SD_FIELDS(t, target, label); }
 };
 
 int64_t g_updates = 0;

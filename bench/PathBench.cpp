@@ -23,8 +23,7 @@ std::unique_ptr<Engine> MakeEngine() {
 // A winding, climbing track about 1,500 units long through 60 points.
 TrackPath* LongTrack(Scene& s) {
   auto* p = s.CreateObject("Track")->AddComponent<TrackPath>();
-  for (int i = 0; i < 60; ++i)
-    p->points.push_back({std::sin(i * 0.7f) * 12, std::sin(i * 0.3f) * 6, i * 25.0f});
+  for (int i = 0; i < 60; ++i) p->points.push_back({std::sin(i * 0.7f) * 12, std::sin(i * 0.3f) * 6, i * 25.0f});
   (void)p->length();
   return p;
 }

@@ -80,7 +80,8 @@ static void BM_ClimbFrameThatLaysABlock(benchmark::State& state) {
     clearSpent();
     state.ResumeTiming();
   }
-  state.counters["laid/frame"] = benchmark::Counter(static_cast<double>(laid) / static_cast<double>(state.iterations()));
+  state.counters["laid/frame"] =
+      benchmark::Counter(static_cast<double>(laid) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ClimbFrameThatLaysABlock)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +98,8 @@ static void BM_PhysicsStepThrownBlocks(benchmark::State& state) {
   GameObject* proto = engine->assets().LoadTemplate("prefabs/roadcell.json");
   std::vector<game::RoadCell*> cells;
   for (int i = 0; i < n; ++i)
-    cells.push_back(Instantiate(*proto, nullptr, Vec3{static_cast<float>(i % 10) * 5 - 25, 3, static_cast<float>(i / 10) * 5},
+    cells.push_back(Instantiate(*proto, nullptr,
+                                Vec3{static_cast<float>(i % 10) * 5 - 25, 3, static_cast<float>(i / 10) * 5},
                                 Quat{1, 0, 0, 0})
                         ->GetComponent<game::RoadCell>());
   auto throwAll = [&] {

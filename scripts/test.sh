@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then the
-# benchmarks once in a quick smoke run; then the checked build (ASan + UBSan)
+# Installs what is missing, builds everything and runs every test, checks the
+# house style (clang-format, clang-tidy), then the benchmarks once in a quick
+# smoke run; then the checked build (ASan + UBSan)
 # runs the test suite and a few headless levels, and each fuzz target runs
 # briefly (STACKDASH_FUZZ_SECONDS, default 30). Exits non-zero on any failure.
 set -euo pipefail
@@ -13,6 +14,9 @@ export STACKDASH_BUILD_DIR="$BUILD_DIR"
 "$ROOT/scripts/build.sh"
 
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+
+# The house style: clang-format and clang-tidy, as a newcomer's editor sees them.
+"$ROOT/scripts/check-style.sh"
 
 # Smoke runs, briefly; the numbers are not judged here. The replay bench
 # still fails on runs with one seed that play different games.

@@ -14,20 +14,20 @@
 namespace app {
 
 struct Screenshot {
-  double t = 0;                  // game time
-  std::filesystem::path file;    // PNG
+  double t = 0;                // game time
+  std::filesystem::path file;  // PNG
 };
 
 // `stackdash bench`: what to play and how often.
 struct BenchOptions {
-  std::vector<std::string> levels;      // content-relative templates; empty: every shipped level (or the scene)
-  bool sceneOnly = false;               // --scene given without --level: play the scene itself
-  std::filesystem::path input;          // input script for every case (empty: each level's finishing script)
-  double seconds = 60;                  // game time per run
-  std::optional<int64_t> frames;        // or a number of frames
-  int runs = 5;                         // repetitions per case
+  std::vector<std::string> levels;  // content-relative templates; empty: every shipped level (or the scene)
+  bool sceneOnly = false;           // --scene given without --level: play the scene itself
+  std::filesystem::path input;      // input script for every case (empty: each level's finishing script)
+  double seconds = 60;              // game time per run
+  std::optional<int64_t> frames;    // or a number of frames
+  int runs = 5;                     // repetitions per case
   bool json = false;
-  std::filesystem::path plot;           // PNG of the frame times, or empty
+  std::filesystem::path plot;  // PNG of the frame times, or empty
 };
 
 struct AppOptions {
@@ -35,23 +35,23 @@ struct AppOptions {
   Mode mode = Mode::Play;
 
   std::filesystem::path contentRoot;
-  std::filesystem::path saveDir;        // empty: no save folder could be found
+  std::filesystem::path saveDir;  // empty: no save folder could be found
   uint64_t seed = 0;
-  bool seedGiven = false;               // false: the seed came from the clock
-  std::string scene = "scene.json";     // content-relative
-  std::string level;                    // content-relative template, or empty
-  std::filesystem::path input;          // input script to play, or empty
-  std::filesystem::path trace;          // trace file, or empty
-  std::optional<double> seconds;        // headless run length
+  bool seedGiven = false;            // false: the seed came from the clock
+  std::string scene = "scene.json";  // content-relative
+  std::string level;                 // content-relative template, or empty
+  std::filesystem::path input;       // input script to play, or empty
+  std::filesystem::path trace;       // trace file, or empty
+  std::optional<double> seconds;     // headless run length
   std::optional<int64_t> frames;
 
   std::vector<std::filesystem::path> validateFiles;
   BenchOptions bench;
 
   // The window only.
-  std::filesystem::path record;         // write the input script here
+  std::filesystem::path record;  // write the input script here
   std::vector<Screenshot> screenshots;
-  std::optional<double> quitAfter;      // end the session at this game time
+  std::optional<double> quitAfter;  // end the session at this game time
 };
 
 // What the game plays, for either front end.

@@ -96,7 +96,9 @@ class ScratchFolder {
 std::vector<Case> CasesOf(const AppOptions& o, std::ostream& err, bool& ok) {
   std::vector<Case> cases;
   const BenchOptions& b = o.bench;
-  auto scriptFor = [&](const std::string& level) { return b.input.empty() ? FinishScriptFor(o.contentRoot, level) : b.input; };
+  auto scriptFor = [&](const std::string& level) {
+    return b.input.empty() ? FinishScriptFor(o.contentRoot, level) : b.input;
+  };
   if (b.sceneOnly) {
     cases.push_back({fs::path(o.scene).stem().string(), "", b.input});
     return cases;
@@ -105,7 +107,8 @@ std::vector<Case> CasesOf(const AppOptions& o, std::ostream& err, bool& ok) {
   if (levels.empty()) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(o.contentRoot / "levels", ec))
-      if (e.is_regular_file() && e.path().extension() == ".json") levels.push_back("levels/" + e.path().filename().string());
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        levels.push_back("levels/" + e.path().filename().string());
     std::sort(levels.begin(), levels.end());
     if (levels.empty()) {
       err << "stackdash bench: no levels in " << (o.contentRoot / "levels").string() << "\n";
@@ -133,8 +136,10 @@ int RunCase(const AppOptions& o, const Case& c, BenchResult& r, std::ostream& er
     h.scene = o.scene;
     h.level = c.level;
     h.input = c.input;
-    if (b.frames) h.frames = b.frames;
-    else h.seconds = b.seconds;
+    if (b.frames)
+      h.frames = b.frames;
+    else
+      h.seconds = b.seconds;
     h.profile = &profiles[static_cast<size_t>(run)];
     h.traceSink = &digest;
     if (const int status = sd::RunHeadless(h, err); status != sd::kExitOk) {
@@ -152,7 +157,7 @@ int RunCase(const AppOptions& o, const Case& c, BenchResult& r, std::ostream& er
   auto medianOf = [&](auto field) {
     std::vector<double> v;
     v.reserve(profiles.size());
-for (const auto& p : profiles) v.push_back(field(p));
+    for (const auto& p : profiles) v.push_back(field(p));
     return Median(std::move(v));
   };
   r.wall = medianOf([](const sd::FrameProfile& p) { return p.totalSeconds; });
@@ -224,27 +229,29 @@ void PrintJson(const std::vector<BenchResult>& results, const AppOptions& o, std
     nlohmann::json phases = nlohmann::json::object();
     for (int ph = 0; ph < sd::FrameProfile::kPhaseCount; ++ph)
       phases[sd::FrameProfile::PhaseName(ph)] = r.phases[ph] * 1e3;
-    list.push_back({{"name", r.name},
-                    {"level", r.level},
-                    {"scene", o.scene},
-                    {"input", r.input.string()},
-                    {"seed", o.seed},
-                    {"runs", r.runs},
-                    {"frames", r.frames},
-                    {"gameSeconds", r.gameSeconds},
-                    {"wallMs", r.wall * 1e3},
-                    {"startupMs", r.startup * 1e3},
-                    {"framesMs", r.framesWall * 1e3},
-                    {"realTimeMultiple", r.realTimeMultiple()},
-                    {"frameMs",
-                     {{"median", r.median * 1e3},
-                      {"p95", r.p95 * 1e3},
-                      {"p99", r.p99 * 1e3},
-                      {"worst", r.worst * 1e3},
-                      {"worstFrame", r.worstFrame}}},
-                    {"phaseMs", phases},
-                    {"peakMemoryMB", r.peakMemoryMb},
-                    {"trace", {{"records", r.traceRecords}, {"fingerprint", Hex(r.traceDigest)}, {"sameEveryRun", r.sameEveryRun}}}});
+    list.push_back(
+        {{"name", r.name},
+         {"level", r.level},
+         {"scene", o.scene},
+         {"input", r.input.string()},
+         {"seed", o.seed},
+         {"runs", r.runs},
+         {"frames", r.frames},
+         {"gameSeconds", r.gameSeconds},
+         {"wallMs", r.wall * 1e3},
+         {"startupMs", r.startup * 1e3},
+         {"framesMs", r.framesWall * 1e3},
+         {"realTimeMultiple", r.realTimeMultiple()},
+         {"frameMs",
+          {{"median", r.median * 1e3},
+           {"p95", r.p95 * 1e3},
+           {"p99", r.p99 * 1e3},
+           {"worst", r.worst * 1e3},
+           {"worstFrame", r.worstFrame}}},
+         {"phaseMs", phases},
+         {"peakMemoryMB", r.peakMemoryMb},
+         {"trace",
+          {{"records", r.traceRecords}, {"fingerprint", Hex(r.traceDigest)}, {"sameEveryRun", r.sameEveryRun}}}});
   }
   out << nlohmann::json{{"levels", list}}.dump(2) << "\n";
 }
@@ -261,7 +268,8 @@ double Percentile(const std::vector<double>& sorted, double q) {
 fs::path FinishScriptFor(const fs::path& contentRoot, const std::string& level) {
   const std::string file = fs::path(level).stem().string() + "_finish.json";
   std::error_code ec;
-  for (const fs::path& dir : {contentRoot.parent_path() / "tests" / "levels", fs::path(STACKDASH_SOURCE_DIR) / "tests" / "levels"})
+  for (const fs::path& dir :
+       {contentRoot.parent_path() / "tests" / "levels", fs::path(STACKDASH_SOURCE_DIR) / "tests" / "levels"})
     if (fs::is_regular_file(dir / file, ec)) return dir / file;
   return {};
 }

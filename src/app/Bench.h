@@ -17,26 +17,26 @@ namespace app {
 
 // One level's figures over its runs.
 struct BenchResult {
-  std::string name;                  // "level0", or the scene's name
-  std::string level;                 // content-relative template, or empty (the scene)
-  std::filesystem::path input;       // the script played, or empty
+  std::string name;             // "level0", or the scene's name
+  std::string level;            // content-relative template, or empty (the scene)
+  std::filesystem::path input;  // the script played, or empty
   int runs = 0;
-  int64_t frames = 0;                // per run
-  double gameSeconds = 0;            // per run
+  int64_t frames = 0;      // per run
+  double gameSeconds = 0;  // per run
   // Medians over the runs, in seconds.
-  double wall = 0;                   // launch to exit
-  double startup = 0;                // launch to the first frame
-  double framesWall = 0;             // the frames alone
-  double phases[5] = {};             // physics, hooks, routines, animators, rest
+  double wall = 0;        // launch to exit
+  double startup = 0;     // launch to the first frame
+  double framesWall = 0;  // the frames alone
+  double phases[5] = {};  // physics, hooks, routines, animators, rest
   // The run's frames, each the median of its runs, in seconds.
   std::vector<double> frameSeconds;
   double median = 0, p95 = 0, p99 = 0, worst = 0;
   int64_t worstFrame = 0;
   // The game played.
   size_t traceRecords = 0;
-  uint64_t traceDigest = 0;          // FNV-1a of the trace as a file would hold it
+  uint64_t traceDigest = 0;  // FNV-1a of the trace as a file would hold it
   bool sameEveryRun = true;
-  double peakMemoryMb = 0;           // the process's peak after its runs
+  double peakMemoryMb = 0;  // the process's peak after its runs
 
   double realTimeMultiple() const { return wall > 0 ? gameSeconds / wall : 0; }
 };

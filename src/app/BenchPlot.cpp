@@ -74,8 +74,8 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-constexpr Rgb kWhite{255, 255, 255}, kInk{40, 40, 48}, kGrid{225, 228, 235}, kLine{33, 102, 172},
-    kMedian{27, 140, 60}, kP99{230, 120, 20}, kWorst{200, 30, 30};
+constexpr Rgb kWhite{255, 255, 255}, kInk{40, 40, 48}, kGrid{225, 228, 235}, kLine{33, 102, 172}, kMedian{27, 140, 60},
+    kP99{230, 120, 20}, kWorst{200, 30, 30};
 
 class Canvas {
  public:
@@ -119,7 +119,8 @@ class Canvas {
         if (g.c != up) continue;
         for (int row = 0; row < 7; ++row)
           for (int col = 0; col < 5; ++col)
-            if (g.rows[row][col] == '#') Fill(x + col * scale, y + row * scale, x + col * scale + scale - 1, y + row * scale + scale - 1, c);
+            if (g.rows[row][col] == '#')
+              Fill(x + col * scale, y + row * scale, x + col * scale + scale - 1, y + row * scale + scale - 1, c);
         break;
       }
       x += 6 * scale;
@@ -154,8 +155,7 @@ double NiceStep(double range, int ticks) {
   const int plotW = right - left, plotH = plotBottom - plotTop;
 
   cv.Text(left, top + 8,
-          r.name + "  " + std::to_string(r.frames) + " frames, " + Fmt("%.0f", r.realTimeMultiple()) +
-              " x real time",
+          r.name + "  " + std::to_string(r.frames) + " frames, " + Fmt("%.0f", r.realTimeMultiple()) + " x real time",
           kInk);
 
   // Milliseconds up to a little above the 99th percentile, so the usual frame

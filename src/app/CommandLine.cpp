@@ -7,8 +7,8 @@
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/reflect/LoadContext.h"
-#include "platform/services/Random.h"
 #include "platform/services/Log.h"
+#include "platform/services/Random.h"
 #include "platform/services/SaveFolder.h"
 
 namespace app {
@@ -184,8 +184,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
     o.seconds = seconds;
   }
   if (framesOpt->count()) {
-    if (frames < 0 || frames > kMaxFrames)
-      return usage("--frames is 0 to " + std::to_string(kMaxFrames) + " frames");
+    if (frames < 0 || frames > kMaxFrames) return usage("--frames is 0 to " + std::to_string(kMaxFrames) + " frames");
     o.frames = frames;
   }
   if (quitOpt->count()) {

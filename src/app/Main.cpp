@@ -31,18 +31,15 @@ int Run(int argc, char** argv) {
   game::RegisterGameTypes(sd::TypeRegistry::Get());
 
   switch (o.mode) {
-    case app::AppOptions::Mode::Validate:
-      return app::RunValidate(o.contentRoot, o.validateFiles, std::cout, std::cerr);
-    case app::AppOptions::Mode::Bench:
-      return app::RunBench(o, std::cout, std::cerr);
+    case app::AppOptions::Mode::Validate: return app::RunValidate(o.contentRoot, o.validateFiles, std::cout, std::cerr);
+    case app::AppOptions::Mode::Bench: return app::RunBench(o, std::cout, std::cerr);
     case app::AppOptions::Mode::Headless:
       if (!o.record.empty() || !o.screenshots.empty() || o.quitAfter) {
         std::cerr << "stackdash: --record, --screenshot and --quit-after need a window (leave out --headless)\n";
         return 2;
       }
       return RunHeadlessGame(o, false);
-    case app::AppOptions::Mode::Play:
-      break;
+    case app::AppOptions::Mode::Play: break;
   }
 #ifdef STACKDASH_WITH_DESKTOP
   return app::RunDesktop(o);
@@ -53,7 +50,8 @@ int Run(int argc, char** argv) {
   }
   std::cerr << "stackdash: this build has no window; running the game headless for "
             << (o.frames ? std::to_string(*o.frames) + " frames"
-                         : sd::logfmt::Format(o.seconds.value_or(o.quitAfter.value_or(sd::HeadlessOptions::kDefaultSeconds))) +
+                         : sd::logfmt::Format(
+                               o.seconds.value_or(o.quitAfter.value_or(sd::HeadlessOptions::kDefaultSeconds))) +
                                " s")
             << "\n";
   return RunHeadlessGame(o, true);

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "platform/Engine.h"
 #include <nlohmann/json.hpp>
+#include "platform/Engine.h"
 
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/LoadContext.h"
@@ -48,8 +48,7 @@ std::string Check(const fs::path& contentRoot, const fs::path& file) {
 
 }  // namespace
 
-int RunValidate(const fs::path& contentRoot, const std::vector<fs::path>& files, std::ostream& out,
-                std::ostream& err) {
+int RunValidate(const fs::path& contentRoot, const std::vector<fs::path>& files, std::ostream& out, std::ostream& err) {
   // Log lines of loaders are not the verdict: keep only their warnings.
   sd::RouteLog({.toTrace = false, .infoToStdout = false, .problemsToStderr = true});
   bool allOk = true;

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "core/Manager.h"
+#include "platform/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/Engine.h"
 #include "platform/services/Log.h"
 #include "platform/services/Preferences.h"
 #include "platform/services/Trace.h"

@@ -30,25 +30,25 @@ class CameraFollow : public sd::Component {
   float smoothSpeed = 1.5f;              // follow rate per second
   float smoothSpeedFollow = 1.5f;
   float smoothSpeedX = 4;
-  sd::Ref<sd::GameObject> level;         // carries the LevelManager
-  sd::Ref<LevelManager> levelManager;    // found on creation
+  sd::Ref<sd::GameObject> level;       // carries the LevelManager
+  sd::Ref<LevelManager> levelManager;  // found on creation
   sd::Vec3 offset{0};
   sd::Vec3 offsetTramp{0};
-  sd::Vec3 offsetIs{0};                  // the present follow offset
-  std::string currentScene = "none";     // follows only while "gameplay"
+  sd::Vec3 offsetIs{0};                      // the present follow offset
+  std::string currentScene = "none";         // follows only while "gameplay"
   float posIsX = 0, posIsZ = 0, posIsY = 0;  // the followed point of this frame
   float sectionCounter = 0;
   float sectionDist = 21.1f;
-  bool aligningSection = false;          // freezes the followed point
+  bool aligningSection = false;  // freezes the followed point
   sd::Ref<sd::GameObject> drawPad;
   sd::Vec3 loadedOffset{0}, lastOffset{0};
-  sd::Vec3 origOffset{0};                // recorded on creation
-  sd::Vec3 origPosition{0};              // recorded on creation
+  sd::Vec3 origOffset{0};    // recorded on creation
+  sd::Vec3 origPosition{0};  // recorded on creation
   bool lastCam = false;
-  sd::Vec3 origRote{0};                  // the rig's world Euler angles on creation
-  sd::Quat mainCameraRote{1, 0, 0, 0};   // the camera's world rotation on creation
+  sd::Vec3 origRote{0};                 // the rig's world Euler angles on creation
+  sd::Quat mainCameraRote{1, 0, 0, 0};  // the camera's world rotation on creation
   bool arrivedAtBug = false;
-  bool changeRote = false;               // eases the camera's local rotation to climbRote
+  bool changeRote = false;  // eases the camera's local rotation to climbRote
   sd::Quat climbRote = sd::math::Euler({51.648f, -11.56f, 45.227f});
 
   void Awake() override;

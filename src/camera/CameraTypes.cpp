@@ -6,8 +6,6 @@
 
 namespace game {
 
-void RegisterCameraTypes(sd::TypeRegistry& r) {
-  SD_REGISTER(r, CameraFollow, LookAtController);
-}
+void RegisterCameraTypes(sd::TypeRegistry& r) { SD_REGISTER(r, CameraFollow, LookAtController); }
 
 }  // namespace game

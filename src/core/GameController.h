@@ -20,14 +20,14 @@ class UIController;
 class GameController : public sd::Component {
  public:
   sd::Ref<sd::GameObject> uiCont;
-  sd::Ref<UIController> uiController;    // found on uiCont
+  sd::Ref<UIController> uiController;  // found on uiCont
   sd::Ref<sd::GameObject> dragPad;
-  sd::Ref<DragDir> dragDir;              // found on dragPad
+  sd::Ref<DragDir> dragDir;  // found on dragPad
   sd::Ref<sd::GameObject> levelMan;
-  sd::Ref<LevelManager> levelManager;    // found on levelMan
+  sd::Ref<LevelManager> levelManager;  // found on levelMan
   sd::Ref<sd::GameObject> cameraFollow;
-  sd::Ref<CameraFollow> camFollow;       // found on cameraFollow
-  int setupLevel = 0;                    // handed over by the level director
+  sd::Ref<CameraFollow> camFollow;  // found on cameraFollow
+  int setupLevel = 0;               // handed over by the level director
 
   static void Describe(sd::TypeBuilder<GameController>& t);
 

@@ -26,9 +26,7 @@ void Spots::MovePos(sd::Vec3 newPos, int id) {
     if (sd::Text* txt = leadId.get()) txt->text = kPlaces[id];
 }
 
-void LeaderControler::Describe(sd::TypeBuilder<LeaderControler>& t) {
-  SD_OPS(t, SetupLeader);
-}
+void LeaderControler::Describe(sd::TypeBuilder<LeaderControler>& t) { SD_OPS(t, SetupLeader); }
 
 void LeaderControler::Awake() {
   spots.clear();

@@ -45,33 +45,33 @@ class LevelManager : public sd::Component {
   sd::Ref<CarPlayer> carPlayer;
   sd::Ref<CarPlayer> otherCarPlayer;
   sd::Ref<sd::GameObject> cameraCont;
-  sd::Ref<CameraFollow> cameraFollow;      // found on cameraCont
+  sd::Ref<CameraFollow> cameraFollow;  // found on cameraCont
   sd::Ref<NewPickerController> newPicker;
-  sd::Ref<sd::GameObject> drag;            // the drag pad, "DragPad"
-  sd::Ref<DragDirCreate> dragDirCreate;    // found on drag
-  sd::Ref<sd::Image> dragImage;            // found on drag
+  sd::Ref<sd::GameObject> drag;                     // the drag pad, "DragPad"
+  sd::Ref<DragDirCreate> dragDirCreate;             // found on drag
+  sd::Ref<sd::Image> dragImage;                     // found on drag
   std::vector<sd::Ref<sd::GameObject>> levelProps;  // level templates
   sd::Ref<sd::GameObject> gameCont;
   sd::Ref<GameController> gameController;  // found on gameCont
   sd::Ref<sd::GameObject> uiCont;
-  sd::Ref<UIController> uiController;      // found on uiCont
+  sd::Ref<UIController> uiController;  // found on uiCont
   sd::Ref<LeaderControler> leaderControler;
   sd::Ref<sd::GameObject> finish;
   sd::Ref<sd::GameObject> start;
   sd::Ref<LevelData> lData;
   std::shared_ptr<sd::Material> otherSkybox;
-  sd::Ref<sd::GameObject> levelObject;     // the level copy in play
+  sd::Ref<sd::GameObject> levelObject;  // the level copy in play
   sd::Ref<sd::GameObject> joystickGO;
   sd::Ref<sd::Image> joystickImage;
   sd::Ref<sd::GameObject> joystickPaddle;
-  int level = 0;                           // "currentLevel" as stored at launch
+  int level = 0;  // "currentLevel" as stored at launch
   sd::Ref<sd::GameObject> skip;
   sd::Ref<KeyArea> keyArea;
   sd::Ref<HandController> handController;
   int tuteGames = 2;
   bool firstPress = true;
   std::vector<sd::Ref<CarPlayer>> competitors;
-  bool textTute = false;                   // a release happened during the tutorial games
+  bool textTute = false;  // a release happened during the tutorial games
 
   static void Describe(sd::TypeBuilder<LevelManager>& t);
 
@@ -139,8 +139,8 @@ class LevelManager : public sd::Component {
   void BuildLevel();
   void SetJoystickTarget(bool on);
 
-  bool levelEnded_ = false;    // an ending was accepted in this level
-  bool levelCounted_ = false;  // this level's completion advanced the progress
+  bool levelEnded_ = false;                   // an ending was accepted in this level
+  bool levelCounted_ = false;                 // this level's completion advanced the progress
   sd::Ref<sd::GameObject> overrideTemplate_;  // the prototype of --level, when given
 };
 

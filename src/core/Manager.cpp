@@ -15,9 +15,8 @@ namespace game {
 
 const std::vector<Manager::SavedKey>& Manager::SavedKeys() {
   static const std::vector<SavedKey> keys = {
-      {"sfx", 1},          {"vibe", 1},       {"bestScore", 0},  {"character", 0},
-      {"stars", 0},        {"currentLevel", 0}, {"realLevel", 0}, {"interLevel", 0},
-      {"carLevel", 0},     {"starsCollected", 0},
+      {"sfx", 1},          {"vibe", 1},      {"bestScore", 0},  {"character", 0}, {"stars", 0},
+      {"currentLevel", 0}, {"realLevel", 0}, {"interLevel", 0}, {"carLevel", 0},  {"starsCollected", 0},
   };
   return keys;
 }

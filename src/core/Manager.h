@@ -27,9 +27,9 @@ class Manager : public sd::Component {
   static inline sd::Ref<Manager> instance;
 
   // ---- saved progress and run counters
-  int level = 0;           // level template index in play, 0..2
+  int level = 0;  // level template index in play, 0..2
   int interLevel = 0;
-  int realLevel = 0;       // levels completed so far, unbounded
+  int realLevel = 0;  // levels completed so far, unbounded
   int starsCollected = 0;
   int starsLimit = 7;
   int starsPickedUp = 0;
@@ -43,7 +43,7 @@ class Manager : public sd::Component {
   // ---- configuration (set with the scene)
   bool race = true;
   int controlType = 0;
-  int vibeConfig = 0;      // 0 and 1 vibrate; other values never do
+  int vibeConfig = 0;  // 0 and 1 vibrate; other values never do
   bool showHand = false;
   int ringLimit = 400;
   sd::Ref<LevelManager> levelManager;

@@ -13,8 +13,8 @@ namespace game {
 
 class NewPickerController : public sd::Component {
  public:
-  sd::Ref<sd::GameObject> circle;      // the needle that turns
-  sd::Vec3 rotatePos{0, 0, -149};      // local rotation the needle turns to
+  sd::Ref<sd::GameObject> circle;  // the needle that turns
+  sd::Vec3 rotatePos{0, 0, -149};  // local rotation the needle turns to
   sd::Routine arrowRoteRout;
   float accelTime = 5;
 

@@ -11,10 +11,10 @@
 #include "level_objects/PuzzleChecks.h"
 #include "level_objects/PuzzleGrid.h"
 #include "level_objects/RoadCell.h"
-#include "level_objects/StackChecks.h"
-#include "level_objects/StackObjects.h"
 #include "level_objects/ScorePadsGen.h"
 #include "level_objects/SmallObjectTypes.h"
+#include "level_objects/StackChecks.h"
+#include "level_objects/StackObjects.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -26,7 +26,8 @@ void RegisterLevelObjectTypes(sd::TypeRegistry& r) {
   SD_REGISTER(r, SideTrig, BlockGen, AppartusController, PuzzleController);
   RegisterStackChecks();
   RegisterPuzzleChecks();
-  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen, ScorePadController);
+  SD_REGISTER(r, BeachBallController, BBTrigger, CrowdRemoverController, OverallTrigger, ScorePadsGen,
+              ScorePadController);
   RegisterSmallObjectTypes(r);
 }
 

@@ -17,11 +17,11 @@ namespace game {
 
 class PotController : public sd::Component {
  public:
-  sd::Ref<sd::GameObject> canvasObj;            // template
-  sd::Ref<sd::GameObject> paneObj;              // template
-  sd::Ref<sd::Renderer> paneMr;                 // found on creation on paneObj
-  sd::Ref<sd::ParticleSystem> particleSystem;   // template: the shards
-  sd::Ref<sd::ParticleSystemRenderer> psr;      // found on creation
+  sd::Ref<sd::GameObject> canvasObj;           // template
+  sd::Ref<sd::GameObject> paneObj;             // template
+  sd::Ref<sd::Renderer> paneMr;                // found on creation on paneObj
+  sd::Ref<sd::ParticleSystem> particleSystem;  // template: the shards
+  sd::Ref<sd::ParticleSystemRenderer> psr;     // found on creation
 
   void Awake() override;
   void Start() override;

@@ -55,7 +55,7 @@ void StrucMan::Describe(sd::TypeBuilder<StrucMan>& t) { SD_FIELDS(t, colorNum); 
 std::vector<int> RoadCell::DefaultColorInds() {
   std::vector<int> v;
   v.reserve(28);
-for (int i = 0; i < 28; ++i) v.push_back(i % 4);
+  for (int i = 0; i < 28; ++i) v.push_back(i % 4);
   return v;
 }
 
@@ -65,8 +65,7 @@ void RoadCell::Describe(sd::TypeBuilder<RoadCell>& t) {
             isPushing, isSleeper, origLocalPos);
   // Templates name a colour and a direction; the other two arguments have no effect.
   t.Op("Assign", [](RoadCell& c, int colIdIs, int dirIdIs) { c.Assign(colIdIs, dirIdIs, false, 0); });
-  SD_OPS(t, EmptyBlock, StartIncrease, ActiveIncrease, ActiveDecrease, StartDecrease, StartGoingUp,
-         DelMakeFree, Match);
+  SD_OPS(t, EmptyBlock, StartIncrease, ActiveIncrease, ActiveDecrease, StartDecrease, StartGoingUp, DelMakeFree, Match);
   DescribePuzzle(t);
 }
 

@@ -28,7 +28,8 @@ const T* OnParent(const sd::GameObject& o) {
 template <class T>
 const T* Owner(const sd::GameObject& o, const char* what, const char* typeName, std::vector<std::string>& out) {
   const T* owner = OnParent<T>(o);
-  if (!owner) out.push_back(std::string("the ") + what + " volume " + o.path() + " has no " + typeName + " on its parent");
+  if (!owner)
+    out.push_back(std::string("the ") + what + " volume " + o.path() + " has no " + typeName + " on its parent");
   return owner;
 }
 
@@ -45,7 +46,8 @@ void CheckCell(const RoadCell& cell, const std::string& at, std::vector<std::str
       out.push_back("the RoadCell " + at + ": colorInds uses material " + std::to_string(most) + " but cellMats has " +
                     std::to_string(cell.cellMats.size()));
     for (size_t i = 0; i < cell.cellMats.size(); ++i)
-      if (!cell.cellMats[i]) out.push_back("the RoadCell " + at + ": cellMats entry " + std::to_string(i) + " is empty");
+      if (!cell.cellMats[i])
+        out.push_back("the RoadCell " + at + ": cellMats entry " + std::to_string(i) + " is empty");
   }
   if (cell.labelsList.empty() || !cell.labelsList[0]) {
     out.push_back("the RoadCell " + at + " has no label set (labelsList entry 0)");

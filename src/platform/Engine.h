@@ -38,7 +38,7 @@ struct EngineOptions {
   std::filesystem::path saveDir;  // empty: no files are written (unit tests)
   uint64_t seed = 1;
   bool headless = true;
-  std::string levelOverride;      // a template played on its own (--level)
+  std::string levelOverride;  // a template played on its own (--level)
 };
 
 class Engine {

@@ -290,7 +290,8 @@ void CarPlayer::CrossedFinish() {
 
 void CarPlayer::FinishedSetLean() {
   if (!keyArea) {
-    sd::LogError("CarPlayer " + gameObject().path() + " has no KeyArea on its parent: its finish lean reaches no level");
+    sd::LogError("CarPlayer " + gameObject().path() +
+                 " has no KeyArea on its parent: its finish lean reaches no level");
     return;
   }
   keyArea->FinishedSetLean();

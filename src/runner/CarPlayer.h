@@ -53,17 +53,17 @@ class WheelsController;
 class CarPlayer : public sd::Component {
  public:
   // ---- set by the level template (references) and public values
-  sd::Ref<sd::TrackPath> bonusComp;       // the track switched to at the end of the main one
-  sd::Ref<sd::GameObject> spawner;        // activated 0.5 s after level setup
-  sd::Ref<sd::GameObject> climbPos;       // anchor the block carrier moves to during a climb
-  int colorNum = 0;                       // caps of another colour are ignored
-  sd::Ref<sd::TrailRenderer> penTr;       // stops emitting when the runner falls off an edge
+  sd::Ref<sd::TrackPath> bonusComp;          // the track switched to at the end of the main one
+  sd::Ref<sd::GameObject> spawner;           // activated 0.5 s after level setup
+  sd::Ref<sd::GameObject> climbPos;          // anchor the block carrier moves to during a climb
+  int colorNum = 0;                          // caps of another colour are ignored
+  sd::Ref<sd::TrailRenderer> penTr;          // stops emitting when the runner falls off an edge
   sd::Ref<SlingController> slingController;  // turned by steering
-  sd::Ref<sd::GameObject> stickman;       // the character; the follow camera follows it
+  sd::Ref<sd::GameObject> stickman;          // the character; the follow camera follows it
   sd::Ref<sd::Animator> charAnimator;
-  sd::Ref<sd::GameObject> carCont;        // the visual container that tilts and drops
-  sd::Ref<sd::GameObject> aimerCont;      // turned by steering
-  sd::Ref<sd::GameObject> bodyCol;        // the body collider, activated when the run starts
+  sd::Ref<sd::GameObject> carCont;    // the visual container that tilts and drops
+  sd::Ref<sd::GameObject> aimerCont;  // turned by steering
+  sd::Ref<sd::GameObject> bodyCol;    // the body collider, activated when the run starts
   sd::Ref<sd::ParticleSystem> psMudL, psMudR, psTrackL, psTrackR, psTrackL_R, psTrackR_R;
 
   // ---- found on creation
@@ -77,50 +77,50 @@ class CarPlayer : public sd::Component {
   float roteSpeed = 0.3f;
   sd::Vec3 theRote{0};
   float zRote = 0;
-  bool isMain = false;            // public
-  bool isLaser = false;           // public: not on a track path
-  float currentPercent = 0;       // public
-  int winningPos = -1;            // public
-  bool hasFinished = false;       // public: crossed the finish line
+  bool isMain = false;       // public
+  bool isLaser = false;      // public: not on a track path
+  float currentPercent = 0;  // public
+  int winningPos = -1;       // public
+  bool hasFinished = false;  // public: crossed the finish line
   bool hasFallen = false;
-  bool hitBonus = false;          // public
-  sd::Ref<KeyArea> keyArea;       // found on creation on the parent
+  bool hitBonus = false;     // public
+  sd::Ref<KeyArea> keyArea;  // found on creation on the parent
   bool isFollowing = false;
   bool inMud = false;
   float accelPercent = 0;
-  sd::Routine DragOffsetRout;     // the vertical offset routine
+  sd::Routine DragOffsetRout;  // the vertical offset routine
   float runSpeed = 70;
   bool goingUp = false;
   bool goingDown = false;
-  bool inFlight = false;          // public
+  bool inFlight = false;  // public
   bool stopMiniJump = false;
   bool dragOn = false;
-  bool isJumping = false;         // public
+  bool isJumping = false;  // public
   float normalMoveSpeed = 0.4f;
   float normalMoveSpeedDown = 0.5f;
   bool hasCleared = false;
   bool barrierDeath = false;
-  bool railOn = false;            // public
-  bool hitEnd = false;            // public
-  bool onBlock = false;           // pushing a block: steering is ignored
+  bool railOn = false;   // public
+  bool hitEnd = false;   // public
+  bool onBlock = false;  // pushing a block: steering is ignored
   sd::Ref<sd::GameObject> currentBlock;
-  bool engaged = false;           // public
-  bool onBack = false;            // public
+  bool engaged = false;  // public
+  bool onBack = false;   // public
   sd::Ref<sd::GameObject> origBoxParent;
   sd::Vec3 origBoxLocalPos{0};
   sd::Vec3 origBoxLocalEuler{0};
-  bool foldTriggerOn = true;      // public
-  bool hasStarted = false;        // the speed rule runs only while true
+  bool foldTriggerOn = true;  // public
+  bool hasStarted = false;    // the speed rule runs only while true
   float jumpLimit = 0;
   float lastAngleAm = 0;
-  float lastOffSetCounterY = 0;   // -1: the next drag takes the current vertical counter
+  float lastOffSetCounterY = 0;  // -1: the next drag takes the current vertical counter
   float moveXSpeed = 0.35f;
   float moveXSpeedDown = 0.5f;
   float carContAngleY = 0;
   float carContAngleX = 0;
   float angleMultiplierX = 10;
   bool crossedBonus = false;
-  bool hasEnded = false;          // public: the brick wall stopped the runner
+  bool hasEnded = false;  // public: the brick wall stopped the runner
 
   // ---- hooks
   void Awake() override;
@@ -238,8 +238,8 @@ class CarPlayer : public sd::Component {
   // The letter stack, climbs, gates, caps, barriers and push blocks
   // (runner/CarPlayerStack.cpp). On a second runner these leave the
   // player's camera and input flags alone.
-  sd::Ref<BoxCarrierCont> boxCarrier;         // set in the template
-  sd::Ref<EggCont> eggCont;                   // set in the template
+  sd::Ref<BoxCarrierCont> boxCarrier;  // set in the template
+  sd::Ref<EggCont> eggCont;            // set in the template
 
   void ClimbTriggerHit(int blocksAm);
   void RestartPlayer();
@@ -269,10 +269,10 @@ class CarPlayer : public sd::Component {
  public:
   // A runner with isMain false on KeyArea child 3 (runner/CarPlayerOther.cpp).
   // Nothing in the game starts, steers or ends it: its template binds these.
-  void StartOther();                     // following on at speed 4; no speed rule runs for it
-  void UpdatePercent(float percentIs);   // its currentPercent
-  void SetWinningPos(int posIs);         // its winningPos (the template ranks the runners)
-  void OtherFinished();                  // following off; the level goes on
+  void StartOther();                    // following on at speed 4; no speed rule runs for it
+  void UpdatePercent(float percentIs);  // its currentPercent
+  void SetWinningPos(int posIs);        // its winningPos (the template ranks the runners)
+  void OtherFinished();                 // following off; the level goes on
  private:
   static void DescribeOther(sd::TypeBuilder<CarPlayer>& t);
   // ---- end second runner

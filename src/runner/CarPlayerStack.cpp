@@ -70,7 +70,8 @@ void CarPlayer::ClimbTriggerHit(int blocksAm) {
       boxCarrier->transform().SetLocalPosition({0, 0, 0});
       boxCarrier->transform().SetLocalEulerAngles({0, 0, 0});
     } else {
-      sd::LogWarning("CarPlayer " + gameObject().path() + ": a climb without climbPos lays its blocks where the carrier is");
+      sd::LogWarning("CarPlayer " + gameObject().path() +
+                     ": a climb without climbPos lays its blocks where the carrier is");
     }
     boxCarrier->StartRoutine(boxCarrier->GoingUp(blocksAm));
   } else {

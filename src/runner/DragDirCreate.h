@@ -34,8 +34,8 @@ class DragDirCreate : public sd::Component {
   bool hasAnchor = false;
   bool hasAnchorLeft = false;
   bool allowDraw = false;
-  float origX = 0, origY = 0;      // press position (pixels), the drag's origin
-  float finishX = 0, finishY = 0;  // last release position (pixels)
+  float origX = 0, origY = 0;                           // press position (pixels), the drag's origin
+  float finishX = 0, finishY = 0;                       // last release position (pixels)
   std::optional<sd::PointerEventData> lastPointerData;  // the last press or drag
 
   void Awake() override;

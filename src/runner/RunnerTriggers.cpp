@@ -52,9 +52,7 @@ float HeightAbove(const CarPlayer& cp, const BarrierPenisCont& b) {
 
 // ------------------------------------------------------------------ CarTrigger
 
-void CarTrigger::Describe(sd::TypeBuilder<CarTrigger>& t) {
-  SD_FIELDS(t, carPlayer, crowdBool);
-}
+void CarTrigger::Describe(sd::TypeBuilder<CarTrigger>& t) { SD_FIELDS(t, carPlayer, crowdBool); }
 
 void CarTrigger::OnTriggerEnter(sd::Collider& other) {
   CarPlayer& cp = *carPlayer;
@@ -153,9 +151,7 @@ void CarTrigger::OnTriggerExit(sd::Collider& other) {
 
 // ------------------------------------------------------------------ CarContPlayer
 
-void CarContPlayer::Describe(sd::TypeBuilder<CarContPlayer>& t) {
-  SD_FIELDS(t, hasFinished, hasDeath);
-}
+void CarContPlayer::Describe(sd::TypeBuilder<CarContPlayer>& t) { SD_FIELDS(t, hasFinished, hasDeath); }
 
 void CarContPlayer::Awake() {
   if (sd::GameObject* p = gameObject().parent())

@@ -8,8 +8,8 @@
 #include "runner/PeopleCheck.h"
 #include "runner/PeopleTriggers.h"
 #include "runner/RunnerTriggers.h"
-#include "runner/StackCarrier.h"
 #include "runner/SpreadCont.h"
+#include "runner/StackCarrier.h"
 
 namespace game {
 

@@ -20,8 +20,8 @@
 #include "tools/PenChecks.h"
 #include "tools/PenController.h"
 #include "tools/Piece.h"
-#include "tools/ShapeTrigger.h"
 #include "tools/RigTriggers.h"
+#include "tools/ShapeTrigger.h"
 
 namespace game {
 

@@ -22,15 +22,15 @@ class CollectedController : public sd::Component {
   sd::Ref<sd::GameObject> collected;
   sd::Ref<sd::Text> collectedText;  // found on collected
   sd::Ref<sd::GameObject> plus;
-  sd::Ref<sd::Text> plusText;       // found on plus
+  sd::Ref<sd::Text> plusText;  // found on plus
   sd::Ref<sd::GameObject> plusPrefab;
   sd::Ref<sd::GameObject> toGo;
-  sd::Ref<sd::Text> toGoText;       // found on toGo
+  sd::Ref<sd::Text> toGoText;  // found on toGo
   sd::Ref<sd::GameObject> slash;
-  sd::Ref<sd::Text> slashText;      // found on slash
+  sd::Ref<sd::Text> slashText;  // found on slash
   sd::Color passedColor = sd::Color::White();
   sd::Color standardColor = sd::Color::White();
-  sd::Routine UpdateCollRout;       // prepared, never started
+  sd::Routine UpdateCollRout;  // prepared, never started
   sd::Vec3 origPlusScale{1, 1, 1};
   float ySpacer = 400;
 

@@ -40,8 +40,7 @@ void ColorFlashing::Apply(const sd::Color& c) {
     case 2:
       if (sd::SpriteRenderer* s = srIs.get()) s->color = c;
       break;
-    default:
-      break;  // no source: nothing is coloured
+    default: break;  // no source: nothing is coloured
   }
 }
 

@@ -22,11 +22,11 @@ class ColorFlashing : public sd::Component {
   int sourceInt = 0;  // 0: a UI text, 1: a UI image, 2: a sprite renderer
   sd::Gradient gradient;
   bool gradientAni = false;
-  sd::Ref<sd::Text> textIs;             // found on creation
-  sd::Ref<sd::Image> imageIs;           // found on creation
-  sd::Ref<sd::SpriteRenderer> srIs;     // found on creation
+  sd::Ref<sd::Text> textIs;          // found on creation
+  sd::Ref<sd::Image> imageIs;        // found on creation
+  sd::Ref<sd::SpriteRenderer> srIs;  // found on creation
   sd::Color lerpedColor = sd::Color::White();
-  sd::Ref<sd::Renderer> rend;           // found on creation
+  sd::Ref<sd::Renderer> rend;  // found on creation
   sd::Ref<sd::GameObject> objIs;
   sd::Color origColor = sd::Color::White();
   float strobeDuration = 1;

@@ -23,9 +23,9 @@ namespace game {
 class HandController : public sd::Component {
  public:
   sd::Ref<sd::GameObject> tapHand;
-  sd::Ref<sd::Image> tapHandImage;     // found on tapHand
+  sd::Ref<sd::Image> tapHandImage;  // found on tapHand
   sd::Ref<sd::GameObject> tapAndDrag;
-  sd::Ref<sd::Text> tapAndDragText;    // found on tapAndDrag
+  sd::Ref<sd::Text> tapAndDragText;  // found on tapAndDrag
   sd::Ref<sd::Text> cantMoveText;
   sd::Ref<sd::GameObject> handAni;
   sd::Ref<sd::GameObject> handBg;

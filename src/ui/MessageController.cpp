@@ -56,8 +56,8 @@ void MessageController::Awake() {
   starsText.clear();
   for (const auto& s : stars) starsText.push_back(On<sd::Text>(s));
 
-  for (auto* text : {&mainText, &recoveryText, &encorageText, &newBestText, &startSeqText, &endWinText,
-                     &multiplierText})
+  for (auto* text :
+       {&mainText, &recoveryText, &encorageText, &newBestText, &startSeqText, &endWinText, &multiplierText})
     ui::SetAlpha(*text, 0);
   PerfectRout = PerfectRoutine("Percent");  // prepared; ShowPercent starts a fresh one
   if (multiplier) multOrigScale = multiplier->transform().localScale();

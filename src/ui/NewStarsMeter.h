@@ -19,12 +19,12 @@ class ColorFlashing;
 class NewStarsMeter : public sd::Component {
  public:
   sd::Ref<sd::GameObject> meter;
-  sd::Ref<sd::Image> image;            // found on meter
-  sd::Ref<ColorFlashing> meterCf;      // found on meter
+  sd::Ref<sd::Image> image;        // found on meter
+  sd::Ref<ColorFlashing> meterCf;  // found on meter
   sd::Ref<sd::GameObject> percent;
-  sd::Ref<sd::Text> percentText;       // found on percent
+  sd::Ref<sd::Text> percentText;  // found on percent
   sd::Ref<sd::GameObject> starsContainer;
-  sd::Ref<sd::GameObject> starUIPre;   // template of a star icon
+  sd::Ref<sd::GameObject> starUIPre;  // template of a star icon
 
   static void Describe(sd::TypeBuilder<NewStarsMeter>& t);
   void Awake() override;

@@ -16,9 +16,7 @@
 
 namespace game {
 
-void Circle::Describe(sd::TypeBuilder<Circle>& t) {
-  SD_FIELDS(t, arrow);
-}
+void Circle::Describe(sd::TypeBuilder<Circle>& t) { SD_FIELDS(t, arrow); }
 
 void Circle::Awake() {
   if (arrow) {

@@ -24,11 +24,11 @@ class ColorFlashing;
 // One circle of the indicator.
 class Circle : public sd::Component {
  public:
-  sd::Ref<sd::GameObject> arrow;           // this circle's arrow text (may be shared)
-  sd::Ref<sd::RectTransform> arrowRt;      // found on arrow
-  sd::Ref<sd::Text> arrowText;             // found on arrow
-  sd::Ref<sd::Image> img;                  // found on the circle
-  sd::Ref<sd::Text> text;                  // found on child 0: the number
+  sd::Ref<sd::GameObject> arrow;       // this circle's arrow text (may be shared)
+  sd::Ref<sd::RectTransform> arrowRt;  // found on arrow
+  sd::Ref<sd::Text> arrowText;         // found on arrow
+  sd::Ref<sd::Image> img;              // found on the circle
+  sd::Ref<sd::Text> text;              // found on child 0: the number
 
   static void Describe(sd::TypeBuilder<Circle>& t);
   void Awake() override;
@@ -42,15 +42,15 @@ class ProgressCircleController : public sd::Component {
   sd::Ref<sd::GameObject> circles;
   sd::Ref<sd::GameObject> arrow;
   sd::Ref<sd::GameObject> levelUp;
-  sd::Ref<sd::Text> levelUpText;           // found on levelUp
+  sd::Ref<sd::Text> levelUpText;  // found on levelUp
   sd::Ref<sd::GameObject> levelUpIcon;
-  sd::Ref<sd::Text> levelUpIconText;       // found on levelUpIcon
-  sd::Ref<ColorFlashing> lUpIcCf;          // found on levelUpIcon
+  sd::Ref<sd::Text> levelUpIconText;  // found on levelUpIcon
+  sd::Ref<ColorFlashing> lUpIcCf;     // found on levelUpIcon
   sd::Vec3 origIconPos{0};
   sd::Ref<sd::GameObject> newChal;
-  sd::Ref<sd::Text> newChalText;           // found on newChal
-  sd::Ref<ColorFlashing> newChalCf;        // found on newChal
-  std::vector<sd::Ref<Circle>> circleList; // built on creation
+  sd::Ref<sd::Text> newChalText;            // found on newChal
+  sd::Ref<ColorFlashing> newChalCf;         // found on newChal
+  std::vector<sd::Ref<Circle>> circleList;  // built on creation
 
   static void Describe(sd::TypeBuilder<ProgressCircleController>& t);
   void Awake() override;

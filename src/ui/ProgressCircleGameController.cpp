@@ -13,9 +13,7 @@
 
 namespace game {
 
-void GameCircle::Describe(sd::TypeBuilder<GameCircle>& t) {
-  SD_FIELDS(t, arrowRt, arrowText);
-}
+void GameCircle::Describe(sd::TypeBuilder<GameCircle>& t) { SD_FIELDS(t, arrowRt, arrowText); }
 
 void GameCircle::Awake() {
   if (gameObject().childCount() > 0) img = gameObject().GetChild(0)->GetComponent<sd::Image>();
@@ -32,8 +30,8 @@ void GameCircle::Setup(bool sCirc, bool eCirc, int iter) {
     number->text = std::to_string(realLevel + 2);
 }
 
-void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img,
-                     const sd::Ref<sd::Text>& text, bool sCirc, bool eCirc) {
+void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img, const sd::Ref<sd::Text>& text,
+                     bool sCirc, bool eCirc) {
   const int realLevel = Manager::instance->realLevel;
   const Globals* g = Globals::instance.get();
   const sd::Color last = g ? g->lastLevel.uiColor : sd::Color::White();

@@ -23,15 +23,15 @@ class ColorFlashing;
 // The level-up look of one circle, the same for both progress displays: the
 // first circle takes the last level's colour and number, the last one the
 // current level's; a middle one the last level's colour.
-void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img,
-                     const sd::Ref<sd::Text>& text, bool sCirc, bool eCirc);
+void SetupNextCircle(const sd::Ref<sd::Text>& arrowText, const sd::Ref<sd::Image>& img, const sd::Ref<sd::Text>& text,
+                     bool sCirc, bool eCirc);
 
 class GameCircle : public sd::Component {
  public:
   sd::Ref<sd::RectTransform> arrowRt;
   sd::Ref<sd::Text> arrowText;
-  sd::Ref<sd::Image> img;    // found on child 0
-  sd::Ref<sd::Text> text;    // found on child 1: the number
+  sd::Ref<sd::Image> img;  // found on child 0
+  sd::Ref<sd::Text> text;  // found on child 1: the number
 
   static void Describe(sd::TypeBuilder<GameCircle>& t);
   void Awake() override;
@@ -50,7 +50,7 @@ class ProgressCircleGameController : public sd::Component {
   sd::Ref<ColorFlashing> newChalCf;
   std::vector<sd::Ref<GameCircle>> circleList;  // built on creation
   sd::Ref<sd::GameObject> meter;
-  sd::Ref<sd::Image> meterImage;                // found on meter
+  sd::Ref<sd::Image> meterImage;  // found on meter
   sd::Ref<sd::GameObject> meterBg;
 
   static void Describe(sd::TypeBuilder<ProgressCircleGameController>& t);

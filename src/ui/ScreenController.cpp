@@ -4,9 +4,7 @@
 
 namespace game {
 
-void ScreenController::Describe(sd::TypeBuilder<ScreenController>& t) {
-  SD_OPS(t, Open, Close, PlayTapped);
-}
+void ScreenController::Describe(sd::TypeBuilder<ScreenController>& t) { SD_OPS(t, Open, Close, PlayTapped); }
 
 void ScreenController::Awake() { uiController = GetComponentInParent<UIController>(); }
 

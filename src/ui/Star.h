@@ -15,8 +15,8 @@ namespace game {
 class Star : public sd::Component {
  public:
   bool hasCollected = false;
-  sd::Ref<sd::MeshRenderer> mr;     // found on creation
-  sd::Ref<sd::ParticleSystem> ps;   // found on creation
+  sd::Ref<sd::MeshRenderer> mr;    // found on creation
+  sd::Ref<sd::ParticleSystem> ps;  // found on creation
 
   static void Describe(sd::TypeBuilder<Star>& t);
   void Awake() override;

@@ -19,9 +19,9 @@ namespace game {
 class StarsMeter : public sd::Component {
  public:
   sd::Ref<sd::GameObject> meter;
-  sd::Ref<sd::Image> meterImage;              // found on meter
-  std::vector<sd::Ref<sd::GameObject>> stars; // three
-  std::vector<sd::Ref<sd::Text>> starsText;   // found on stars
+  sd::Ref<sd::Image> meterImage;               // found on meter
+  std::vector<sd::Ref<sd::GameObject>> stars;  // three
+  std::vector<sd::Ref<sd::Text>> starsText;    // found on stars
   sd::Color starInactive = sd::Color(0.4f, 0.4f, 0.4f, 1);
   sd::Color starActive = sd::Color::White();
   float meterFullAm = 20;

@@ -243,8 +243,7 @@ void UIController::StartArrows() {
   TraceScreen("StartArrows");
   for (const auto* side : {&startArrowLeft, &startArrowRight}) {
     ui::SetScale(*side, 1);
-    if (*side)
-      sd::Tween::ScaleTo(*side, sd::Vec3(1.1f)).Time(0.2f).Loop(sd::Loop::PingPong).Ease(sd::Ease::Linear);
+    if (*side) sd::Tween::ScaleTo(*side, sd::Vec3(1.1f)).Time(0.2f).Loop(sd::Loop::PingPong).Ease(sd::Ease::Linear);
   }
   ui::Fade(startArrowLeftText, 1, 0.3f);
   ui::Fade(startArrowRightText, 1, 0.3f);

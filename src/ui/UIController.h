@@ -41,19 +41,19 @@ class UIController : public sd::Component {
  public:
   sd::Ref<sd::GameObject> uiMan;
   sd::Ref<sd::GameObject> startArrowLeft;
-  sd::Ref<sd::Text> startArrowLeftText;                   // found
+  sd::Ref<sd::Text> startArrowLeftText;  // found
   sd::Ref<sd::GameObject> startArrowRight;
-  sd::Ref<sd::Text> startArrowRightText;                  // found
+  sd::Ref<sd::Text> startArrowRightText;  // found
   sd::Ref<sd::GameObject> progCirc;
-  sd::Ref<ProgressCircleController> progressCircleCont;   // found
+  sd::Ref<ProgressCircleController> progressCircleCont;  // found
   sd::Ref<sd::GameObject> gameProg;
-  sd::Ref<ProgressCircleGameController> gameProgCont;     // found
+  sd::Ref<ProgressCircleGameController> gameProgCont;  // found
   sd::Ref<CollectedController> collectedController;
   sd::Ref<sd::Text> tuteText;
   sd::Ref<sd::GameObject> mess;
-  sd::Ref<MessageController> messController;              // found
+  sd::Ref<MessageController> messController;  // found
   sd::Ref<sd::GameObject> starsM;
-  sd::Ref<StarsMeter> starsMeter;                         // found
+  sd::Ref<StarsMeter> starsMeter;  // found
   sd::Ref<sd::GameObject> score;
   sd::Ref<sd::Text> scoreText;
   sd::Ref<sd::GameObject> percentController;
@@ -62,36 +62,36 @@ class UIController : public sd::Component {
   sd::Ref<ColorFlashing> bestTextCF;
   sd::Ref<sd::GameObject> bestScore;
   sd::Ref<sd::Text> bestScoreText;
-  std::vector<sd::Ref<sd::GameObject>> screens;           // 0: start screen, 1: level complete
-  sd::Ref<ScreenController> winScreen;                    // found on screens[0]
-  sd::Ref<ScreenController> completeScreen;               // found on screens[1]
+  std::vector<sd::Ref<sd::GameObject>> screens;  // 0: start screen, 1: level complete
+  sd::Ref<ScreenController> winScreen;           // found on screens[0]
+  sd::Ref<ScreenController> completeScreen;      // found on screens[1]
   sd::Ref<LevelComplete> levelComplete;
   sd::Ref<sd::GameObject> newVehicle;
-  sd::Ref<sd::Text> newVehicleText;                       // found
-  sd::Ref<ColorFlashing> newVehicleCf;                    // found
+  sd::Ref<sd::Text> newVehicleText;     // found
+  sd::Ref<ColorFlashing> newVehicleCf;  // found
   sd::Ref<sd::GameObject> gameCont;
-  sd::Ref<GameController> gameController;                 // found
+  sd::Ref<GameController> gameController;  // found
   sd::Ref<sd::GameObject> changer;
-  sd::Ref<sd::Image> changerScreen;                       // found: the cover
+  sd::Ref<sd::Image> changerScreen;  // found: the cover
   sd::Ref<sd::GameObject> changerUnder;
-  sd::Ref<sd::Image> changerScreenUnder;                  // found: the dim layer
+  sd::Ref<sd::Image> changerScreenUnder;  // found: the dim layer
   sd::Ref<sd::GameObject> newStars;
-  sd::Ref<NewStarsMeter> newStarsMeter;                   // found
+  sd::Ref<NewStarsMeter> newStarsMeter;  // found
   std::vector<sd::Ref<sd::GameObject>> tutePoses, fillPoses, pointerPoses;
   std::vector<sd::Ref<sd::GameObject>> confetti;
-  std::vector<sd::Ref<sd::ParticleSystem>> confettiPs;    // built on creation
+  std::vector<sd::Ref<sd::ParticleSystem>> confettiPs;  // built on creation
   sd::Ref<sd::GameObject> confettiCont, drawline;
   sd::Ref<sd::GameObject> arrow;
-  sd::Ref<sd::Text> arrowText;                            // found
+  sd::Ref<sd::Text> arrowText;  // found
   sd::Ref<sd::GameObject> above;
-  sd::Ref<sd::Text> aboveText;                            // found
+  sd::Ref<sd::Text> aboveText;  // found
   sd::Ref<sd::GameObject> levelTextComp;
-  sd::Ref<sd::Text> levelTextCompText;                    // found
+  sd::Ref<sd::Text> levelTextCompText;  // found
   sd::Ref<sd::Text> levelCompButtonText;
   sd::Ref<sd::GameObject> passed;
   sd::Color failColor = sd::Color::White();
   sd::Color passedColor = sd::Color::White();
-  sd::Ref<sd::RectTransform> passedRT;                    // found
+  sd::Ref<sd::RectTransform> passedRT;  // found
   sd::Ref<sd::GameObject> emojiFail, emojiPassed;
 
   static void Describe(sd::TypeBuilder<UIController>& t);

@@ -17,9 +17,7 @@ struct StepCounter : Component {
   int ticks = 0;
   void Step() { ++steps; }
   void Tick() { ++ticks; }
-  static void Describe(TypeBuilder<StepCounter>& t) {
-    SD_OPS(t, Step, Tick);
-  }
+  static void Describe(TypeBuilder<StepCounter>& t) { SD_OPS(t, Step, Tick); }
 };
 
 struct AnimatorTest : ::testing::Test {
@@ -73,7 +71,8 @@ TEST_F(AnimatorTest, TracksMoveChildObjectsAtTheSpeedOfTheirParameter) {
     int frames;
     float expectY;  // the key curve at runSpeed * frames / 30
   };
-  const Case cases[] = {{1, 3, 0.1f}, {2, 3, 0.2f}, {0.4f, 15, 0.2f}, {1, 12, 0.2f}};  // the last goes 0.4 s: down again
+  const Case cases[] = {
+      {1, 3, 0.1f}, {2, 3, 0.2f}, {0.4f, 15, 0.2f}, {1, 12, 0.2f}};  // the last goes 0.4 s: down again
   for (const Case& c : cases) {
     SCOPED_TRACE(c.runSpeed);
     anim->SetFloat("RunSpeed", c.runSpeed);

@@ -43,12 +43,19 @@ struct AudioTest : ::testing::Test {
 };
 
 // Little-endian WAV bytes for tests: a header and raw sample bytes.
-std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
-                         bool extensible = false, int64_t declaredData = -1) {
+std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                         const std::vector<uint8_t>& data, bool extensible = false, int64_t declaredData = -1) {
   std::vector<uint8_t> out;
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-  auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i])); };
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+  };
   tag("RIFF");
   put32(0);
   tag("WAVE");
@@ -106,7 +113,8 @@ TEST(AudioClip, RecipesSoundAtTheirPitchLengthAndEnvelope) {
       {R"({"wave": "sine", "pitch": 441, "length": 0.1})", 0.1f, 88},
       {R"({"wave": "square", "pitch": 100, "length": 0.5})", 0.5f, 100},
       {R"({"wave": "sine", "pitch": 220, "length": 0.2, "steps": [0, 12], "stepLength": 0.1})", 0.2f, 132},
-      {R"({"layers": [{"wave": "triangle", "pitch": 200, "length": 0.1}, {"wave": "sine", "pitch": 200, "start": 0.1, "length": 0.1}]})", 0.2f, 80},
+      {R"({"layers": [{"wave": "triangle", "pitch": 200, "length": 0.1}, {"wave": "sine", "pitch": 200, "start": 0.1, "length": 0.1}]})",
+       0.2f, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -116,13 +124,14 @@ TEST(AudioClip, RecipesSoundAtTheirPitchLengthAndEnvelope) {
     float peak = 0;
     for (float s : clip.samples) peak = std::max(peak, std::abs(s));
     EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.2f);  // clips come out at one loudness: a square's peak is its RMS
+    EXPECT_GT(peak, 0.2f);                             // clips come out at one loudness: a square's peak is its RMS
     EXPECT_LT(std::abs(clip.samples.front()), 0.05f);  // attack and release keep the ends quiet
     EXPECT_LT(std::abs(clip.samples.back()), 0.05f);
   }
 
   // A sweep upwards crosses zero more often in its second half.
-  const AudioClip sweep = Synthesize(ParseRecipe(Json::parse(R"({"pitch": 200, "endPitch": 800, "length": 0.4})"), "t"), "s");
+  const AudioClip sweep =
+      Synthesize(ParseRecipe(Json::parse(R"({"pitch": 200, "endPitch": 800, "length": 0.4})"), "t"), "s");
   const size_t half = sweep.samples.size() / 2;
   EXPECT_GT(ZeroCrossings(sweep.samples, half), 2 * ZeroCrossings(sweep.samples, 0, half) - 10);
   // Noise is the same every time: a sound never depends on the run.
@@ -178,19 +187,22 @@ TEST(AudioClip, FiltersModulatorsAndCopiesShapeTheSound) {
   EXPECT_NEAR(ZeroCrossings(fm.samples, 9000, 11025), ZeroCrossings(Make(plain).samples, 9000, 11025), 2);
 
   // Tremolo dips the level at its rate: 10 Hz is loud at 0 s, silent at 0.05 s.
-  const AudioClip trem = Make(R"({"pitch": 1000, "length": 0.5, "attack": 0, "release": 0, "tremoloRate": 10, "tremoloDepth": 1})");
+  const AudioClip trem =
+      Make(R"({"pitch": 1000, "length": 0.5, "attack": 0, "release": 0, "tremoloRate": 10, "tremoloDepth": 1})");
   EXPECT_GT(Energy(trem.samples, 2205, 2426), 50 * Energy(trem.samples, 1047, 1158));
 
   // A steep curve makes a struck decay fall away sooner than a straight one.
   const AudioClip straight = Make(R"({"pitch": 500, "length": 0.4, "attack": 0, "decay": 0.4, "sustain": 0})");
-  const AudioClip struck = Make(R"({"pitch": 500, "length": 0.4, "attack": 0, "decay": 0.4, "sustain": 0, "curve": 3})");
+  const AudioClip struck =
+      Make(R"({"pitch": 500, "length": 0.4, "attack": 0, "decay": 0.4, "sustain": 0, "curve": 3})");
   EXPECT_LT(Energy(struck.samples, 4410, 6615) / Energy(struck.samples, 0, 2205),
             0.3 * Energy(straight.samples, 4410, 6615) / Energy(straight.samples, 0, 2205));
 
   // Copies: four bursts 0.1 s apart, each its own noise, and the recipe's
   // length runs to the last; jitter varies them but the same recipe always
   // sounds the same.
-  const char* steps = R"({"wave": "noise", "length": 0.03, "attack": 0, "decay": 0.03, "sustain": 0, "repeat": 4, "every": 0.1})";
+  const char* steps =
+      R"({"wave": "noise", "length": 0.03, "attack": 0, "decay": 0.03, "sustain": 0, "repeat": 4, "every": 0.1})";
   const SoundRecipe four = ParseRecipe(Json::parse(steps), "t");
   ASSERT_EQ(four.layers.size(), 4u);
   EXPECT_NEAR(four.length(), 0.33f, 1e-4);
@@ -202,7 +214,8 @@ TEST(AudioClip, FiltersModulatorsAndCopiesShapeTheSound) {
   }
   EXPECT_NE(std::vector<float>(bursts.samples.begin(), bursts.samples.begin() + 300),
             std::vector<float>(bursts.samples.begin() + 2205, bursts.samples.begin() + 2505));
-  const char* jittered = R"({"pitch": 800, "length": 0.05, "repeat": 6, "every": 0.06, "pitchJitter": 5, "volumeJitter": 0.5, "timeJitter": 0.01})";
+  const char* jittered =
+      R"({"pitch": 800, "length": 0.05, "repeat": 6, "every": 0.06, "pitchJitter": 5, "volumeJitter": 0.5, "timeJitter": 0.01})";
   const SoundRecipe j1 = ParseRecipe(Json::parse(jittered), "t");
   std::set<float> pitches;
   for (const SoundLayer& l : j1.layers) pitches.insert(l.pitch);
@@ -254,7 +267,8 @@ TEST(AudioClip, BadRecipesSayWhereAndWhy) {
       {R"({"repeat": 2.5})", "/repeat: expected a whole number"},
       {R"({"repeat": 500})", "/repeat: must be from 1 to 64"},
       {R"({"repeat": 40, "every": 1})", "/every: the copies would run past 10 s"},
-      {R"({"layers": [{"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 2}]})", "/layers/4: a recipe holds at most 256"},
+      {R"({"layers": [{"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 64}, {"repeat": 2}]})",
+       "/layers/4: a recipe holds at most 256"},
       {R"({"endBandpass": 900})", "/endBandpass: sweeps a band"},
       {R"({"q": 0})", "/q: must be from 0.3"},
   };
@@ -343,7 +357,8 @@ TEST(AudioClip, ClipNamesLoadWavFilesAndRecipesFromContent) {
   EXPECT_EQ(db.Get<AudioClip>("Beep"), beep);  // made once
   // Its length is known at once; its samples are made when first needed,
   // and they are the recipe's.
-  const AudioClip made = Synthesize(ParseRecipe(nlohmann::json::parse(R"({"pitch": 880, "length": 0.1})"), "t"), "Beep");
+  const AudioClip made =
+      Synthesize(ParseRecipe(nlohmann::json::parse(R"({"pitch": 880, "length": 0.1})"), "t"), "Beep");
   EXPECT_TRUE(beep->samples.empty());
   EXPECT_EQ(beep->sampleCount(), made.sampleCount());
   beep->Render();
@@ -357,11 +372,8 @@ TEST(AudioClip, ClipNamesLoadWavFilesAndRecipesFromContent) {
     const char* expect;
   };
   const Case cases[] = {
-      {"Honk", "unknown clip \"Honk\""},
-      {"Bad", "unknown waveform \"hum\""},
-      {"broken.wav", "no fmt chunk"},
-      {"missing.wav", "cannot read"},
-      {"../outside.wav", "leaves content"},
+      {"Honk", "unknown clip \"Honk\""}, {"Bad", "unknown waveform \"hum\""},  {"broken.wav", "no fmt chunk"},
+      {"missing.wav", "cannot read"},    {"../outside.wav", "leaves content"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,13 +387,15 @@ TEST(AudioClip, ClipNamesLoadWavFilesAndRecipesFromContent) {
 }
 
 TEST(AudioClip, EveryNamedSoundOfTheGameIsInTheContentAndLoads) {
-  const char* names[] = {
-      "AllMatched2048", "AllRings", "Bonus2", "BonusHit", "BonusHitKnock", "BurstBeachball", "Click", "ColorChoose",
-      "Confetti", "DestructGlass", "Failed", "FinishLine", "GemPickup", "Glass", "GroundLand", "HatchUnveil",
-      "Honk", "IdleRev", "LaserCutLoop", "LevelUp", "LoseBlock", "MatchBlock", "NewBest", "NewZone",
-      "PassBarrier", "PencilPickup", "PickupObj", "PickupPpl", "PickupShape", "RestCell", "Restart", "Rev2",
-      "Ring", "ShootObj", "Skip", "Star", "StarVoiceWee", "StarVoiceYell", "StarVoiceYippee", "UnloadShape",
-      "WallSmash", "Zap", "Zapping"};
+  const char* names[] = {"AllMatched2048", "AllRings",     "Bonus2",        "BonusHit",        "BonusHitKnock",
+                         "BurstBeachball", "Click",        "ColorChoose",   "Confetti",        "DestructGlass",
+                         "Failed",         "FinishLine",   "GemPickup",     "Glass",           "GroundLand",
+                         "HatchUnveil",    "Honk",         "IdleRev",       "LaserCutLoop",    "LevelUp",
+                         "LoseBlock",      "MatchBlock",   "NewBest",       "NewZone",         "PassBarrier",
+                         "PencilPickup",   "PickupObj",    "PickupPpl",     "PickupShape",     "RestCell",
+                         "Restart",        "Rev2",         "Ring",          "ShootObj",        "Skip",
+                         "Star",           "StarVoiceWee", "StarVoiceYell", "StarVoiceYippee", "UnloadShape",
+                         "WallSmash",      "Zap",          "Zapping"};
   test::TestWorld w(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
   AssetDatabase& db = w.engine().assets();
   for (const char* n : names) {

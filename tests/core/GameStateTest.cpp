@@ -38,7 +38,8 @@ TEST(GameState, GlobalsBuildsTwelveRecordsFromFourColoursAndASecondCopyGoes) {
   ASSERT_EQ(game::Globals::instance.get(), g);
   EXPECT_TRUE(w.Logged("--------- Globals AWAKE -------------"));
   ASSERT_EQ(g->levels.size(), 12u);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(g->levels[static_cast<size_t>(i)].uiColor, colours[static_cast<size_t>(i / 3)]) << i;
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(g->levels[static_cast<size_t>(i)].uiColor, colours[static_cast<size_t>(i / 3)]) << i;
 
   sd::GameObject* second = w.scene().CreateObject("Globals2");
   second->AddComponent<game::Globals>();

@@ -51,7 +51,7 @@ TEST(DesktopCommandLine, AScreenshotThatCannotBeSavedFailsTheSession) {
   test::TempFolder dir;
   test::WriteFile(dir / "blocker", "a file where a folder should be");
   const Outcome r = Desktop("xvfb-run -a env SDL_AUDIODRIVER=dummy",
-                        "--screenshot 0.1='" + (dir / "blocker" / "shot.png").string() + "' --quit-after 0.3", dir);
+                            "--screenshot 0.1='" + (dir / "blocker" / "shot.png").string() + "' --quit-after 0.3", dir);
   if (r.output.find("Xvfb failed to start") != std::string::npos) GTEST_SKIP() << r.output;
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("screenshot"), std::string::npos) << r.output;

@@ -22,14 +22,14 @@ std::string Describe(const std::vector<PointerSample>& s) {
 TEST(PointerFeed, MergesMovesAndDropsPressesThatDoNotPair) {
   PointerFeed f;
   f.Move({10, 10});
-  f.Move({20, 20});        // hover: merged with the move before
+  f.Move({20, 20});  // hover: merged with the move before
   f.Down({20, 20});
-  f.Down({30, 30});        // a second finger or button: dropped
+  f.Down({30, 30});  // a second finger or button: dropped
   f.Move({40, 40});
   f.Move({50, 50});
-  f.Move({50, 50});        // no change: nothing
-  f.Up({60, 60});          // released elsewhere: the moves end there, then the release
-  f.Up({70, 70});          // nothing held: dropped
+  f.Move({50, 50});  // no change: nothing
+  f.Up({60, 60});    // released elsewhere: the moves end there, then the release
+  f.Up({70, 70});    // nothing held: dropped
   EXPECT_EQ(Describe(f.Take()), "M(20,20) D(20,20) M(60,60) U(60,60) ");
   EXPECT_TRUE(f.Take().empty());
   EXPECT_FALSE(f.held());

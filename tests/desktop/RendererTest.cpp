@@ -445,7 +445,8 @@ TEST_F(Renderer, MirroredMeshesDrawLikeTheirUnmirroredTwin) {
     for (size_t i = 0; i < probes.size(); ++i)
       ExpectNear(mirrored[i], plain[i], 3,
                  ("scale " + std::to_string(scale.x) + ", " + std::to_string(scale.y) + ", " + std::to_string(scale.z) +
-                  " at probe " + std::to_string(i)).c_str());
+                  " at probe " + std::to_string(i))
+                     .c_str());
   }
 }
 

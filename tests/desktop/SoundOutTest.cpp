@@ -32,8 +32,7 @@ TEST(SoundOut, KeepsTheDeviceFedWithinItsLead) {
       {0, 0, lo, "no game time passed, still never starves"},
       {5000, -5, 0, "nonsense in, nothing out"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SoundFramesToQueue(c.queued, c.gameFrames, lo, hi), c.want) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(SoundFramesToQueue(c.queued, c.gameFrames, lo, hi), c.want) << c.why;
 }
 
 // The device path end to end: SDL's disk driver writes what reaches the

@@ -136,11 +136,11 @@ class WindowGame : public ::testing::Test {
     }
     std::ostringstream cmd;
     cmd << "xvfb-run -a -s '-screen 0 1080x1920x24' env SDL_AUDIODRIVER=dummy " << Quote(STACKDASH_DESKTOP_EXE)
-        << " --seed " << kSeed << " --save-dir " << Quote(*dir_ / "save-window")
-        << " --input " << Quote(*dir_ / "script.json") << " --record " << Quote(*dir_ / "rec.json")
-        << " --trace " << Quote(*dir_ / "window.jsonl") << " --screenshot " << kStartShot << "="
-        << Quote(*dir_ / "start.png") << " --screenshot " << kPlayShot << "=" << Quote(*dir_ / "play.png")
-        << " --quit-after " << kQuit << " >" << Quote(*dir_ / "window.log") << " 2>&1";
+        << " --seed " << kSeed << " --save-dir " << Quote(*dir_ / "save-window") << " --input "
+        << Quote(*dir_ / "script.json") << " --record " << Quote(*dir_ / "rec.json") << " --trace "
+        << Quote(*dir_ / "window.jsonl") << " --screenshot " << kStartShot << "=" << Quote(*dir_ / "start.png")
+        << " --screenshot " << kPlayShot << "=" << Quote(*dir_ / "play.png") << " --quit-after " << kQuit << " >"
+        << Quote(*dir_ / "window.log") << " 2>&1";
     status_ = std::system(cmd.str().c_str());
     log_ = test::ReadFile(*dir_ / "window.log");
     if (status_ != 0 && (log_.find("Xvfb failed to start") != std::string::npos ||
@@ -214,8 +214,8 @@ TEST_F(WindowGame, ScreenshotsShowTheStartScreenAndThePlay) {
     EXPECT_NEAR(got.b, want.b, 0.05f) << "button at " << fx;
   }
   const Color above = start.At({b.x + b.width * 0.5f, b.y + b.height + 150});
-  EXPECT_FALSE(std::fabs(above.r - atStart.buttonColor.r) < 0.05f && std::fabs(above.g - atStart.buttonColor.g) < 0.05f &&
-               std::fabs(above.b - atStart.buttonColor.b) < 0.05f)
+  EXPECT_FALSE(std::fabs(above.r - atStart.buttonColor.r) < 0.05f &&
+               std::fabs(above.g - atStart.buttonColor.g) < 0.05f && std::fabs(above.b - atStart.buttonColor.b) < 0.05f)
       << "the button's colour does not run on above it";
 
   // During play the button is gone and the runner is on the screen, in its colours.

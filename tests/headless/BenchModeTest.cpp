@@ -64,9 +64,9 @@ TEST(BenchMode, PlaysTheSameGameAsAHeadlessRunInEveryRun) {
 
   // The fingerprint is that of the trace file a plain headless run writes.
   TempFolder tmp;
-  const ExeResult run = Exe({"--headless", "--content", kContent, "--level", "levels/level0.json", "--frames", "300",
-                             "--seed", "7", "--input", kScript, "--save-dir", tmp.path().string(), "--trace",
-                             (tmp / "trace.jsonl").string()});
+  const ExeResult run =
+      Exe({"--headless", "--content", kContent, "--level", "levels/level0.json", "--frames", "300", "--seed", "7",
+           "--input", kScript, "--save-dir", tmp.path().string(), "--trace", (tmp / "trace.jsonl").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(a["trace"]["fingerprint"], Fnv(ReadFile(tmp / "trace.jsonl")));
 
@@ -99,7 +99,8 @@ TEST(BenchMode, FiguresHangTogether) {
     EXPECT_LE(f["p99"].get<double>(), f["worst"].get<double>());
     EXPECT_LT(f["worstFrame"].get<int>(), 60);
     EXPECT_LT(l["startupMs"].get<double>(), l["wallMs"].get<double>());
-    EXPECT_NEAR(l["realTimeMultiple"].get<double>(), 2.0 / (l["wallMs"].get<double>() / 1e3), 1e-6 * l["realTimeMultiple"].get<double>());
+    EXPECT_NEAR(l["realTimeMultiple"].get<double>(), 2.0 / (l["wallMs"].get<double>() / 1e3),
+                1e-6 * l["realTimeMultiple"].get<double>());
     double phases = 0;
     for (const char* p : {"physics", "hooks", "routines", "animators", "rest"}) {
       ASSERT_TRUE(l["phaseMs"].contains(p)) << p;

@@ -118,13 +118,10 @@ TEST_F(HeadlessRun, ScriptDrivesThePointerAtTheScriptedFrames) {
   }
   // 30 frames a second: each event lands on the first frame at or after its time.
   const std::vector<std::pair<int, std::string>> want = {
-      {15, "down (540.00, 400.00)"},
-      {18, "move (600.00, 410.00)"},
-      {19, "move (650.00, 420.00)"},
-      {30, "up (650.00, 420.00)"},
+      {15, "down (540.00, 400.00)"}, {18, "move (600.00, 410.00)"},
+      {19, "move (650.00, 420.00)"}, {30, "up (650.00, 420.00)"},
       {36, "down (540.00, 300.00)"},  // the tap: the centre of PlayButton
-      {37, "up (540.00, 300.00)"},
-      {39, "tap: no active object named \"NoSuchButton\"; the tap is skipped"},
+      {37, "up (540.00, 300.00)"},   {39, "tap: no active object named \"NoSuchButton\"; the tap is skipped"},
   };
   EXPECT_EQ(seen, want);
 }
@@ -189,9 +186,9 @@ TEST(HeadlessExe, MalformedScriptStopsWithOneMessageAndStatus2) {
     TempFolder tmp;
     const fs::path script = tmp / "script.json";
     sd::test::WriteFile(script, c.script);
-    const ExeResult r = RunHeadlessExe({"--headless", "--content", kContent, "--frames", "5", "--seed", "1", "--save-dir",
-                                tmp.path().string(), "--trace", (tmp / "t.jsonl").string(), "--input",
-                                script.string()});
+    const ExeResult r =
+        RunHeadlessExe({"--headless", "--content", kContent, "--frames", "5", "--seed", "1", "--save-dir",
+                        tmp.path().string(), "--trace", (tmp / "t.jsonl").string(), "--input", script.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind(script.string() + c.where, 0), 0u) << r.err;
@@ -201,14 +198,15 @@ TEST(HeadlessExe, MalformedScriptStopsWithOneMessageAndStatus2) {
 
 TEST(HeadlessExe, RunsASceneAndTracesItsLog) {
   TempFolder tmp;
-  const ExeResult r = RunHeadlessExe({"--headless", "--content", kContent, "--seconds", "1.5", "--seed", "3", "--save-dir",
-                              tmp.path().string(), "--trace", (tmp / "t.jsonl").string(), "--input",
-                              Fixture("headless/fixtures/basic/scripts/drag.json").string()});
+  const ExeResult r = RunHeadlessExe({"--headless", "--content", kContent, "--seconds", "1.5", "--seed", "3",
+                                      "--save-dir", tmp.path().string(), "--trace", (tmp / "t.jsonl").string(),
+                                      "--input", Fixture("headless/fixtures/basic/scripts/drag.json").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto trace = ReadTrace(tmp / "t.jsonl");
   ASSERT_EQ(trace.size(), 1u);
-  EXPECT_EQ(trace[0].dump(),
-            R"({"frame":39,"t":1.3,"kind":"log","text":"tap: no active object named \"NoSuchButton\"; the tap is skipped","level":"warning"})");
+  EXPECT_EQ(
+      trace[0].dump(),
+      R"({"frame":39,"t":1.3,"kind":"log","text":"tap: no active object named \"NoSuchButton\"; the tap is skipped","level":"warning"})");
 }
 
 TEST(HeadlessExe, LevelAndSceneOutsideTheContentFolderAreRefused) {
@@ -220,7 +218,7 @@ TEST(HeadlessExe, LevelAndSceneOutsideTheContentFolderAreRefused) {
       {"--scene", "../scene.json"},
   };
   for (const auto& extra : bad) {
-    std::vector<std::string> args = {"--headless", "--content", kContent, "--frames", "1",
+    std::vector<std::string> args = {"--headless", "--content", kContent,     "--frames",         "1",
                                      "--seed",     "1",         "--save-dir", tmp.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const ExeResult r = RunHeadlessExe(args);
@@ -251,7 +249,7 @@ TEST(HeadlessExe, ValidateNamesFileJsonPathAndReason) {
 
   // Paths that leave the content folder are refused, missing files reported.
   r = RunHeadlessExe({"validate", "--content", kContent, Fixture("services/PreferencesTest.cpp").string(),
-              kContent + "/prefabs/none.json"});
+                      kContent + "/prefabs/none.json"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(CountLines(r.err), 2) << r.err;
   EXPECT_NE(r.err.find("PreferencesTest.cpp: refused"), std::string::npos) << r.err;

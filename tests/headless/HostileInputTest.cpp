@@ -43,8 +43,8 @@ struct Content {
   std::string root() const { return dir.path().string(); }
   ExeResult Validate(const std::string& rel) const { return RunExe({"validate", "--content", root(), rel}); }
   ExeResult Play(const std::vector<std::string>& extra) const {
-    std::vector<std::string> args = {"--headless", "--content", root(), "--frames", "3", "--seed", "1",
-                                     "--save-dir", (dir / "save").string()};
+    std::vector<std::string> args = {
+        "--headless", "--content", root(), "--frames", "3", "--seed", "1", "--save-dir", (dir / "save").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunExe(args);
   }
@@ -55,7 +55,8 @@ std::vector<std::pair<std::string, std::string>> FanOut() {
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 0; i < 8; ++i) {
     std::string kids;
-    for (int k = 0; k < 10; ++k) kids += std::string(k ? ", " : "") + R"({"template": "f)" + std::to_string(i + 1) + R"(.json"})";
+    for (int k = 0; k < 10; ++k)
+      kids += std::string(k ? ", " : "") + R"({"template": "f)" + std::to_string(i + 1) + R"(.json"})";
     files.push_back({"f" + std::to_string(i) + ".json", R"({"name": "F", "children": [)" + kids + "]}"});
   }
   files.push_back({"f8.json", R"({"name": "Leaf"})"});
@@ -84,26 +85,34 @@ TEST(HostileInput, ValidateAndTheGameRefuseTheSameTemplatesAlike) {
     const char* file = "t.json";
   };
   const std::vector<Case> cases = {
-      {"number too large for JSON", {{"t.json", R"({"children": [{"position": [1e999, 0, 0]}]})"}},
-       "/children/0/position/0: malformed JSON: at line 1, column ", "number overflow"},
+      {"number too large for JSON",
+       {{"t.json", R"({"children": [{"position": [1e999, 0, 0]}]})"}},
+       "/children/0/position/0: malformed JSON: at line 1, column ",
+       "number overflow"},
       {"number too large for a float", {{"t.json", R"({"position": [1e300, 0, 0]})"}}, "/position/0: ", "out of range"},
       {"absurd number", {{"t.json", R"({"scale": 5e12})"}}, "/scale: ", "out of range"},
-      {"includes the scene", {{"t.json", R"({"children": [{"template": "scene.json"}]})"}},
-       "/children/0/template: ", "is a scene, not a template"},
+      {"includes the scene",
+       {{"t.json", R"({"children": [{"template": "scene.json"}]})"}},
+       "/children/0/template: ",
+       "is a scene, not a template"},
       {"nested too deep", {{"t.json", Nested(30000)}}, "/children/0/", "nested deeper than"},
       {"JSON inside itself", {{"t.json", Nested(70)}}, "/children/0/", "nested deeper than 128 levels"},
       {"objects inside each other over includes",
        {{"t.json", Nested(40, R"({"template": "d.json"})")}, {"d.json", Nested(40)}},
-       "/children/0/", "objects are nested deeper than 64 levels with \"d.json\" included here"},
+       "/children/0/",
+       "objects are nested deeper than 64 levels with \"d.json\" included here"},
       {"fans out", FanOut(), "in f", "more than 100000 objects", "f0.json"},
-      {"fault in an included file", {{"t.json", R"({"children": [{"template": "p/mid.json"}]})"},
-                                     {"p/mid.json", R"({"children": [{}, {"template": "p/bad.json"}]})"},
-                                     {"p/bad.json", R"({"layer": 99})"}},
-       "in p/bad.json: /layer: a layer is 0 to 31 (from p/mid.json at /children/1/template, t.json at /children/0/template)",
+      {"fault in an included file",
+       {{"t.json", R"({"children": [{"template": "p/mid.json"}]})"},
+        {"p/mid.json", R"({"children": [{}, {"template": "p/bad.json"}]})"},
+        {"p/bad.json", R"({"layer": 99})"}},
+       "in p/bad.json: /layer: a layer is 0 to 31 (from p/mid.json at /children/1/template, t.json at "
+       "/children/0/template)",
        ""},
-      {"malformed material file", {{"t.json", R"({"components": [{"type": "MeshRenderer", "material": "Plain"}]})"},
-                                   {"materials.json", "{,}"}},
-       "in materials.json: /: malformed JSON: ", "(from t.json at /components/0/material)"},
+      {"malformed material file",
+       {{"t.json", R"({"components": [{"type": "MeshRenderer", "material": "Plain"}]})"}, {"materials.json", "{,}"}},
+       "in materials.json: /: malformed JSON: ",
+       "(from t.json at /components/0/material)"},
       {"a folder as the file", {{"t.json/x", "{}"}}, "/: ", "a folder, not a file"},
   };
   for (const Case& c : cases) {
@@ -145,7 +154,7 @@ TEST(HostileInput, AFifoInTheContentFolderIsRefusedWithoutWaiting) {
 
 TEST(HostileInput, SceneSettingsAreCheckedByValidateAsByTheGame) {
   const Content content(Files{{"s.json", R"({"settings": {"sky": "NoSuchSky"}, "objects": []})"},
-                         {"step.json", R"({"settings": {"fixedTimestep": 1e-30}, "objects": []})"}});
+                              {"step.json", R"({"settings": {"fixedTimestep": 1e-30}, "objects": []})"}});
   for (const char* scene : {"s.json", "step.json"}) {
     SCOPED_TRACE(scene);
     const ExeResult v = content.Validate(scene);
@@ -187,7 +196,7 @@ TEST(HostileInput, InputScriptsRefuseWhatTheyCannotHoldAndReadBackWhatTheyWrite)
   rec.Add({0.4, sd::ScriptEvent::Kind::Move, {3e38f, -3e38f}, {}});  // time backwards, far off
   rec.Add({0.6, sd::ScriptEvent::Kind::Move, {inf, 0}, {}});         // dropped
   rec.Add({1e300, sd::ScriptEvent::Kind::Up, {1, 2}, {}});
-  rec.Add({2, sd::ScriptEvent::Kind::Tap, {}, ""});                  // dropped
+  rec.Add({2, sd::ScriptEvent::Kind::Tap, {}, ""});  // dropped
   const sd::InputScript back = sd::InputScript::Parse(rec.ToJsonText(), "rec.json");
   ASSERT_EQ(back.events().size(), 3u);
   EXPECT_EQ(back.events()[1].t, 0.5);
@@ -214,8 +223,7 @@ TEST(HostileInput, CommandLineValuesAreBoundedAndFailuresReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     // The trace case needs records to write: the shipped game logs from frame 0.
-    const std::string root =
-        c.args[0] == "--trace" ? sd::test::ShippedContent().string() : content.root();
+    const std::string root = c.args[0] == "--trace" ? sd::test::ShippedContent().string() : content.root();
     std::vector<std::string> args = {"--headless", "--content", root, "--seed", "1"};
     if (c.args[0] != "--save-dir") args.insert(args.end(), {"--save-dir", (content.dir / "save").string()});
     if (c.args[0] != "--seconds" && c.args[0] != "--frames") args.insert(args.end(), {"--frames", "2"});

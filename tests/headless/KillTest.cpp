@@ -32,9 +32,18 @@ ino_t InodeOf(const fs::path& f) {
 pid_t Launch(const fs::path& save, int level) {
   const std::string content = (fs::path(STACKDASH_SOURCE_DIR) / "content").string();
   const std::string script = sd::test::Fixture("levels/level" + std::to_string(level) + "_finish.json").string();
-  const std::vector<std::string> args = {STACKDASH_HEADLESS_EXE, "--headless", "--content", content,
-                                         "--save-dir", save.string(), "--seed", "7", "--seconds", "30",
-                                         "--input", script};
+  const std::vector<std::string> args = {STACKDASH_HEADLESS_EXE,
+                                         "--headless",
+                                         "--content",
+                                         content,
+                                         "--save-dir",
+                                         save.string(),
+                                         "--seed",
+                                         "7",
+                                         "--seconds",
+                                         "30",
+                                         "--input",
+                                         script};
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::vector<char*> argv;

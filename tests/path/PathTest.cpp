@@ -18,9 +18,7 @@ struct PathProbe : Component {
   std::vector<std::string> who;
   void Hit(std::string label) { hits.push_back(label); }
   void Who(GameObject* follower) { who.push_back(follower ? follower->name() : "null"); }
-  static void Describe(TypeBuilder<PathProbe>& t) {
-    SD_OPS(t, Hit, Who);
-  }
+  static void Describe(TypeBuilder<PathProbe>& t) { SD_OPS(t, Hit, Who); }
 };
 
 PathProbe* AddProbe(GameObject* o) {

@@ -75,10 +75,8 @@ TEST(Bodies, ConstraintsFreezeWhatTheyName) {
     bool spins;
   };
   const Case cases[] = {
-      {"none", kFreezeNone, true, true},
-      {"position y", kFreezePositionY, false, true},
-      {"rotation", kFreezeRotation, true, false},
-      {"rotation y only", kFreezeRotationY, true, false},
+      {"none", kFreezeNone, true, true},          {"position y", kFreezePositionY, false, true},
+      {"rotation", kFreezeRotation, true, false}, {"rotation y only", kFreezeRotationY, true, false},
       {"all", kFreezeAll, false, false},
   };
   for (const Case& c : cases) {

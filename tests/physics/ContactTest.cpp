@@ -95,12 +95,13 @@ TEST(Contacts, OverlappingFloorsHandOverWithoutReadingZero) {
     float runnerDepth;
     float runnerStart;
   };
-  const Case cases[] = {{"overlapping", 18, 1, 0}, {"touching, jumped in one step", 20, 0.5f, 20 - 0.5f - 70.0f / 30 * 6}};
+  const Case cases[] = {{"overlapping", 18, 1, 0},
+                        {"touching, jumped in one step", 20, 0.5f, 20 - 0.5f - 70.0f / 30 * 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestWorld w;
     std::vector<std::string> log;
-    GameObject* a = Box(w.scene(), "FloorA", {0, 0, 10}, {8, 2, 20}, true);   // z 0..20
+    GameObject* a = Box(w.scene(), "FloorA", {0, 0, 10}, {8, 2, 20}, true);  // z 0..20
     GameObject* b = Box(w.scene(), "FloorB", {0, 0, c.secondStart + 10}, {8, 2, 20}, true);
     a->SetTag("FloorRunningTrigger");
     b->SetTag("FloorRunningTrigger");
@@ -422,7 +423,7 @@ TEST(Contacts, WatchedCollidersFollowEveryKindOfChange) {
   EXPECT_EQ(log, std::vector<std::string>{"Probe exit Volume"});
 
   log.clear();
-  probe->SetParent(cart, false);  // riding the body again
+  probe->SetParent(cart, false);                    // riding the body again
   probe->transform().SetLocalPosition({0, 0, 14});  // at z 34, apart from the volume (18 to 22)
   world.Step(0.02f);
   EXPECT_TRUE(log.empty());

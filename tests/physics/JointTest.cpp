@@ -152,7 +152,9 @@ TEST(Joints, TemplatesDeclareBodiesAndJointsWithConnectedBodiesByReference) {
   EXPECT_EQ(message("bad.json"), "bad.json: /components/0/mass: a body's mass must be above 0");
   EXPECT_EQ(message("badBox.json"), "badBox.json: /components/0/size: a box's size cannot be negative");
   EXPECT_EQ(message("badSpring.json"), "badSpring.json: /components/0/spring: cannot be negative");
-  EXPECT_EQ(message("badConstraint.json").rfind("badConstraint.json: /components/0/constraints: unknown constraint \"FreezeUp\"", 0), 0u);
+  EXPECT_EQ(message("badConstraint.json")
+                .rfind("badConstraint.json: /components/0/constraints: unknown constraint \"FreezeUp\"", 0),
+            0u);
 }
 
 TEST(Joints, RemovingTheConnectedBodyLeavesTheJointIdle) {

@@ -35,7 +35,8 @@ TEST(ShapeGap, RoundShapesAgreeWithGjk) {
         const btTransform pa = RandomPose(rng, 3);
         const btTransform pb = RandomPose(rng, 3);
         const float gap = ShapeGap(*a, pa, *b, pb), gjk = ConvexGap(*a, pa, *b, pb);
-        SCOPED_TRACE(std::to_string(a->getShapeType()) + " " + std::to_string(b->getShapeType()) + " #" + std::to_string(i));
+        SCOPED_TRACE(std::to_string(a->getShapeType()) + " " + std::to_string(b->getShapeType()) + " #" +
+                     std::to_string(i));
         if (gjk <= 0) {
           ++overlapping;
           ASSERT_LE(gap, 1e-4f) << gjk;
@@ -76,7 +77,8 @@ TEST(ShapeGap, RoundShapesAndBoxesAgreeWithADenseSearch) {
       btScalar best = 1e30f;
       for (int k = 0; k <= 4000; ++k) {
         const btVector3 x = pb.invXform(p + (q - p) * (btScalar(k) / 4000));
-        const btVector3 n(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()), std::clamp(x.z(), -h.z(), h.z()));
+        const btVector3 n(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()),
+                          std::clamp(x.z(), -h.z(), h.z()));
         best = std::min(best, (x - n).length());
       }
       const float expected = static_cast<float>(best - radius);
@@ -109,10 +111,12 @@ TEST(ShapeGap, BoxesOverlapExactlyWhenAPointOfOneLiesInTheOther) {
         const btTransform pa = RandomPose(rng, 4);
         const btTransform pb = RandomPose(rng, 4);
         const float gap = ShapeGap(a, pa, b, pb);
-        auto anyInside = [&](const btVector3& h, const btTransform& from, const btVector3& hOther, const btTransform& to) {
+        auto anyInside = [&](const btVector3& h, const btTransform& from, const btVector3& hOther,
+                             const btTransform& to) {
           for (int k = 0; k < 4000; ++k) {
             const btVector3 local = to.invXform(from * btVector3(u(rng) * h.x(), u(rng) * h.y(), u(rng) * h.z()));
-            if (std::abs(local.x()) <= hOther.x() && std::abs(local.y()) <= hOther.y() && std::abs(local.z()) <= hOther.z())
+            if (std::abs(local.x()) <= hOther.x() && std::abs(local.y()) <= hOther.y() &&
+                std::abs(local.z()) <= hOther.z())
               return true;
           }
           return false;

@@ -116,54 +116,80 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
     float front;  // where the ray meets it
   };
   const Case cases[] = {
-      {"box", [](GameObject* o) { AddBox(o, {1, 1, 4}); }, 18},
-      {"box scaled by its object", [](GameObject* o) {
+      {"box",
+       [](GameObject* o) {
+         AddBox(o, {1, 1, 4});
+       },
+       18},
+      {"box scaled by its object",
+       [](GameObject* o) {
          AddBox(o, {1, 1, 1});
          o->transform().SetLocalScale({2, 2, 6});
-       }, 17},
-      {"box with a centre", [](GameObject* o) { AddBox(o, {1, 1, 1}, false, {0, 0, -2}); }, 17.5f},
+       },
+       17},
+      {"box with a centre",
+       [](GameObject* o) {
+         AddBox(o, {1, 1, 1}, false, {0, 0, -2});
+       },
+       17.5f},
       {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->radius = 1.5f; }, 18.5f},
-      {"sphere scaled", [](GameObject* o) {
+      {"sphere scaled",
+       [](GameObject* o) {
          o->AddComponent<SphereCollider>()->radius = 0.5f;
          o->transform().SetLocalScale({3, 3, 3});
-       }, 18.5f},
-      {"capsule along z, caps included", [](GameObject* o) {
+       },
+       18.5f},
+      {"capsule along z, caps included",
+       [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
          c->radius = 0.5f;
          c->height = 6;
          c->direction = CapsuleDirection::Z;
-       }, 17},
-      {"capsule along y, seen from the side", [](GameObject* o) {
+       },
+       17},
+      {"capsule along y, seen from the side",
+       [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
          c->radius = 0.5f;
          c->height = 6;
-       }, 19.5f},
+       },
+       19.5f},
       // Mirrored objects (a negative scale, as rail pieces have) take the
       // scale's size.
-      {"box mirrored along z", [](GameObject* o) {
+      {"box mirrored along z",
+       [](GameObject* o) {
          AddBox(o, {1, 1, 1});
          o->transform().SetLocalScale({1, 1, -18});
-       }, 11},
-      {"box mirrored on three axes", [](GameObject* o) {
+       },
+       11},
+      {"box mirrored on three axes",
+       [](GameObject* o) {
          AddBox(o, {1, 1, 2});
          o->transform().SetLocalScale({-2, -2, -3});
-       }, 17},
-      {"box under a mirrored parent", [](GameObject* o) {
+       },
+       17},
+      {"box under a mirrored parent",
+       [](GameObject* o) {
          GameObject* child = o->scene()->CreateObject("Piece", o);
          AddBox(child, {1, 1, 1});
          o->transform().SetLocalScale({-1, 1, -8});
-       }, 16},
-      {"sphere mirrored", [](GameObject* o) {
+       },
+       16},
+      {"sphere mirrored",
+       [](GameObject* o) {
          o->AddComponent<SphereCollider>()->radius = 0.5f;
          o->transform().SetLocalScale({-3, 3, 3});
-       }, 18.5f},
-      {"capsule along z, mirrored", [](GameObject* o) {
+       },
+       18.5f},
+      {"capsule along z, mirrored",
+       [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
          c->radius = 0.5f;
          c->height = 6;
          c->direction = CapsuleDirection::Z;
          o->transform().SetLocalScale({1, 1, -2});
-       }, 14},
+       },
+       14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

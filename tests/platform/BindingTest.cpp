@@ -153,7 +153,8 @@ TEST_F(BindingTest, BadAssetArgumentsStopTheLoadAtTheirPlace) {
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args);
     Write("t.json", std::string(R"({"components": [{"type": "BindProbe"}, {"type": "EventTrigger",
-        "onPointerDown": [{"target": ".", "type": "BindProbe", "op": "Setup", "args": )") + args + "}]}]}");
+        "onPointerDown": [{"target": ".", "type": "BindProbe", "op": "Setup", "args": )") +
+                        args + "}]}]}");
     ExpectLoadFails("t.json", message);
   }
 }
@@ -201,7 +202,8 @@ TEST_F(BindingTest, SceneReferencesResolveAfreshInEveryCopy) {
 }
 
 TEST_F(BindingTest, SceneReferencesResolveAgainstTheirOwnSceneFile) {
-  Write("level.json", R"({"name": "Level", "components": [{"type": "SceneUser", "manager": {"scene": "LevelManager"}}]})");
+  Write("level.json",
+        R"({"name": "Level", "components": [{"type": "SceneUser", "manager": {"scene": "LevelManager"}}]})");
   Write("scene.json", R"({"objects": [{"template": "level.json"}, {"name": "LevelManager"}]})");
   test::TestWorld w(folder.path());
   w.LoadScene("scene.json");
@@ -218,9 +220,11 @@ TEST_F(BindingTest, MissingSceneTargetsStopTheCopyWithFileAndPath) {
   s.CreateObject("LevelManager");  // without a BindProbe
   s.CreateObject("Popups");
   const std::pair<const char*, const char*> cases[] = {
-      {"level.json", "level.json: /components/0/probe: scene reference \"LevelManager\": LevelManager has no component "
-                     "of the kind this field takes"},
-      {"pool.json", "pool.json: /components/0/manager: scene reference \"Popups/Pool\": no object of that name in the scene"},
+      {"level.json",
+       "level.json: /components/0/probe: scene reference \"LevelManager\": LevelManager has no component "
+       "of the kind this field takes"},
+      {"pool.json",
+       "pool.json: /components/0/manager: scene reference \"Popups/Pool\": no object of that name in the scene"},
   };
   for (const auto& [file, message] : cases) {
     SCOPED_TRACE(file);
@@ -237,8 +241,9 @@ TEST_F(BindingTest, MissingSceneTargetsStopTheCopyWithFileAndPath) {
 
 TEST_F(BindingTest, MalformedSceneReferencesStopTheLoad) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"("manager": {"scene": ""})", "t.json: /components/0/manager/scene: a scene reference names an object: "
-                                      "{\"scene\": \"Name\"} or {\"scene\": \"Name:Type\"}"},
+      {R"("manager": {"scene": ""})",
+       "t.json: /components/0/manager/scene: a scene reference names an object: "
+       "{\"scene\": \"Name\"} or {\"scene\": \"Name:Type\"}"},
       {R"("probe": {"scene": "LevelManager:Nope"})",
        "t.json: /components/0/probe/scene: unknown component type \"Nope\" in a scene reference"},
       {R"("onFire": [{"target": {"scene": "LevelManager"}, "op": "Plain"}])",

@@ -54,7 +54,9 @@ struct TestReceiver : Component {
   void WithFloat(float v) { calls.push_back("WithFloat " + logfmt::Format(v)); }
   void WithString(const std::string& v) { calls.push_back("WithString " + v); }
   void WithObject(GameObject* o) { calls.push_back("WithObject " + (o ? o->name() : std::string("null"))); }
-  void WithComponent(TestHolder* h) { calls.push_back("WithComponent " + (h ? h->gameObject().name() : std::string("null"))); }
+  void WithComponent(TestHolder* h) {
+    calls.push_back("WithComponent " + (h ? h->gameObject().name() : std::string("null")));
+  }
   void Two(int a, float b) { calls.push_back("Two " + std::to_string(a) + " " + logfmt::Format(b)); }
   static void Describe(TypeBuilder<TestReceiver>& t) {
     SD_OPS(t, Plain, WithBool, WithInt, WithFloat, WithString, WithObject, WithComponent, Two);

@@ -46,8 +46,8 @@ TEST_F(LifecycleTest, AwakesBeforeStartsBeforeUpdatesInTreeOrder) {
   roots.push_back(std::move(b));
   std::vector<GameObject*> made = scene.Adopt(std::move(roots), nullptr);
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(Events(), (std::vector<std::string>{"Awake A", "Awake A1", "Awake B", "OnEnable A", "OnEnable A1",
-                                                "OnEnable B"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"Awake A", "Awake A1", "Awake B", "OnEnable A", "OnEnable A1", "OnEnable B"}));
 
   Events().clear();
   // Added at run time: Awake and OnEnable at once (before the label is even set).

@@ -54,8 +54,8 @@ TEST_F(RoutineTest, WaitsEndOnTheFirstFrameAtLeastThatLate) {
     float seconds;
     int64_t frame;
   };
-  for (Case c : {Case{0.0f, 1}, Case{0.01f, 1}, Case{1 / 30.0f, 1}, Case{0.034f, 2}, Case{0.1f, 3},
-                 Case{0.7f, 21}, Case{1.5f, 45}}) {
+  for (Case c : {Case{0.0f, 1}, Case{0.01f, 1}, Case{1 / 30.0f, 1}, Case{0.034f, 2}, Case{0.1f, 3}, Case{0.7f, 21},
+                 Case{1.5f, 45}}) {
     Timeline* t = MakeTimeline();
     t->StartRoutine(t->Waits(c.seconds));
     engine.RunFrames(50);

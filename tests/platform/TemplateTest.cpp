@@ -18,7 +18,7 @@ class TemplateTest : public ::testing::Test {
   void SetUp() override {
     RegisterCoreTestTypes();
     root = fs::path(::testing::TempDir()) / ("sd_templates_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "content");
     engine = std::make_unique<Engine>(EngineOptions{root / "content"});
@@ -51,7 +51,8 @@ TEST_F(TemplateTest, MalformedInputStopsWithOneMessage) {
     const char* message;  // the whole message: file, JSON path, reason
   };
   const Case cases[] = {
-      {"broken JSON", R"({"name": "A", )", "t.json: /: malformed JSON: parse error at line 1, column 15: syntax error while parsing object key - "
+      {"broken JSON", R"({"name": "A", )",
+       "t.json: /: malformed JSON: parse error at line 1, column 15: syntax error while parsing object key - "
        "unexpected end of input; expected string literal"},
       {"unknown type", R"({"components": [{"type": "NoSuchType"}]})",
        "t.json: /components/0/type: unknown component type \"NoSuchType\""},
@@ -77,12 +78,14 @@ TEST_F(TemplateTest, MalformedInputStopsWithOneMessage) {
        "t.json: /children/0/template: \"/etc/passwd\" is an absolute path; files are named relative to content/"},
       {"includes itself", R"({"children": [{"template": "t.json"}]})",
        "t.json: /children/0/template: templates include each other: t.json -> t.json"},
-      {"duplicate id", R"({"children": [{"id": "a"}, {"id": "a"}]})", "t.json: /children/1/id: the id \"a\" is used twice"},
+      {"duplicate id", R"({"children": [{"id": "a"}, {"id": "a"}]})",
+       "t.json: /children/1/id: the id \"a\" is used twice"},
       {"unknown key", R"({"nmae": "typo"})", "t.json: /nmae: unknown key \"nmae\" of an object"},
       {"bad layer", R"({"layer": 40})", "t.json: /layer: a layer is 0 to 31"},
       {"binding to nothing", R"({"components": [{"type": "TestHolder", "onFire": [{"target": ".", "op": "Nope"}]}]})",
        "t.json: /components/0/onFire/0/op: t has no component with an operation \"Nope\""},
-      {"binding argument", R"({"components": [{"type": "TestReceiver"}, {"type": "TestHolder", "onFire": [{"target": ".", "op": "WithInt", "args": ["x"]}]}]})",
+      {"binding argument",
+       R"({"components": [{"type": "TestReceiver"}, {"type": "TestHolder", "onFire": [{"target": ".", "op": "WithInt", "args": ["x"]}]}]})",
        "t.json: /components/1/onFire/0/args/0: \"WithInt\" takes int here, not string"},
       {"bad override", R"({"children": [{"template": "ok.json", "set": {"TestHolder.nope": 1}}]})",
        "t.json: /children/0/set/TestHolder.nope: unknown field \"nope\" of TestHolder"},
@@ -253,12 +256,17 @@ TEST_F(TemplateTest, AScenesBuiltOnAnotherOverridesFieldsActivityAndSettings) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"base": "scene.json", "objects": []})", "bad.json: /objects: unknown key \"objects\" of a scene built on another"},
+      {R"({"base": "scene.json", "objects": []})",
+       "bad.json: /objects: unknown key \"objects\" of a scene built on another"},
       {R"({"base": 3})", "bad.json: /base: the base is a scene file name"},
-      {R"({"base": "bad.json"})", "bad.json: /base: the base scene \"bad.json\" cannot be loaded: bad.json: /base: scenes are built on each other: "
+      {R"({"base": "bad.json"})",
+       "bad.json: /base: the base scene \"bad.json\" cannot be loaded: bad.json: /base: scenes are built on each "
+       "other: "
        "bad.json -> bad.json"},
-      {R"({"base": "../x.json"})", "bad.json: /base: the base scene \"../x.json\" cannot be loaded: ../x.json: /: \"../x.json\" leaves content/"},
-      {R"({"base": "scene.json", "set": {"C:TestHolder.i": 1}})", "bad.json: /set/C:TestHolder.i: no object \"C\" in the template"},
+      {R"({"base": "../x.json"})",
+       "bad.json: /base: the base scene \"../x.json\" cannot be loaded: ../x.json: /: \"../x.json\" leaves content/"},
+      {R"({"base": "scene.json", "set": {"C:TestHolder.i": 1}})",
+       "bad.json: /set/C:TestHolder.i: no object \"C\" in the template"},
       {R"({"base": "scene.json", "set": {"A:TestHolder.i": "x"}})", ""},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,6 @@ struct RenderTest : ::testing::Test {
   GameObject* Spawn(const char* file) { return Instantiate(*w.engine().assets().LoadTemplate(file)); }
 };
 
-
 }  // namespace
 
 // ------------------------------------------------------------------ materials
@@ -89,12 +88,9 @@ TEST_F(RenderTest, BrokenMaterialEntriesStopLoadingWithTheirPlace) {
     const char* expect;
   };
   const Case cases[] = {
-      {"uses_BadShader.json", "unknown shader \"Shiny/Nope\""},
-      {"uses_BadColor.json", "BadColor"},
-      {"uses_BadField.json", "unknown field \"colour\""},
-      {"uses_Escape.json", "leaves content"},
-      {"uses_Missing.json", "unknown material \"Missing\""},
-      {"bad_mesh.json", "unknown mesh \"Cone\""},
+      {"uses_BadShader.json", "unknown shader \"Shiny/Nope\""}, {"uses_BadColor.json", "BadColor"},
+      {"uses_BadField.json", "unknown field \"colour\""},       {"uses_Escape.json", "leaves content"},
+      {"uses_Missing.json", "unknown material \"Missing\""},    {"bad_mesh.json", "unknown mesh \"Cone\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -228,10 +224,12 @@ TEST(Mesh, PrimitivesAreClosedOutwardFacingAndSizedAsDocumented) {
 
     double volume = 0;
     for (size_t t = 0; t < m->indices.size(); t += 3) {
-      const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], cc = m->positions[m->indices[t + 2]];
+      const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]],
+                 cc = m->positions[m->indices[t + 2]];
       const Vec3 face = glm::cross(b - a, cc - a);
       // Each face turns the same way as its vertex normals.
-      ASSERT_GT(glm::dot(face, m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] + m->normals[m->indices[t + 2]]), 0);
+      ASSERT_GT(
+          glm::dot(face, m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] + m->normals[m->indices[t + 2]]), 0);
       volume += glm::dot(a, glm::cross(b, cc)) / 6.0;
     }
     if (c.volume > 0) {

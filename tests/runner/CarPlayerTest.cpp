@@ -63,12 +63,11 @@ TEST(CarPlayerTest, SpeedRuleFollowsTheChangeOfTheRoundedTilt) {
   struct Row {
     float last, speed, tilt, wantSpeed, wantLast;
   } rows[] = {
-      {0, 70, 10, 72, 10},      // steeper: +0.2 per degree of the new tilt
-      {0, 70, 2.5f, 70.4f, 2},  // halves round to the even neighbour
-      {0, 70, 3.5f, 70.8f, 4},
-      {4, 12, 3.5f, 70, 4},     // unchanged: back to runSpeed, whatever was set
-      {4, 70, 2, 69.6f, 2},     // flatter: -0.2 per degree
-      {10, 0.5f, 1, 0.3f, 1},   // no lower bound
+      {0, 70, 10, 72, 10},                            // steeper: +0.2 per degree of the new tilt
+      {0, 70, 2.5f, 70.4f, 2},                        // halves round to the even neighbour
+      {0, 70, 3.5f, 70.8f, 4}, {4, 12, 3.5f, 70, 4},  // unchanged: back to runSpeed, whatever was set
+      {4, 70, 2, 69.6f, 2},                           // flatter: -0.2 per degree
+      {10, 0.5f, 1, 0.3f, 1},                         // no lower bound
   };
   for (const Row& r : rows) {
     cp.lastAngleAm = r.last;

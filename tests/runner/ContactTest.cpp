@@ -166,8 +166,8 @@ TEST(ContactTest, SideFallRollsAndSinksTheBodyWithoutEndingTheLevel) {
     EXPECT_FALSE(rw.manager().cameraStarted) << r.tag;
     rw.Volume("Edge", r.tag);
     rw.w.Seconds(0.3);
-    const std::string line = std::string("roteTodeathSide  ---   ") + r.tag + "  (0.00, 0.00, " +
-                             (r.z == 179 ? "179.00" : "-179.00") + ")";
+    const std::string line =
+        std::string("roteTodeathSide  ---   ") + r.tag + "  (0.00, 0.00, " + (r.z == 179 ? "179.00" : "-179.00") + ")";
     EXPECT_EQ(rw.LogCount(line), 1) << r.tag;
     rw.w.Seconds(4.1);
     EXPECT_NEAR(body->transform().localEulerAngles().z, r.z, 0.01) << r.tag;

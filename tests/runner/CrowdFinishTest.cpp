@@ -353,8 +353,8 @@ TEST(CrowdFinishTest, ADriftingBallKeepsRolling) {
     ball.beachBallObj->transform().SetLocalEulerAngles({0, 0, 0});
     rw.Step(180);
     const sd::Vec3 want = sideways ? sd::Vec3{180, 0, 0} : sd::Vec3{0, 0, 180};
-    const float off = glm::degrees(glm::angle(glm::inverse(sd::math::Euler(want)) *
-                                              ball.beachBallObj->transform().localRotation()));
+    const float off =
+        glm::degrees(glm::angle(glm::inverse(sd::math::Euler(want)) * ball.beachBallObj->transform().localRotation()));
     EXPECT_NEAR(std::min(off, 360 - off), 0, 0.5f) << (sideways ? "x" : "z");
   }
 }

@@ -70,8 +70,7 @@ TEST(EndingsTest, FinishDelayCountsTheFinishLine) {
     rw.w.Seconds(0.45);
     EXPECT_TRUE(rw.Endings().empty());
     rw.w.Seconds(0.1);
-    EXPECT_EQ(rw.Endings(), std::vector<bool>{!r.hasFinished}) << "death " << r.death << ", finished "
-                                                                << r.hasFinished;
+    EXPECT_EQ(rw.Endings(), std::vector<bool>{!r.hasFinished}) << "death " << r.death << ", finished " << r.hasFinished;
   }
 }
 

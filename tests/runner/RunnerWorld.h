@@ -23,13 +23,13 @@ class RunnerWorld {
 
   Manager& manager() const { return *Manager::instance; }
   LevelManager& levelManager();
-  CarPlayer& runner();   // the player's runner of the level built
-  CarPlayer& second();   // the second runner (KeyArea child 3)
+  CarPlayer& runner();  // the player's runner of the level built
+  CarPlayer& second();  // the second runner (KeyArea child 3)
 
   // A static trigger volume centred `ahead` units in front of the runner
   // (world z), with the given name, tag and size.
-  sd::GameObject* Volume(const std::string& name, const std::string& tag, float ahead = 0,
-                         sd::Vec3 size = {4, 4, 4}, float lateral = 0);
+  sd::GameObject* Volume(const std::string& name, const std::string& tag, float ahead = 0, sd::Vec3 size = {4, 4, 4},
+                         float lateral = 0);
   // Runs one frame, in which physics sees the volumes made since.
   void Step(int frames = 1) { w.Frames(frames); }
 

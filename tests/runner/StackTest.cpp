@@ -141,8 +141,10 @@ TEST(StackTest, MergingByTriggerAndColour) {
     bool sleeper;
     Outcome want;
   } rows[] = {
-      {"Trig2048", 2, 6, false, Merge},    {"Trig2048Old", 6, 6, false, Merge},
-      {"Trig2048Old", 2, 6, false, Bounce}, {"Trig2048Old", 6, 6, true, Sleeper},
+      {"Trig2048", 2, 6, false, Merge},
+      {"Trig2048Old", 6, 6, false, Merge},
+      {"Trig2048Old", 2, 6, false, Bounce},
+      {"Trig2048Old", 6, 6, true, Sleeper},
   };
   for (const Row& r : rows) {
     RunnerWorld rw(kFixture);
@@ -235,7 +237,6 @@ TEST(StackTest, AddingDropsCopiesOntoTheStackAndEachMergesIntoTheTop) {
   EXPECT_EQ(pushing1 - made1, 3);
   EXPECT_EQ(cellAt(1)->colId, 6);
   EXPECT_EQ(carrier.gameObject().childCount(), before + 2);
-
 }
 
 // With the top's merge trigger on, the copies merge: the top counts up by one each.
@@ -308,7 +309,8 @@ TEST(StackTest, AClimbOfFourLaysFourBlocksAndStepsDownAfterTheTop) {
   EXPECT_EQ(Letter(Top(cp)), "A");
   sd::GameObject* spent = rw.levelManager().spentCellsCont.get();
   ASSERT_EQ(spent->childCount(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Letter(*spent->GetChild(i)->GetComponent<RoadCell>()), std::string(1, "EDCB"[i]));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Letter(*spent->GetChild(i)->GetComponent<RoadCell>()), std::string(1, "EDCB"[i]));
 
   // The top reached: RestartPlayer. The carrier goes back and the camera on
   // the next frame, the runner runs on, and 0.2 s later it steps down 4.7.

@@ -39,7 +39,7 @@ TEST_F(SteeringTest, OffsetFollowsTheFingerWithinOnePressAndContinuesOnTheNext) 
   rw.Step();
   Press(300);
   Drag(633);
-  EXPECT_NEAR(X(), 9.99f, 1e-4);  // the first drag starts from offset 0
+  EXPECT_NEAR(X(), 9.99f, 1e-4);                          // the first drag starts from offset 0
   EXPECT_NEAR(cp.transform().position().x, 9.99f, 1e-3);  // moved sideways in the same frame
   Drag(634);
   EXPECT_NEAR(X(), 9.99f, 1e-4);  // 10.02 is out of range: the last accepted offset stays

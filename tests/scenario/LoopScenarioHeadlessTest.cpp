@@ -23,8 +23,7 @@ TEST(LoopScenarioHeadless, ScriptedRunFromAFreshSaveFolderCountsTheFinishedLevel
   fs::copy(sd::test::ShippedContent(), content.path(), fs::copy_options::recursive);
   for (const auto& e : fs::directory_iterator(sd::test::Fixture("scenario/fixtures/loop_finish/levels")))
     fs::copy_file(e.path(), content / ("levels/" + e.path().filename().string()), fs::copy_options::overwrite_existing);
-  sd::test::WriteFile(work / "script.json",
-                      R"([{"t": 1.0, "tap": "PlayButton"}, {"t": 12.0, "tap": "NextButton"}])");
+  sd::test::WriteFile(work / "script.json", R"([{"t": 1.0, "tap": "PlayButton"}, {"t": 12.0, "tap": "NextButton"}])");
 
   const sd::test::Played run = sd::test::Play({.seconds = 14,
                                                .seed = 5,

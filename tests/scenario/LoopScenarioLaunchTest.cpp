@@ -16,7 +16,7 @@ TEST(LoopScenarioLaunch, FirstLaunchWritesDefaultsBuildsLevelAndOpensStartScreen
   for (const auto* r : g.w().trace.Of("prefs"))
     written.emplace_back(loop_test::Str(*r, "key"), std::get<int64_t>(*r->Find("value")));
   const std::vector<std::pair<std::string, int64_t>> expected = {
-      {"sfx", 1},         {"vibe", 1},      {"bestScore", 0},  {"character", 0}, {"stars", 0},
+      {"sfx", 1},          {"vibe", 1},      {"bestScore", 0},  {"character", 0}, {"stars", 0},
       {"currentLevel", 0}, {"realLevel", 0}, {"interLevel", 0}, {"carLevel", 0},  {"starsCollected", 0}};
   EXPECT_EQ(written, expected);
 
@@ -33,8 +33,16 @@ TEST(LoopScenarioLaunch, FirstLaunchWritesDefaultsBuildsLevelAndOpensStartScreen
 }
 
 TEST(LoopScenarioLaunch, LaterLaunchResumesAndKeepsStoredSwitches) {
-  LoopGame g({.prefs = {{"sfx", 0}, {"vibe", 0}, {"bestScore", 55}, {"character", 2}, {"currentLevel", 1},
-                        {"realLevel", 4}, {"interLevel", 0}, {"stars", 0}, {"carLevel", 0}, {"starsCollected", 3}}});
+  LoopGame g({.prefs = {{"sfx", 0},
+                        {"vibe", 0},
+                        {"bestScore", 55},
+                        {"character", 2},
+                        {"currentLevel", 1},
+                        {"realLevel", 4},
+                        {"interLevel", 0},
+                        {"stars", 0},
+                        {"carLevel", 0},
+                        {"starsCollected", 3}}});
   g.Until(1.0);
   EXPECT_EQ(g.Count("prefs"), 0) << "nothing is rewritten on a later launch";
   EXPECT_EQ(g.manager().level, 1);

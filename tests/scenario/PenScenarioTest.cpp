@@ -18,10 +18,10 @@
 namespace {
 
 using nlohmann::json;
-using sd::test::LogText;
-using sd::test::SoundNamed;
 using sd::test::Ending;
+using sd::test::LogText;
 using sd::test::Played;
+using sd::test::SoundNamed;
 
 Played Play(const std::string& level, const std::string& script, double seconds, int atLevel = 0) {
   return sd::test::Play({.script = script, .seconds = seconds, .startLevel = atLevel, .extra = {"--level", level}});

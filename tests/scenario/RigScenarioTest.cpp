@@ -40,7 +40,7 @@ TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
   const PlayRun run = Play("levels/level2.json", "level2_finish.json", 27);
   ASSERT_EQ(run.status, 0) << run.err;
   const double hit = run.TimeOf(LogText("HIT OBJ HERE"));
-  ASSERT_GT(hit, 9);                             // the first ball, 585 along
+  ASSERT_GT(hit, 9);                                 // the first ball, 585 along
   EXPECT_EQ(run.Count(LogText("HIT OBJ HERE")), 1);  // two balls in a row: the first only
   EXPECT_EQ(run.TimeOf(SoundNamed("PickupObj")), hit);
   const double thrown = run.TimeOf(SoundNamed("ShootObj"), hit);

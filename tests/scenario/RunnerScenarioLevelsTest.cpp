@@ -20,7 +20,8 @@ using Outcome = sd::test::Played;
 
 // Plays `script` on the shipped content from a save folder at template `level`.
 Outcome Play(int level, const std::string& script, double seconds, int seed = 7) {
-  return sd::test::Play({.script = script, .seconds = seconds, .seed = static_cast<uint64_t>(seed), .startLevel = level});
+  return sd::test::Play(
+      {.script = script, .seconds = seconds, .seed = static_cast<uint64_t>(seed), .startLevel = level});
 }
 
 class RunnerScenarioLevels : public ::testing::TestWithParam<int> {};
@@ -49,11 +50,9 @@ TEST_P(RunnerScenarioLevels, SteeringToTheFinishCompletesTheLevel) {
     EXPECT_TRUE(run.First({{"kind", "log"}, {"text", "BrickStopcrossedBonus True"}}, crossed));
 
   EXPECT_TRUE(run.First({{"kind", "level"}, {"event", "end"}, {"result", "completed"}}, won));
-  EXPECT_TRUE(run.First({{"kind", "analytics"},
-                         {"event", "complete"},
-                         {"level", std::to_string(level + 1)},
-                         {"status", "completed"}},
-                        won));
+  EXPECT_TRUE(run.First(
+      {{"kind", "analytics"}, {"event", "complete"}, {"level", std::to_string(level + 1)}, {"status", "completed"}},
+      won));
   EXPECT_TRUE(run.First({{"kind", "prefs"}, {"key", "realLevel"}, {"value", level + 1}}, won));
   EXPECT_EQ(run.prefs["realLevel"], level + 1);
   EXPECT_EQ(run.prefs["currentLevel"], (level + 1) % 3);

@@ -65,7 +65,8 @@ TEST(Analytics, TheFileIsRotatedPastItsSizeKeepingTheCurrentFileWhole) {
   auto levels = [](const fs::path& f) {
     std::istringstream lines(sd::test::ReadFile(f));
     std::vector<int> out;
-    for (std::string line; std::getline(lines, line);) out.push_back(std::stoi(nlohmann::json::parse(line)["level"].get<std::string>()));
+    for (std::string line; std::getline(lines, line);)
+      out.push_back(std::stoi(nlohmann::json::parse(line)["level"].get<std::string>()));
     return out;
   };
   for (int i = 0; i < 100; ++i) a.Start(i);

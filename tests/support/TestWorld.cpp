@@ -17,8 +17,8 @@ fs::path Fixture(std::string_view rel) { return fs::path(STACKDASH_TEST_DIR) / r
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   // Tests run in parallel processes: the pid keeps their folders apart.
-  path_ = fs::temp_directory_path() /
-          ("stackdash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  path_ =
+      fs::temp_directory_path() / ("stackdash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(path_);
   fs::create_directories(path_);
 }

@@ -65,18 +65,17 @@ TEST(PenValidate, EachBrokenRuleOfThePenAndTheShapePartsIsNamed) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   const Validated bad = Validate("pen_bad.json");
   EXPECT_EQ(bad.status, 2);
-  for (const char* says : {
-           "\"PenBad/Patch\": PatchController is not tagged \"Patch\"",
-           "\"PenBad/Pen\": PenController has no carPlayer",
-           "\"PenBad/Pen\": PenController's newLine is not a template with a TrailRenderer",
-           "\"PenBad/Pen/Cont/P0\": Piece has no pieceTrigger with a trigger collider",
-           "\"PenBad/Pen\": colour number 5 (\"PenBad/Pen/Cont/P0\") has no entry in lineColors and patchPsMats (2 and 0)",
-           "\"PenBad/Capture\": ShapeTrigger's triggerCont must not sit under it",
-           "\"PenBad/Capture\": ShapeTrigger needs a Rigidbody of its own",
-           "\"PenBad/Grid/Row/Cell\": a grid cell needs a PercentCell, a BoxCollider and the tag \"GridCollider\"",
-           "\"PenBad/Rock\": Boulder needs a dynamic Rigidbody to land",
-           "\"PenBad/Rock\": a counting Boulder (isTriggerBoulder) has no trigger collider",
-           "\"PenBad/TopPiece\": an object named \"TopPiece\" needs a trigger collider"})
+  for (const char* says :
+       {"\"PenBad/Patch\": PatchController is not tagged \"Patch\"", "\"PenBad/Pen\": PenController has no carPlayer",
+        "\"PenBad/Pen\": PenController's newLine is not a template with a TrailRenderer",
+        "\"PenBad/Pen/Cont/P0\": Piece has no pieceTrigger with a trigger collider",
+        "\"PenBad/Pen\": colour number 5 (\"PenBad/Pen/Cont/P0\") has no entry in lineColors and patchPsMats (2 and 0)",
+        "\"PenBad/Capture\": ShapeTrigger's triggerCont must not sit under it",
+        "\"PenBad/Capture\": ShapeTrigger needs a Rigidbody of its own",
+        "\"PenBad/Grid/Row/Cell\": a grid cell needs a PercentCell, a BoxCollider and the tag \"GridCollider\"",
+        "\"PenBad/Rock\": Boulder needs a dynamic Rigidbody to land",
+        "\"PenBad/Rock\": a counting Boulder (isTriggerBoulder) has no trigger collider",
+        "\"PenBad/TopPiece\": an object named \"TopPiece\" needs a trigger collider"})
     EXPECT_NE(bad.err.find(says), std::string::npos) << says << "\n" << bad.err;
 }
 

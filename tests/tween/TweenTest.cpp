@@ -34,7 +34,8 @@ TEST_F(TweenTest, EasesMeetTheirEndPointsAndShapeTheMiddle) {
     Ease ease;
     float atHalf;
   };
-  const Case cases[] = {{Ease::Linear, 0.5f}, {Ease::EaseInSine, 1 - std::cos(kPi / 4)}, {Ease::EaseOutSine, std::sin(kPi / 4)}};
+  const Case cases[] = {
+      {Ease::Linear, 0.5f}, {Ease::EaseInSine, 1 - std::cos(kPi / 4)}, {Ease::EaseOutSine, std::sin(kPi / 4)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ease));
     EXPECT_FLOAT_EQ(EaseValue(c.ease, 0), 0);
@@ -115,7 +116,7 @@ TEST_F(TweenTest, NewTweenOfTheSameKindReplacesTheRunningOne) {
   EXPECT_FALSE(firstDone);
   EXPECT_NEAR(o->transform().position().x, 15, 1e-3);  // x stopped where the first left it
   EXPECT_EQ(o->transform().position().y, 10.0f);
-  EXPECT_EQ(o->transform().localScale(), Vec3(2));      // another kind runs on
+  EXPECT_EQ(o->transform().localScale(), Vec3(2));  // another kind runs on
 }
 
 TEST_F(TweenTest, OnCompleteMayStartTheNextTweenOfTheSameKind) {
@@ -189,7 +190,7 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
   o->transform().SetPosition({6, 0, 0});
   w.Frames(10);  // the delay has just ended
   EXPECT_FLOAT_EQ(o->transform().position().x, 6);
-  w.Frames(6);   // 0.2 s of 0.5 s from 6 towards 10
+  w.Frames(6);  // 0.2 s of 0.5 s from 6 towards 10
   EXPECT_NEAR(o->transform().position().x, 6 + 4 * 0.4f, 1e-3);
 }
 
@@ -242,7 +243,7 @@ TEST_F(TweenTest, TweensEndWhenTheirObjectIsRemoved) {
   Destroy(level);
   EXPECT_FALSE(mover.running());  // at once, not at the end of the frame
   EXPECT_EQ(Tween::Count(), 0);
-  mover.Time(9).X(1);             // a dead handle ignores its setters
+  mover.Time(9).X(1);  // a dead handle ignores its setters
   w.Frames(30);
   EXPECT_FALSE(ran);
 }

@@ -25,9 +25,7 @@ struct UiProbe : Component {
   std::vector<std::string> picked;
   void Clicked() { ++clicks; }
   void Picked(GameObject* o) { picked.push_back(o ? o->name() : "null"); }
-  static void Describe(TypeBuilder<UiProbe>& t) {
-    SD_OPS(t, Clicked, Picked);
-  }
+  static void Describe(TypeBuilder<UiProbe>& t) { SD_OPS(t, Clicked, Picked); }
 };
 
 // A pointer handler that writes down what it hears.
@@ -124,7 +122,7 @@ TEST_F(CanvasTest, TopmostGraphicTakesThePress) {
   GameObject* d = Panel("D", over, {250, 0}, {100, 100});
 
   EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(250, 0)), d);  // higher canvas over B
-  EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(50, 0)), b);    // later sibling over A and its child
+  EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(50, 0)), b);   // later sibling over A and its child
   EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(-120, 0)), aChild);
   EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(-190, 0)), a);
   EXPECT_EQ(EventSystem::Raycast(kCentre + Vec2(600, 0)), nullptr);

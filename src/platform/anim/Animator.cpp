@@ -143,9 +143,7 @@ float* Animator::FindParam(std::string_view name) {
   return nullptr;
 }
 
-const float* Animator::FindParam(std::string_view name) const {
-  return const_cast<Animator*>(this)->FindParam(name);
-}
+const float* Animator::FindParam(std::string_view name) const { return const_cast<Animator*>(this)->FindParam(name); }
 
 bool Animator::HasParameter(std::string_view parameter) const { return FindParam(parameter) != nullptr; }
 
@@ -192,8 +190,8 @@ void Animator::Enter(const AnimState& s, float atTime) {
     targets_.emplace_back(target);
   }
   if (!s.speedParameter.empty() && !HasParameter(s.speedParameter))
-    LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" +
-               s.speedParameter + "\", which is not a parameter");
+    LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" + s.speedParameter +
+               "\", which is not a parameter");
 }
 
 float Animator::normalizedTime() const {

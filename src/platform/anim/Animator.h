@@ -44,8 +44,7 @@ class TypeBuilder;
 enum class AnimProperty { Position, Scale, Rotation, Alpha };
 template <>
 struct EnumNames<AnimProperty> {
-  static constexpr std::pair<const char*, int> items[] = {
-      {"position", 0}, {"scale", 1}, {"rotation", 2}, {"alpha", 3}};
+  static constexpr std::pair<const char*, int> items[] = {{"position", 0}, {"scale", 1}, {"rotation", 2}, {"alpha", 3}};
 };
 
 // A key's value: [x, y, z] for vectors, or one number (an alpha, or a
@@ -120,8 +119,8 @@ class Animator : public Component {
   // The state playing (empty before the first one).
   const std::string& currentState() const { return current_; }
   bool IsInState(std::string_view state) const { return current_ == state; }
-  float stateTime() const { return stateTime_; }             // seconds into the state
-  float normalizedTime() const;                              // passes, 1.5 = halfway into the second
+  float stateTime() const { return stateTime_; }  // seconds into the state
+  float normalizedTime() const;                   // passes, 1.5 = halfway into the second
   int completedLoops() const { return loops_; }
 
   // One step of playback; the animation system calls it in phase 4.
@@ -142,7 +141,7 @@ class Animator : public Component {
   // Events with from <= time < to (and time == to when closedEnd), in order.
   void CollectEvents(const AnimState& s, float from, float to, bool closedEnd, std::vector<EventBinding>& out) const;
 
-  mutable std::vector<float> values_;  // current parameter values, by index of `parameters`
+  mutable std::vector<float> values_;     // current parameter values, by index of `parameters`
   std::vector<Ref<GameObject>> targets_;  // of the current state's tracks
   std::string current_;
   // Where the current state and its speed parameter were last found, so a
@@ -155,7 +154,7 @@ class Animator : public Component {
   const float* CurrentSpeedParameter(const AnimState& s);
   float stateTime_ = 0;
   int loops_ = 0;
-  bool done_ = false;    // a state that does not loop has reached its end
+  bool done_ = false;   // a state that does not loop has reached its end
   uint64_t epoch_ = 0;  // bumped on every state change, so events can tell
   bool warnedTargets_ = false;
 };

@@ -19,8 +19,8 @@ class CrowdAnimationPlayer : public Component {
   std::vector<std::string> animations;  // names, for messages and drawing; may be empty
   int defaultAnimation = 0;             // played on creation; -1: none
   float speed = 1;
-  float bobHeight = 0.1f;               // drawing only
-  float cycleLength = 1;                // seconds of one bob
+  float bobHeight = 0.1f;  // drawing only
+  float cycleLength = 1;   // seconds of one bob
 
   // Starts animation `animationIndex` from its beginning. A negative index, or
   // one past `animations` when names are given, logs a warning and changes

@@ -282,7 +282,8 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
     }
     if (!text.empty() && text[0] == '#') {
       auto it = ids_.find(text.substr(1));
-      if (it == ids_.end()) FailAt(d.path, "dangling reference " + shown + ": no object has the id \"" + text.substr(1) + "\"");
+      if (it == ids_.end())
+        FailAt(d.path, "dangling reference " + shown + ": no object has the id \"" + text.substr(1) + "\"");
       target = it->second;
     } else if (!text.empty() && text[0] == '/') {
       std::string rest = text.substr(1);
@@ -304,8 +305,8 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
     }
     if (!target) FailAt(d.path, "dangling reference " + shown + ": no object at that path");
   } else {
-    FailAt(d.path, "expected a reference (\"#id\", a path, {\"template\": file} or {\"scene\": name}), found " +
-                       d.ref.dump());
+    FailAt(d.path,
+           "expected a reference (\"#id\", a path, {\"template\": file} or {\"scene\": name}), found " + d.ref.dump());
   }
 
   Object* result = target;
@@ -331,7 +332,8 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
       FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + Demangle(d.refSpec.typeName));
   }
   if (!d.refSpec.accepts(result))
-    FailAt(d.path, "reference " + shown + " is not a " + (d.refSpec.component ? Demangle(d.refSpec.typeName) : "object"));
+    FailAt(d.path,
+           "reference " + shown + " is not a " + (d.refSpec.component ? Demangle(d.refSpec.typeName) : "object"));
   return result;
 }
 
@@ -389,8 +391,9 @@ void TemplateBuilder::CheckBinding(const Binding& b) {
     }
   }
   if (!op)
-    FailAt(b.path + "/op", (inScene ? inScene->path : obj->name()) + " has no " + (e.type.empty() ? std::string("component") : e.type) +
-                               " with an operation \"" + e.op + "\"");
+    FailAt(b.path + "/op", (inScene ? inScene->path : obj->name()) + " has no " +
+                               (e.type.empty() ? std::string("component") : e.type) + " with an operation \"" + e.op +
+                               "\"");
   if (e.args.size() > op->params.size())
     FailAt(b.path + "/args", "\"" + e.op + "\" takes " + std::to_string(op->params.size()) + " argument(s)");
   for (size_t i = 0; i < e.args.size(); ++i) {

@@ -97,7 +97,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vec3 pos
 std::vector<GameObject*> InstantiateScene(const GameObject& container, Scene& scene) {
   std::vector<const GameObject*> sources;
   sources.reserve(container.childCount());
-for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
+  for (int i = 0; i < container.childCount(); ++i) sources.push_back(container.GetChild(i));
   CopyContext ctx;
   ResolveSceneRefsInto(ctx, scene, sources);
   std::vector<GameObject*> roots = SceneAccess::Attach(scene, CopyTrees(sources, ctx), nullptr);

@@ -42,8 +42,8 @@ GameObject* FindIn(const std::vector<const GameObject*>& roots, const std::strin
 
 Object* Pick(const SceneRefTarget& t, GameObject& obj) {
   auto fail = [&](const std::string& why) -> Object* {
-    throw LoadError(t.file, t.jsonPath, "scene reference \"" + t.path + (t.typeName.empty() ? "" : ":" + t.typeName) +
-                                            "\": " + why);
+    throw LoadError(t.file, t.jsonPath,
+                    "scene reference \"" + t.path + (t.typeName.empty() ? "" : ":" + t.typeName) + "\": " + why);
   };
   Object* result = &obj;
   if (!t.typeName.empty()) {

@@ -19,9 +19,9 @@ namespace sd {
 class Scene;
 
 struct SceneRefTarget {
-  std::string path;      // object name, or a path from a scene root
-  std::string typeName;  // a component of this registered type, when given
-  RefSpec refSpec;       // what the slot accepts
+  std::string path;            // object name, or a path from a scene root
+  std::string typeName;        // a component of this registered type, when given
+  RefSpec refSpec;             // what the slot accepts
   std::string file, jsonPath;  // where it was written, for messages
 };
 

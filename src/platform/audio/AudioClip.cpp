@@ -17,7 +17,9 @@ namespace sd {
 namespace {
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 [[noreturn]] void Broken(const std::string& name, const std::string& why) {
   throw AudioFormatError("\"" + name + "\" is not a usable WAV file: " + why);
@@ -129,9 +131,16 @@ AudioClip LoadWavFile(const std::filesystem::path& file, const std::string& name
 std::vector<uint8_t> EncodeWav16(const AudioClip& clip) {
   const uint32_t dataSize = uint32_t(clip.samples.size() * 2);
   std::vector<uint8_t> out;
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-  auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i])); };
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+  };
   tag("RIFF");
   put32(36 + dataSize);
   tag("WAVE");
@@ -176,7 +185,8 @@ struct RecipeReader {
 
   // Reads one layer into `out`: one entry, or its copies when it repeats.
   void Layer(const Json& j, const std::string& at, std::vector<SoundLayer>& out) const {
-    if (!j.is_object()) Fail(at, "a sound layer is an object such as {\"wave\": \"sine\", \"pitch\": 440, \"length\": 0.2}");
+    if (!j.is_object())
+      Fail(at, "a sound layer is an object such as {\"wave\": \"sine\", \"pitch\": 440, \"length\": 0.2}");
     SoundLayer l;
     int repeat = 1;
     float every = 0.1f, timeJitter = 0, pitchJitter = 0, volumeJitter = 0;
@@ -186,10 +196,10 @@ struct RecipeReader {
       const Json& v = *it;
       if (k == "wave") {
         static const std::pair<const char*, Waveform> names[] = {{"sine", Waveform::Sine},
-                                                                  {"square", Waveform::Square},
-                                                                  {"triangle", Waveform::Triangle},
-                                                                  {"saw", Waveform::Saw},
-                                                                  {"noise", Waveform::Noise}};
+                                                                 {"square", Waveform::Square},
+                                                                 {"triangle", Waveform::Triangle},
+                                                                 {"saw", Waveform::Saw},
+                                                                 {"noise", Waveform::Noise}};
         if (!v.is_string()) Fail(p, "expected a waveform name, found " + v.dump());
         bool found = false;
         for (const auto& [n, w] : names)

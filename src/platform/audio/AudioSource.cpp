@@ -96,8 +96,8 @@ float AudioSource::time() const {
 
 int AudioSource::oneShotCount() const {
   const double now = Now();
-  return int(std::count_if(voices_.begin(), voices_.end(),
-                           [&](const AudioVoice& v) { return v.oneShot && !Ended(v, now); }));
+  return int(
+      std::count_if(voices_.begin(), voices_.end(), [&](const AudioVoice& v) { return v.oneShot && !Ended(v, now); }));
 }
 
 void AudioSource::Settle(double now) {

@@ -33,8 +33,8 @@ struct AudioVoice {
 class AudioSource : public Component {
  public:
   std::shared_ptr<AudioClip> clip;
-  float volume = 1;   // 0..1
-  float pitch = 1;    // playback rate; 0 and below hold the sound where it is
+  float volume = 1;  // 0..1
+  float pitch = 1;   // playback rate; 0 and below hold the sound where it is
   bool loop = false;
   bool mute = false;
   bool playOnAwake = false;

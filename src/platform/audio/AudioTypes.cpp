@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kSoundsFile = "sounds.json";
 
 bool IsWavName(const std::string& name) {
-  return name.size() > 4 && (name.compare(name.size() - 4, 4, ".wav") == 0 || name.compare(name.size() - 4, 4, ".WAV") == 0);
+  return name.size() > 4 &&
+         (name.compare(name.size() - 4, 4, ".wav") == 0 || name.compare(name.size() - 4, 4, ".WAV") == 0);
 }
 
 std::shared_ptr<void> LoadClip(AssetDatabase& db, const std::string& name, LoadContext& ctx) {

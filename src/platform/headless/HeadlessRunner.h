@@ -18,9 +18,9 @@ struct FrameProfile;
 class TraceSink;
 
 struct HeadlessOptions : PlayOptions {
-  std::optional<double> seconds;     // how long; neither given: kDefaultSeconds
+  std::optional<double> seconds;  // how long; neither given: kDefaultSeconds
   std::optional<int64_t> frames;
-  bool logInfoToStdout = false;      // log lines also to stdout
+  bool logInfoToStdout = false;  // log lines also to stdout
   // Called once the engine and its systems exist, before the scene loads.
   std::function<void(Engine&)> onEngineReady;
   // Benchmarks: the frames' times, start-up and the whole run go here. Not owned.

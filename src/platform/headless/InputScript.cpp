@@ -1,7 +1,7 @@
 #include "platform/headless/InputScript.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +25,6 @@ const char* KindKey(ScriptEvent::Kind k) {
   }
   return "?";
 }
-
 
 }  // namespace
 
@@ -134,7 +133,6 @@ class ScriptReader : public JsonSaxTypes {
     if (depth_ >= 2 && why.find(" at line ") == std::string::npos) Fail(inValue_ ? key_.c_str() : nullptr, why);
     throw LoadError(file_, "", why);
   }
-
 
  private:
   static constexpr const char* kScriptShape = "an input script is a list of events [{\"t\": ..., ...}]";

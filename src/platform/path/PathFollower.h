@@ -34,7 +34,7 @@ class PathFollower : public Component {
   float followSpeed = 0;  // world units per second
   PathDirection direction = PathDirection::Forward;
   int triggerGroup = 0;
-  float startProgress = 0;   // where the object is put when the follower wakes
+  float startProgress = 0;    // where the object is put when the follower wakes
   bool applyRotation = true;  // also turn the object to the path's frame
 
   // 0..1 along the path.

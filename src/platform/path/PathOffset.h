@@ -13,8 +13,8 @@
 namespace sd {
 
 struct PathOffsetKey {
-  Vec2 offset{0};      // x sideways, y up
-  float percent = 0;   // where along the path the key sits
+  Vec2 offset{0};     // x sideways, y up
+  float percent = 0;  // where along the path the key sits
   static void Describe(RecordBuilder<PathOffsetKey>& r);
 };
 

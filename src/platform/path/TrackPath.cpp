@@ -109,8 +109,8 @@ PathSample TrackPath::SampleAt(float distance) const {
     return out;
   }
   const float d = distance == distance ? std::clamp(distance, 0.0f, length_) : 0.0f;  // NaN: the start
-  auto it = std::upper_bound(samples_.begin(), samples_.end(), d,
-                             [](float v, const Sample& s) { return v < s.distance; });
+  auto it =
+      std::upper_bound(samples_.begin(), samples_.end(), d, [](float v, const Sample& s) { return v < s.distance; });
   size_t hi = std::clamp<size_t>(static_cast<size_t>(it - samples_.begin()), 1, samples_.size() - 1);
   const Sample& a = samples_[hi - 1];
   const Sample& b = samples_[hi];
@@ -176,8 +176,6 @@ float TrackPath::Project(Vec3 worldPoint) const {
   return length_ > 0 ? bestDist / length_ : 0.0f;
 }
 
-void TrackPath::Describe(TypeBuilder<TrackPath>& t) {
-  SD_FIELDS(t, points, triggers);
-}
+void TrackPath::Describe(TypeBuilder<TrackPath>& t) { SD_FIELDS(t, points, triggers); }
 
 }  // namespace sd

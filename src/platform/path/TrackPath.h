@@ -76,8 +76,8 @@ class TrackPath : public Component {
 
  private:
   struct Sample {
-    int segment;   // spline segment
-    float t;       // parameter within it
+    int segment;  // spline segment
+    float t;      // parameter within it
     float distance;
     Vec3 position;  // world
   };
@@ -86,7 +86,7 @@ class TrackPath : public Component {
   PathSample SampleAt(float distance) const;
 
   mutable std::vector<Vec3> cachedPoints_;  // the points the samples were made from
-  mutable std::vector<Vec3> knots_;          // distinct points, with a phantom at each end
+  mutable std::vector<Vec3> knots_;         // distinct points, with a phantom at each end
   mutable std::vector<Sample> samples_;
   mutable uint64_t cachedStamp_ = 0;
   mutable bool built_ = false;

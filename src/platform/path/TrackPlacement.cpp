@@ -22,7 +22,8 @@ void TrackPlacement::Apply() {
   }
   TrackPath* p = path.get();
   if (!p || !p->valid()) {
-    LogError("TrackPlacement on " + gameObject().path() + (p ? " has a path with fewer than two points" : " has no path"));
+    LogError("TrackPlacement on " + gameObject().path() +
+             (p ? " has a path with fewer than two points" : " has no path"));
     return;
   }
   placed_ = true;

@@ -16,24 +16,16 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 Vec3 Collider::worldCenter() const { return transform().TransformPoint(center); }
 
-void Collider::OnEnable() {
-  PhysicsAccess::Join(*this);
-}
+void Collider::OnEnable() { PhysicsAccess::Join(*this); }
 
-void Collider::OnDisable() {
-  PhysicsAccess::Leave(*this);
-}
+void Collider::OnDisable() { PhysicsAccess::Leave(*this); }
 
-void Collider::Describe(TypeBuilder<Collider>& t) {
-  SD_FIELDS(t, center, isTrigger, friction, bounciness);
-}
+void Collider::Describe(TypeBuilder<Collider>& t) { SD_FIELDS(t, center, isTrigger, friction, bounciness); }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) { SD_FIELDS(t, size); }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) { SD_FIELDS(t, radius); }
 
-void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-  SD_FIELDS(t, radius, height, direction);
-}
+void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) { SD_FIELDS(t, radius, height, direction); }
 
 }  // namespace sd

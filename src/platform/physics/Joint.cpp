@@ -21,18 +21,14 @@ void Joint::OnEnable() {
   PhysicsAccess::Join(*this);
 }
 
-void Joint::OnDisable() {
-  PhysicsAccess::Leave(*this);
-}
+void Joint::OnDisable() { PhysicsAccess::Leave(*this); }
 
 void Joint::Describe(TypeBuilder<Joint>& t) {
   SD_FIELDS(t, connectedBody, anchor, connectedAnchor, autoConfigureConnectedAnchor, breakForce, breakTorque,
             enableCollision);
 }
 
-void SpringJoint::Describe(TypeBuilder<SpringJoint>& t) {
-  SD_FIELDS(t, spring, damper);
-}
+void SpringJoint::Describe(TypeBuilder<SpringJoint>& t) { SD_FIELDS(t, spring, damper); }
 
 void FixedJoint::Describe(TypeBuilder<FixedJoint>&) {}
 

@@ -164,8 +164,8 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
 void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
-  const Vec3 linear = rb.linearImpulse_ + rb.force_ * step + rb.acceleration_ * b.mass * step +
-                      rb.linearVelocityChange_ * b.mass;
+  const Vec3 linear =
+      rb.linearImpulse_ + rb.force_ * step + rb.acceleration_ * b.mass * step + rb.linearVelocityChange_ * b.mass;
   const Vec3 torque = rb.angularImpulse_ + rb.torque_ * step;
   const Vec3 spin = rb.angularVelocityChange_ + rb.angularAcceleration_ * step;
   rb.linearImpulse_ = rb.force_ = rb.acceleration_ = rb.linearVelocityChange_ = Vec3(0);

@@ -21,12 +21,8 @@ ShapeKey KeyOf(const Collider& c, Vec3 scale) {
   k.kind = static_cast<int>(c.shape());
   k.scale = scale;
   switch (c.shape()) {
-    case ColliderShape::Box:
-      k.dims = static_cast<const BoxCollider&>(c).size;
-      break;
-    case ColliderShape::Sphere:
-      k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
-      break;
+    case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+    case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
@@ -47,8 +43,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
       box->setMargin(std::max(0.0f, std::min(0.04f, smallest * 0.25f)));
       return box;
     }
-    case ColliderShape::Sphere:
-      return std::make_unique<btSphereShape>(std::abs(k.dims.x) * std::max({s.x, s.y, s.z}));
+    case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::abs(k.dims.x) * std::max({s.x, s.y, s.z}));
     case ColliderShape::Capsule: {
       const int axis = std::clamp(static_cast<int>(k.dims.z), 0, 2);
       const float along = s[axis];
@@ -119,13 +114,12 @@ bool PhysicsWorld::Impl::FieldsChanged(const ColliderEntry& e) {
     return true;
   // A collider's kind never changes: the shape it was built with says which fields to compare.
   switch (static_cast<ColliderShape>(e.key.kind)) {
-    case ColliderShape::Box:
-      return static_cast<const BoxCollider&>(c).size != e.key.dims;
-    case ColliderShape::Sphere:
-      return static_cast<const SphereCollider&>(c).radius != e.key.dims.x;
+    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size != e.key.dims;
+    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).radius != e.key.dims.x;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius != e.key.dims.x || cap.height != e.key.dims.y || static_cast<float>(cap.direction) != e.key.dims.z;
+      return cap.radius != e.key.dims.x || cap.height != e.key.dims.y ||
+             static_cast<float>(cap.direction) != e.key.dims.z;
     }
   }
   return true;
@@ -153,9 +147,9 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
     btCollisionObject& obj = *e.own;
     obj.setCollisionShape(e.shape.get());
     obj.setUserPointer(static_cast<Owner*>(&e));
-    int flags = obj.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                             btCollisionObject::CF_KINEMATIC_OBJECT |
-                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags =
+        obj.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
     flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj.setCollisionFlags(flags);

@@ -83,8 +83,9 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
   float keep = -1;  // worked out for the first pair that needs it
   auto keepOf = [&] {
     if (keep < 0)
-      keep = static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                         o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
+      keep =
+          static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                      o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
     return keep;
   };
   ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa, bool posedA) {
@@ -248,8 +249,10 @@ void PhysicsWorld::Impl::SendCollision(const Enter& en) {
     return col;
   };
   Collision forA = make(true), forB = make(false);
-  Tell(ra, rb, [&](Component& c, Collider&) { c.OnCollisionEnter(forA); }, "OnCollisionEnter");
-  Tell(rb, ra, [&](Component& c, Collider&) { c.OnCollisionEnter(forB); }, "OnCollisionEnter");
+  Tell(
+      ra, rb, [&](Component& c, Collider&) { c.OnCollisionEnter(forA); }, "OnCollisionEnter");
+  Tell(
+      rb, ra, [&](Component& c, Collider&) { c.OnCollisionEnter(forB); }, "OnCollisionEnter");
 }
 
 }  // namespace sd

@@ -29,11 +29,11 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #endif
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -161,15 +161,15 @@ struct ColliderEntry : Owner {
   const GameObject* object = nullptr;
   const Transform* transform = nullptr;
   uint32_t serial = 0;
-  size_t index = 0;              // in the world's list
-  BodyEntry* body = nullptr;     // the body it belongs to; null: static
-  bool placed = false;           // built into Bullet (own object or compound child)
-  bool rehome = true;            // look for its body again at the next sync
-  uint64_t homedVersion = 0;     // the scene's hierarchy version when its body was last looked for
-  int64_t posedAt = -1;          // the step its Bullet pose was last set for
+  size_t index = 0;           // in the world's list
+  BodyEntry* body = nullptr;  // the body it belongs to; null: static
+  bool placed = false;        // built into Bullet (own object or compound child)
+  bool rehome = true;         // look for its body again at the next sync
+  uint64_t homedVersion = 0;  // the scene's hierarchy version when its body was last looked for
+  int64_t posedAt = -1;       // the step its Bullet pose was last set for
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
-  int childIndex = -1;           // in the body's compound, for solid colliders of a body
+  int childIndex = -1;                     // in the body's compound, for solid colliders of a body
   btTransform childPose = btTransform::getIdentity();
   // Applied state, compared each sync.
   uint64_t stamp = 0;
@@ -178,7 +178,6 @@ struct ColliderEntry : Owner {
   ShapeKey key;
   Vec3 center{0};
   float friction = 0.6f, bounciness = 0;
-
 };
 
 struct BodyEntry : Owner {
@@ -187,8 +186,8 @@ struct BodyEntry : Owner {
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderEntry*> solids;    // in compound child order
-  std::vector<ColliderEntry*> members;   // every collider that belongs to it
+  std::vector<ColliderEntry*> solids;   // in compound child order
+  std::vector<ColliderEntry*> members;  // every collider that belongs to it
   bool inWorld = false;
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
@@ -313,7 +312,7 @@ struct PhysicsWorld::Impl {
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
   std::unordered_map<uint64_t, Pair> pairs;
-  std::vector<Touch> touches;  // this step's touching trigger pairs
+  std::vector<Touch> touches;             // this step's touching trigger pairs
   std::vector<Ref<Component>> listeners;  // scratch for contact events
   int telling = 0;                        // contact events being told (nested: own scratch)
   uint32_t nextSerial = 1;

@@ -43,7 +43,7 @@ float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, co
     axA[i] = ra.getColumn(i);
     axB[i] = rb.getColumn(i);
   }
-  auto extent = [](const btVector3 (&ax)[3], const btVector3& h, const btVector3& l) {
+  auto extent = [](const btVector3(&ax)[3], const btVector3& h, const btVector3& l) {
     return h.x() * std::abs(ax[0].dot(l)) + h.y() * std::abs(ax[1].dot(l)) + h.z() * std::abs(ax[2].dot(l));
   };
   float best = -1e30f;
@@ -153,7 +153,8 @@ float CapsuleBox(const btCapsuleShape& c, const btTransform& pc, const btBoxShap
 
 }  // namespace
 
-float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b, const btTransform& poseB) {
+float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+               const btTransform& poseB) {
   const int ta = a.getShapeType(), tb = b.getShapeType();
   if (ta == SPHERE_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
     return SphereSphere(static_cast<const btSphereShape&>(a), poseA, static_cast<const btSphereShape&>(b), poseB);
@@ -174,11 +175,13 @@ float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btColl
     return CapsuleBox(static_cast<const btCapsuleShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA);
   if (IsCapsule(ta) && tb == SPHERE_SHAPE_PROXYTYPE) {
     const auto& c = static_cast<const btCapsuleShape&>(a);
-    return PointSegment(poseB.getOrigin(), CoreOf(c, poseA)) - c.getRadius() - static_cast<const btSphereShape&>(b).getRadius();
+    return PointSegment(poseB.getOrigin(), CoreOf(c, poseA)) - c.getRadius() -
+           static_cast<const btSphereShape&>(b).getRadius();
   }
   if (ta == SPHERE_SHAPE_PROXYTYPE && IsCapsule(tb)) {
     const auto& c = static_cast<const btCapsuleShape&>(b);
-    return PointSegment(poseA.getOrigin(), CoreOf(c, poseB)) - c.getRadius() - static_cast<const btSphereShape&>(a).getRadius();
+    return PointSegment(poseA.getOrigin(), CoreOf(c, poseB)) - c.getRadius() -
+           static_cast<const btSphereShape&>(a).getRadius();
   }
   if (!a.isConvex() || !b.isConvex()) return 1e30f;  // never built for colliders
   return ConvexGap(static_cast<const btConvexShape&>(a), poseA, static_cast<const btConvexShape&>(b), poseB);

@@ -10,7 +10,8 @@ namespace sd::physics_detail {
 // The gap between two convex shapes (boxes, spheres, capsules) at these
 // poses: positive when apart, zero or less when they touch or overlap (the
 // depth is not measured: any overlap reads as 0 or less).
-float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b, const btTransform& poseB);
+float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+               const btTransform& poseB);
 // The same for any two convex shapes by GJK alone (what ShapeGap falls back
 // on for pairs it has no closer test for).
 float ConvexGap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);

@@ -34,8 +34,9 @@ struct AllHits : btCollisionWorld::RayResultCallback {
     if (!e || !filter.mask.Contains(e->layer)) return m_closestHitFraction;
     RaycastHit hit;
     hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-    const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 normal = normalInWorldSpace
+                                 ? r.m_hitNormalLocal
+                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     hit.normal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
     hit.distance = static_cast<float>(r.m_hitFraction) * length;
     hit.collider = e->collider;
@@ -91,7 +92,8 @@ std::vector<RaycastHit> PhysicsWorld::Impl::RaycastAll(Vec3 origin, Vec3 directi
   return std::move(cb.hits);
 }
 
-bool PhysicsWorld::Impl::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+bool PhysicsWorld::Impl::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                                    LayerMask mask) {
   hit = RaycastHit{};
   if (!QueryRay(origin, direction, maxDistance)) return false;
   if (!(radius > 0)) {

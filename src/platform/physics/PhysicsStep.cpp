@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
-#include "platform/physics/PhysicsInternal.h"
 
 namespace sd {
 

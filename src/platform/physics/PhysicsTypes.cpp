@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsTypes.h"
 
 #include "platform/physics/Collider.h"
-#include "platform/reflect/FieldCheck.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TriggerEvents.h"
+#include "platform/reflect/FieldCheck.h"
 
 namespace sd {
 

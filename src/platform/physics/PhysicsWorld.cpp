@@ -75,7 +75,8 @@ void PhysicsWorld::OnSceneSettings(const Json& settings) {
   for (auto& m : impl_->layerMatrix) m = ~0u;
   if (!settings.contains("layerCollisions")) return;
   const Json& list = settings["layerCollisions"];
-  if (!list.is_array()) throw LoadError(file, "/settings/layerCollisions", "expected a list of [layer, layer, collide]");
+  if (!list.is_array())
+    throw LoadError(file, "/settings/layerCollisions", "expected a list of [layer, layer, collide]");
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& e = list[i];
     const std::string at = "/settings/layerCollisions/" + std::to_string(i);

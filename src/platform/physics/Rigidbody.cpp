@@ -163,13 +163,9 @@ bool Rigidbody::IsSleeping() const {
   return b && !isKinematic && b->getActivationState() == ISLAND_SLEEPING;
 }
 
-void Rigidbody::OnEnable() {
-  PhysicsAccess::Join(*this);
-}
+void Rigidbody::OnEnable() { PhysicsAccess::Join(*this); }
 
-void Rigidbody::OnDisable() {
-  PhysicsAccess::Leave(*this);
-}
+void Rigidbody::OnDisable() { PhysicsAccess::Leave(*this); }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
   SD_FIELDS(t, mass, drag, angularDrag, useGravity, isKinematic, constraints);

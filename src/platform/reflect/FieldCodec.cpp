@@ -106,8 +106,10 @@ void LoadValue(Color& v, const Json& j, LoadContext& ctx) {
       const size_t channels = (s.size() - 1) / 2;
       for (size_t k = 0; k < channels; ++k) {
         const int hi = HexDigit(s[1 + 2 * k]), lo = HexDigit(s[2 + 2 * k]);
-        if (hi < 0 || lo < 0) ok = false;
-        else c[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        if (hi < 0 || lo < 0)
+          ok = false;
+        else
+          c[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
       }
       if (ok) {
         v = Color(c[0], c[1], c[2], c[3]);

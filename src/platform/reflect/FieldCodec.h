@@ -97,7 +97,9 @@ template <class R>
 class RecordBuilder;
 
 template <class R>
-concept DescribedRecord = requires(RecordBuilder<R>& b) { R::Describe(b); };
+concept DescribedRecord = requires(RecordBuilder<R>& b) {
+  R::Describe(b);
+};
 
 // Enums declare their names by specialising EnumNames<E> with
 //   static constexpr std::pair<const char*, int> items[] = {{"Linear", 0}, ...};
@@ -105,7 +107,9 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::items; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::items;
+};
 
 // The description of a record type (made once from its Describe).
 template <class R>
@@ -121,7 +125,7 @@ struct FieldCodec {
 };
 
 template <class E>
-  requires NamedEnum<E>
+requires NamedEnum<E>
 struct FieldCodec<E> {
   static void Load(E& v, const Json& j, LoadContext& ctx) {
     v = static_cast<E>(LoadEnum(j, ctx, std::span(EnumNames<E>::items)));
@@ -130,7 +134,7 @@ struct FieldCodec<E> {
 };
 
 template <class R>
-  requires DescribedRecord<R>
+requires DescribedRecord<R>
 struct FieldCodec<R> {
   static void Load(R& v, const Json& j, LoadContext& ctx) { LoadRecord(&v, RecordInfoOf<R>(), j, ctx); }
   static void Copy(R& d, const R& s, CopyContext& ctx) { CopyRecord(&d, &s, RecordInfoOf<R>(), ctx); }

@@ -47,8 +47,8 @@ std::string LoadFailureMessage(const std::string& shown, const std::string& topR
 
 // What a reference field accepts.
 struct RefSpec {
-  bool component = false;   // a component on the named object, rather than the object
-  std::string typeName;     // for messages
+  bool component = false;  // a component on the named object, rather than the object
+  std::string typeName;    // for messages
   bool (*accepts)(const Object*) = nullptr;
 };
 

@@ -125,7 +125,7 @@ struct ArgTraits<Ref<GameObject>> {
   static Ref<GameObject> From(const Value& v) { return ValueAsObject(v); }
 };
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct ArgTraits<T*> {
   static constexpr ValueKind kind = ValueKind::Component;
   static T* From(const Value& v) {
@@ -136,7 +136,7 @@ struct ArgTraits<T*> {
   }
 };
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct ArgTraits<Ref<T>> {
   static constexpr ValueKind kind = ValueKind::Component;
   static Ref<T> From(const Value& v) { return ArgTraits<T*>::From(v); }
@@ -206,7 +206,7 @@ class TypeBuilder {
   }
   // A small adapter written in place: a lambda taking (T&, up to two arguments).
   template <class L>
-    requires requires { &std::remove_cvref_t<L>::operator(); }
+  requires requires { &std::remove_cvref_t<L>::operator(); }
   TypeBuilder& Op(std::string name, L&& fn) {
     AddLambda(std::move(name), std::forward<L>(fn), &std::remove_cvref_t<L>::operator());
     return *this;
@@ -216,9 +216,8 @@ class TypeBuilder {
   template <class L, class C, class R, class First, class... A>
   void AddLambda(std::string name, L&& fn, R (C::*)(First, A...) const) {
     static_assert(std::is_same_v<std::remove_cvref_t<First>, T>, "an operation lambda takes the component first");
-    AddOp<R, A...>(std::move(name), [fn = std::forward<L>(fn)](T& t, auto&&... a) {
-      return fn(t, std::forward<decltype(a)>(a)...);
-    });
+    AddOp<R, A...>(std::move(name),
+                   [fn = std::forward<L>(fn)](T& t, auto&&... a) { return fn(t, std::forward<decltype(a)>(a)...); });
   }
   template <class L, class C, class R, class First, class... A>
   void AddLambda(std::string name, L&& fn, R (C::*)(First, A...)) {
@@ -252,7 +251,9 @@ class TypeBuilder {
 };
 
 template <class T>
-concept DescribedComponent = requires(TypeBuilder<T>& b) { T::Describe(b); };
+concept DescribedComponent = requires(TypeBuilder<T>& b) {
+  T::Describe(b);
+};
 
 // ------------------------------------------------------------------ registry
 
@@ -331,10 +332,19 @@ bool SendMessage(GameObject& obj, std::string_view op, std::span<const Value> ar
 
 // Fields and operations of the described type, each bound under its member's name.
 // Each expands to one statement, so it can stand under an `if`.
-#define SD_FIELDS(t, ...) do { SD_FOR_EACH_(SD_FIELD_ONE_, t, __VA_ARGS__) } while (0)
-#define SD_OPS(t, ...) do { SD_FOR_EACH_(SD_OP_ONE_, t, __VA_ARGS__) } while (0)
+#define SD_FIELDS(t, ...)                       \
+  do {                                          \
+    SD_FOR_EACH_(SD_FIELD_ONE_, t, __VA_ARGS__) \
+  } while (0)
+#define SD_OPS(t, ...)                       \
+  do {                                       \
+    SD_FOR_EACH_(SD_OP_ONE_, t, __VA_ARGS__) \
+  } while (0)
 // Component types registered under their class names.
-#define SD_REGISTER(r, ...) do { SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__) } while (0)
+#define SD_REGISTER(r, ...)                        \
+  do {                                             \
+    SD_FOR_EACH_(SD_REGISTER_ONE_, r, __VA_ARGS__) \
+  } while (0)
 #define SD_REGISTER_DERIVED(r, Type, Base) r.Register<Type, Base>(#Type)
 // One type under its class name, as an expression giving its TypeInfo&.
 #define SD_REGISTER_TYPE(r, Type) r.Register<Type>(#Type)

@@ -21,8 +21,8 @@ class Light : public Component {
   LightType lightType = LightType::Directional;
   Color color = Color::White();
   float intensity = 1;
-  float range = 10;       // point and spot lights
-  float spotAngle = 30;   // degrees
+  float range = 10;      // point and spot lights
+  float spotAngle = 30;  // degrees
   bool shadows = false;
 
   Vec3 direction() const;  // world space

@@ -11,8 +11,8 @@ namespace sd {
 class LineRenderer : public Renderer {
  public:
   std::vector<Vec3> positions{Vec3(0, 0, 0), Vec3(0, 0, 1)};  // two points, so ends can be set at once
-  bool useWorldSpace = true;  // false: the points are local to the object
-  bool loop = false;          // joins the last point to the first
+  bool useWorldSpace = true;                                  // false: the points are local to the object
+  bool loop = false;                                          // joins the last point to the first
   float startWidth = 1;
   float endWidth = 1;
   Color startColor = Color::White();

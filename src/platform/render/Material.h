@@ -57,10 +57,10 @@ class Material {
   void SetShader(const Shader& s) { shader_ = &s; }
 
   std::string name;
-  Color color = Color::White();           // "_Color"
-  Color emissionColor = Color::Black();   // "_EmissionColor"; drawn only with "_EMISSION"
-  std::string texture;                    // content-relative image, empty: none
-  int renderQueue = -1;                   // -1: the shader's default
+  Color color = Color::White();          // "_Color"
+  Color emissionColor = Color::Black();  // "_EmissionColor"; drawn only with "_EMISSION"
+  std::string texture;                   // content-relative image, empty: none
+  int renderQueue = -1;                  // -1: the shader's default
 
   // Shader keywords: switched on, off, tested and listed.
   void EnableKeyword(std::string_view k);

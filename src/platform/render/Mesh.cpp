@@ -84,8 +84,8 @@ void Revolve(Builder& b, const std::vector<std::pair<float, float>>& profileThet
 
 Mesh MakeCube() {
   Builder b;
-  const std::array<Vec3, 6> normals = {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0},
-                                       Vec3{0, -1, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}};
+  const std::array<Vec3, 6> normals = {Vec3{1, 0, 0},  Vec3{-1, 0, 0}, Vec3{0, 1, 0},
+                                       Vec3{0, -1, 0}, Vec3{0, 0, 1},  Vec3{0, 0, -1}};
   for (const Vec3& n : normals) {
     const Vec3 u = std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : glm::normalize(glm::cross(math::kUp, n)) * -1.0f;
     const Vec3 v = glm::cross(u, n);
@@ -186,17 +186,16 @@ Mesh MakeQuad() {
 
 std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
   static const std::array<std::shared_ptr<const Mesh>, 6> meshes = {
-      std::make_shared<const Mesh>(MakeCube()),     std::make_shared<const Mesh>(MakeSphere()),
-      std::make_shared<const Mesh>(MakeCapsule()),  std::make_shared<const Mesh>(MakeCylinder()),
-      std::make_shared<const Mesh>(MakePlane()),    std::make_shared<const Mesh>(MakeQuad())};
+      std::make_shared<const Mesh>(MakeCube()),    std::make_shared<const Mesh>(MakeSphere()),
+      std::make_shared<const Mesh>(MakeCapsule()), std::make_shared<const Mesh>(MakeCylinder()),
+      std::make_shared<const Mesh>(MakePlane()),   std::make_shared<const Mesh>(MakeQuad())};
   return meshes[static_cast<size_t>(type)];
 }
 
 std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
   static constexpr std::pair<std::string_view, PrimitiveType> names[] = {
-      {"Cube", PrimitiveType::Cube},         {"Sphere", PrimitiveType::Sphere},
-      {"Capsule", PrimitiveType::Capsule},   {"Cylinder", PrimitiveType::Cylinder},
-      {"Plane", PrimitiveType::Plane},       {"Quad", PrimitiveType::Quad}};
+      {"Cube", PrimitiveType::Cube},         {"Sphere", PrimitiveType::Sphere}, {"Capsule", PrimitiveType::Capsule},
+      {"Cylinder", PrimitiveType::Cylinder}, {"Plane", PrimitiveType::Plane},   {"Quad", PrimitiveType::Quad}};
   for (const auto& [n, t] : names)
     if (n == name) return Primitive(t);
   return nullptr;

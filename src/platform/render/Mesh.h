@@ -35,8 +35,8 @@ enum class PrimitiveType { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
 struct Mesh {
   std::string name;
   std::vector<Vec3> positions;
-  std::vector<Vec3> normals;  // unit length, one per position
-  std::vector<Vec2> uvs;      // one per position
+  std::vector<Vec3> normals;      // unit length, one per position
+  std::vector<Vec2> uvs;          // one per position
   std::vector<uint32_t> indices;  // triangles, clockwise seen from outside (left-handed)
   Bounds bounds;
 

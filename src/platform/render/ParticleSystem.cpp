@@ -110,9 +110,7 @@ void ParticleSystem::Spawn() {
   };
   Vec3 pos(0), dir(0, 0, 1);
   switch (shape) {
-    case ParticleShape::Point:
-      dir = onSphere();
-      break;
+    case ParticleShape::Point: dir = onSphere(); break;
     case ParticleShape::Cone: {
       const float cosMax = std::cos(glm::clamp(shapeAngle, 0.0f, 90.0f) * kDeg2Rad);
       const float cz = 1 - Unit() * (1 - cosMax), phi = Unit() * 2 * kPi;
@@ -128,15 +126,15 @@ void ParticleSystem::Spawn() {
       if (shape == ParticleShape::Hemisphere && dir.z < 0) dir.z = -dir.z;
       pos = dir * (shapeRadius * std::cbrt(Unit()));
       break;
-    case ParticleShape::Box:
-      pos = (Vec3(Unit(), Unit(), Unit()) - Vec3(0.5f)) * shapeBox;
-      break;
+    case ParticleShape::Box: pos = (Vec3(Unit(), Unit(), Unit()) - Vec3(0.5f)) * shapeBox; break;
   }
   Particle p;
   const float speed = startSpeed.Pick(Unit());
   p.lifetime = std::max(1e-3f, startLifetime.Pick(Unit()));
   p.size = startSize.Pick(Unit());
-  p.color = startColors.empty() ? startColor : startColors[std::min(startColors.size() - 1, size_t(Unit() * float(startColors.size())))];
+  p.color = startColors.empty()
+                ? startColor
+                : startColors[std::min(startColors.size() - 1, size_t(Unit() * float(startColors.size())))];
   if (simulationSpace == SimulationSpace::World) {
     p.position = transform().TransformPoint(pos);
     p.velocity = transform().TransformDirection(dir) * speed;
@@ -233,8 +231,6 @@ const std::shared_ptr<Material>& ParticleSystemRenderer::FallbackMaterial() cons
   return m;
 }
 
-void ParticleSystemRenderer::Describe(TypeBuilder<ParticleSystemRenderer>& t) {
-  SD_FIELDS(t, renderMode, mesh);
-}
+void ParticleSystemRenderer::Describe(TypeBuilder<ParticleSystemRenderer>& t) { SD_FIELDS(t, renderMode, mesh); }
 
 }  // namespace sd

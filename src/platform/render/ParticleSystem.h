@@ -64,9 +64,9 @@ class ParticleSystemRenderer;
 class ParticleSystem : public Component {
  public:
   // Main settings.
-  float duration = 5;        // one cycle, seconds
+  float duration = 5;  // one cycle, seconds
   bool looping = true;
-  bool playOnAwake = true;   // plays whenever the object becomes active
+  bool playOnAwake = true;  // plays whenever the object becomes active
   FloatRange startLifetime = 5;
   FloatRange startSpeed = 5;
   FloatRange startSize = 1;
@@ -77,14 +77,14 @@ class ParticleSystem : public Component {
   int maxParticles = 1000;
   SimulationSpace simulationSpace = SimulationSpace::Local;
   // Emission.
-  float rateOverTime = 10;         // particles per second while emitting
+  float rateOverTime = 10;  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
   // Shape: cones open along the object's +z.
   ParticleShape shape = ParticleShape::Cone;
-  float shapeAngle = 25;           // degrees from the axis
+  float shapeAngle = 25;  // degrees from the axis
   float shapeRadius = 1;
   Vec3 shapeBox{1, 1, 1};
-  int randomSeed = 0;              // 0: a seed of the render system's own sequence
+  int randomSeed = 0;  // 0: a seed of the render system's own sequence
 
   // Starts from the beginning of a cycle; playing on goes on undisturbed.
   // withChildren also plays the effects below this one.
@@ -129,7 +129,7 @@ class ParticleSystem : public Component {
 
   std::vector<Particle> particles_;
   bool playing_ = false;
-  double elapsed_ = 0;     // since Play
+  double elapsed_ = 0;  // since Play
   float cycleTime_ = 0;
   float emitCarry_ = 0;
   uint32_t rng_ = 0;

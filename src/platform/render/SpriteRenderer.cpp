@@ -15,8 +15,6 @@ const std::shared_ptr<Material>& SpriteRenderer::FallbackMaterial() const {
   return m;
 }
 
-void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
-  SD_FIELDS(t, sprite, color, size, flipX, flipY);
-}
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) { SD_FIELDS(t, sprite, color, size, flipX, flipY); }
 
 }  // namespace sd

@@ -9,9 +9,9 @@ namespace sd {
 
 class SpriteRenderer : public Renderer {
  public:
-  std::string sprite;              // content-relative image; empty: a plain quad
-  Color color = Color::White();    // tint, multiplied with the material's colour
-  Vec2 size{1, 1};                 // world units
+  std::string sprite;            // content-relative image; empty: a plain quad
+  Color color = Color::White();  // tint, multiplied with the material's colour
+  Vec2 size{1, 1};               // world units
   bool flipX = false;
   bool flipY = false;
 

@@ -17,12 +17,12 @@ struct TrailPoint {
 
 class TrailRenderer : public Renderer {
  public:
-  float time = 5;                 // lifetime of a point, seconds
-  float startWidth = 1;           // at the newest point
-  float endWidth = 1;             // at the oldest point
-  Gradient colorGradient;         // 0 newest .. 1 oldest; no keys: white
-  float minVertexDistance = 0.1f; // a new point only this far from the last one
-  bool emitting = true;           // false: no new points; old ones still age out
+  float time = 5;                  // lifetime of a point, seconds
+  float startWidth = 1;            // at the newest point
+  float endWidth = 1;              // at the oldest point
+  Gradient colorGradient;          // 0 newest .. 1 oldest; no keys: white
+  float minVertexDistance = 0.1f;  // a new point only this far from the last one
+  bool emitting = true;            // false: no new points; old ones still age out
 
   // Drops every point of the trail.
   void Clear() { points_.clear(); }

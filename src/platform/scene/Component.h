@@ -3,9 +3,9 @@
 // while the component is enabled and its object is active in hierarchy.
 
 #include <string>
-#include <typeinfo>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/Object.h"

@@ -19,9 +19,7 @@ struct Handle {
 };
 
 struct HandleHash {
-  size_t operator()(const Handle& h) const noexcept {
-    return std::hash<uint64_t>()((uint64_t(h.gen) << 32) | h.index);
-  }
+  size_t operator()(const Handle& h) const noexcept { return std::hash<uint64_t>()((uint64_t(h.gen) << 32) | h.index); }
 };
 
 class Object {

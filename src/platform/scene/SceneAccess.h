@@ -20,8 +20,7 @@ struct SceneAccess {
 
   // ---- creation in two halves (Scene::Adopt is both): the trees join the
   // scene, then Awake and OnEnable run
-  static std::vector<GameObject*> Attach(Scene& s, std::vector<std::unique_ptr<GameObject>> roots,
-                                         GameObject* parent) {
+  static std::vector<GameObject*> Attach(Scene& s, std::vector<std::unique_ptr<GameObject>> roots, GameObject* parent) {
     return s.Attach(std::move(roots), parent);
   }
   static void RunCreation(Scene& s, const std::vector<GameObject*>& roots) { s.RunCreation(roots); }

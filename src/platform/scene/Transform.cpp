@@ -27,8 +27,8 @@ void Transform::Invalidate() {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1), localScale_);
+  Mat4 local =
+      glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
   if (const Transform* p = parent()) {
     world_ = p->localToWorldMatrix() * local;
     worldRotation_ = glm::normalize(p->rotation() * localRotation_);
@@ -135,9 +135,7 @@ void Transform::Translate(Vec3 delta, Space space) {
 
 Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 p) const {
-  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1));
-}
+Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1)); }
 
 Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
 

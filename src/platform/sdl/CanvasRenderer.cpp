@@ -25,7 +25,7 @@ enum Shape { kRect = 0, kRounded = 1, kEllipse = 2, kRing = 3 };
 
 struct SpriteLook {
   int shape = kRect;
-  float radius = 0;       // corner radius (rounded) or thickness (ring), as a fraction of the short side
+  float radius = 0;  // corner radius (rounded) or thickness (ring), as a fraction of the short side
   const char* glyph = nullptr;
   bool known = true;
 };
@@ -38,10 +38,18 @@ SpriteLook LookOf(const std::string& sprite) {
     const char* name;
     SpriteLook look;
   } table[] = {
-      {"circle", {kEllipse}},       {"Knob", {kEllipse}},           {"dot", {kEllipse}},
-      {"disc", {kEllipse}},         {"ring", {kRing, 0.12f}},        {"rounded", {kRounded, 0.25f}},
-      {"UISprite", {kRounded, 0.12f}}, {"Background", {kRounded, 0.12f}}, {"button", {kRounded, 0.3f}},
-      {"pill", {kRounded, 0.5f}},   {"square", {kRect}},             {"white", {kRect}},
+      {"circle", {kEllipse}},
+      {"Knob", {kEllipse}},
+      {"dot", {kEllipse}},
+      {"disc", {kEllipse}},
+      {"ring", {kRing, 0.12f}},
+      {"rounded", {kRounded, 0.25f}},
+      {"UISprite", {kRounded, 0.12f}},
+      {"Background", {kRounded, 0.12f}},
+      {"button", {kRounded, 0.3f}},
+      {"pill", {kRounded, 0.5f}},
+      {"square", {kRect}},
+      {"white", {kRect}},
       {"hand", {kRect, 0, "\xE2\x98\x9D"}},   // U+261D, a pointing hand
       {"star", {kRect, 0, "\xE2\x98\x85"}},   // U+2605
       {"check", {kRect, 0, "\xE2\x9C\x94"}},  // U+2714
@@ -142,8 +150,8 @@ void CanvasRenderer::EmitImage(Image& img, const Mat4& m, const Rect& r, Vec2 of
 }
 
 // A symbol sprite: one glyph fitted into the rectangle, keeping its shape.
-void CanvasRenderer::EmitGlyph(const std::string& glyph, const Mat4& m, const Rect& r, Vec2 offset,
-                               const Color& color, float) {
+void CanvasRenderer::EmitGlyph(const std::string& glyph, const Mat4& m, const Rect& r, Vec2 offset, const Color& color,
+                               float) {
   const float units = std::min(std::fabs(r.width), std::fabs(r.height));
   const float ppu = ColumnLength(m, 1) * lastPixelScale_;
   const int px = TextCache::SnapPixelSize(units * std::max(ppu, 0.25f));

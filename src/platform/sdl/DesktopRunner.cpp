@@ -10,11 +10,9 @@
 #include <GLES3/gl3.h>
 
 #include "platform/Engine.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/PlaySession.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/headless/InputScript.h"
-#include "platform/services/Haptics.h"
-#include "platform/services/Log.h"
 #include "platform/sdl/CanvasRenderer.h"
 #include "platform/sdl/Controllers.h"
 #include "platform/sdl/FramePacer.h"
@@ -25,6 +23,8 @@
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/Textures.h"
 #include "platform/sdl/Window.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Log.h"
 #include "platform/ui/Input.h"
 
 namespace sd {
@@ -69,12 +69,13 @@ int Session::Prepare() {
   if (!o_.record.empty()) recorder_ = std::make_unique<InputRecorder>(o_.record);
 
   shots_ = o_.screenshots;
-  std::stable_sort(shots_.begin(), shots_.end(), [](const DesktopScreenshot& a, const DesktopScreenshot& b) { return a.t < b.t; });
+  std::stable_sort(shots_.begin(), shots_.end(),
+                   [](const DesktopScreenshot& a, const DesktopScreenshot& b) { return a.t < b.t; });
   if (o_.quitAfter)
     for (const DesktopScreenshot& s : shots_)
       if (s.t >= *o_.quitAfter)
-        std::cerr << "stackdash: warning: the screenshot at " << s.t << " s comes after --quit-after "
-                  << *o_.quitAfter << " s and will not be taken\n";
+        std::cerr << "stackdash: warning: the screenshot at " << s.t << " s comes after --quit-after " << *o_.quitAfter
+                  << " s and will not be taken\n";
 
   std::string why;
   if (!window_.Open({}, &why)) {
@@ -83,7 +84,8 @@ int Session::Prepare() {
     return kExitFailure;
   }
   std::cout << "stackdash: " << window_.glVersion() << " on " << window_.glRenderer()
-            << (window_.samples() > 1 ? ", " + std::to_string(window_.samples()) + "x multisampling" : ", no multisampling")
+            << (window_.samples() > 1 ? ", " + std::to_string(window_.samples()) + "x multisampling"
+                                      : ", no multisampling")
             << "\n";
   if (!text_.Init(&why)) std::cerr << "stackdash: warning: " << why << "\n";
   textures_.SetContentRoot(o_.contentRoot);

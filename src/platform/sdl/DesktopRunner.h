@@ -23,10 +23,10 @@ struct DesktopScreenshot {
 };
 
 struct DesktopOptions : PlayOptions {
-  bool seedGiven = false;            // false: the seed is printed, to replay with
-  std::filesystem::path record;      // write the pointer input here (empty: not recorded)
+  bool seedGiven = false;        // false: the seed is printed, to replay with
+  std::filesystem::path record;  // write the pointer input here (empty: not recorded)
   std::vector<DesktopScreenshot> screenshots;
-  std::optional<double> quitAfter;   // end the session at this game time
+  std::optional<double> quitAfter;  // end the session at this game time
 };
 
 // Runs one game in a window until it is closed (or `quitAfter`); returns an

@@ -6,8 +6,8 @@ namespace sd {
 namespace {
 
 GLuint Compile(GLenum kind, std::string_view body, std::string* why) {
-  const std::string src = std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") +
-                          std::string(body);
+  const std::string src =
+      std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") + std::string(body);
   GLuint s = glCreateShader(kind);
   const char* text = src.c_str();
   glShaderSource(s, 1, &text, nullptr);
@@ -88,9 +88,7 @@ void GlStreamBuffer::Upload(const void* data, size_t bytes) {
 
 void SetBlend(GlBlend b) {
   switch (b) {
-    case GlBlend::Opaque:
-      glDisable(GL_BLEND);
-      break;
+    case GlBlend::Opaque: glDisable(GL_BLEND); break;
     case GlBlend::Alpha:
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -47,8 +47,6 @@ void InputRecorder::Record(double frameTime, const PointerSample& s) {
   script_.Add(std::move(e));
 }
 
-bool InputRecorder::Save(std::string* why) const {
-  return WriteFileAtomically(file_, script_.ToJsonText(), why);
-}
+bool InputRecorder::Save(std::string* why) const { return WriteFileAtomically(file_, script_.ToJsonText(), why); }
 
 }  // namespace sd

@@ -375,9 +375,10 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
       std::vector<Vec3> pts = lr->WorldPositions();
       if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
       const Color tint = lr->drawnMaterial()->color;
-      DrawColored(BuildRibbon(pts, cameraPos_, [&](float t) { return lr->WidthAt(t); },
-                              [&](float t) { return lr->ColorAt(t) * tint; }),
-                  blend, textures_->Get(lr->drawnMaterial()->texture));
+      DrawColored(
+          BuildRibbon(
+              pts, cameraPos_, [&](float t) { return lr->WidthAt(t); }, [&](float t) { return lr->ColorAt(t) * tint; }),
+          blend, textures_->Get(lr->drawnMaterial()->texture));
       break;
     }
     case ItemKind::Trail: {
@@ -388,9 +389,9 @@ void SceneRenderer::DrawItem(const Item& item, const Camera& cam, const PixelRec
       if (tr->emitting && (pts.empty() || glm::length(pts.back() - head) > 1e-4f)) pts.push_back(head);
       std::reverse(pts.begin(), pts.end());
       const Color tint = tr->drawnMaterial()->color;
-      DrawColored(BuildRibbon(pts, cameraPos_,
-                              [&](float t) { return math::Lerp(tr->startWidth, tr->endWidth, t); },
-                              [&](float t) { return tr->ColorAt(t) * tint; }),
+      DrawColored(BuildRibbon(
+                      pts, cameraPos_, [&](float t) { return math::Lerp(tr->startWidth, tr->endWidth, t); },
+                      [&](float t) { return tr->ColorAt(t) * tint; }),
                   blend, textures_->Get(tr->drawnMaterial()->texture));
       break;
     }

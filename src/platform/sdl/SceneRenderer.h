@@ -10,9 +10,9 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <map>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +49,8 @@ class SceneRenderer {
     int culled = 0;       // outside the view
     int transparent = 0;  // transparent items drawn
     int particles = 0;
-    int coarse = 0;       // figures drawn with a coarser mesh
-    int shadows = 0;      // blob shadows drawn
+    int coarse = 0;   // figures drawn with a coarser mesh
+    int shadows = 0;  // blob shadows drawn
   };
   // Counts of the last Draw.
   const Stats& stats() const { return stats_; }
@@ -84,7 +84,7 @@ class SceneRenderer {
     GpuMesh* mesh = nullptr;
     bool lit = true;
     GLuint texture = 0;
-    int blend = 1;         // GlBlend
+    int blend = 1;  // GlBlend
   };
   struct Light {
     Vec3 direction{0, -1, 0};

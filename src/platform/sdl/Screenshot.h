@@ -10,7 +10,6 @@ namespace sd {
 // Reads the current framebuffer's w x h pixels; rows top first, RGB.
 std::vector<unsigned char> ReadPixelsRgb(int w, int h);
 // Writes RGB pixels (rows top first); false with `why` when it cannot.
-bool WritePng(const std::filesystem::path& file, int w, int h, const std::vector<unsigned char>& rgb,
-              std::string* why);
+bool WritePng(const std::filesystem::path& file, int w, int h, const std::vector<unsigned char>& rgb, std::string* why);
 
 }  // namespace sd

@@ -11,7 +11,7 @@
 namespace sd {
 namespace {
 
-constexpr uint64_t kKeepFrames = 90;   // three seconds at 30 frames per second
+constexpr uint64_t kKeepFrames = 90;  // three seconds at 30 frames per second
 constexpr size_t kMaxLines = 1500;
 
 std::string FindFont(const char* file) {

@@ -1,7 +1,7 @@
 #include "platform/sdl/Window.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include "platform/sdl/Controllers.h"
 #include "platform/sdl/PointerFeed.h"
@@ -54,8 +54,8 @@ bool Window::Open(const Options& o, std::string* why) {
     if (window_) SDL_DestroyWindow(window_);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               flags);
+    window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   }
   if (!window_) {
     if (why) *why = std::string("cannot open an OpenGL ES window: ") + SDL_GetError();
@@ -109,9 +109,7 @@ bool Window::Poll(PointerFeed& feed, Controllers* pads) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        open = false;
-        break;
+      case SDL_QUIT: open = false; break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           feed.Down(InputBox().ToLogical({float(e.button.x), float(e.button.y)}));
@@ -155,8 +153,7 @@ bool Window::Poll(PointerFeed& feed, Controllers* pads) {
       case SDL_CONTROLLERDEVICEREMOVED:
         if (pads) pads->HandleEvent(e);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return open;

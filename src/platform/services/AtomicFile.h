@@ -12,8 +12,7 @@ namespace sd {
 
 // Writes `contents` to `file` atomically. On failure the old file is left as
 // it was, the temporary file is removed and `error` (when given) says why.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
-                         std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string* error = nullptr);
 
 // The temporary file WriteFileAtomically uses for `file` in this process:
 // "<file>.tmp.<pid>", so two processes saving into one folder never write,

@@ -23,9 +23,8 @@ template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<HapticType> {
-  static constexpr std::pair<const char*, int> items[] = {
-      {"selection", 0}, {"light", 1}, {"medium", 2}, {"heavy", 3},
-      {"success", 4},   {"warning", 5}, {"failure", 6}};
+  static constexpr std::pair<const char*, int> items[] = {{"selection", 0}, {"light", 1},   {"medium", 2}, {"heavy", 3},
+                                                          {"success", 4},   {"warning", 5}, {"failure", 6}};
 };
 
 class Haptics : public EngineSystem {

@@ -8,8 +8,8 @@ namespace sd {
 
 struct LogRoute {
   bool toTrace = true;
-  bool infoToStdout = false;      // desktop
-  bool problemsToStderr = true;   // warnings and errors
+  bool infoToStdout = false;     // desktop
+  bool problemsToStderr = true;  // warnings and errors
 };
 
 // Sends log lines where `route` says, until ResetLogRoute.

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Engine.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/LoadContext.h"
-#include "platform/Engine.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/SaveFolder.h"
@@ -19,7 +19,8 @@ Preferences::Preferences(const fs::path& saveDir) {
   if (saveDir.empty()) return;
   std::string why;
   if (!EnsureFolder(saveDir, &why)) {
-    LogWarning("cannot use the save folder " + saveDir.string() + " (" + why + "); preferences are kept in memory only");
+    LogWarning("cannot use the save folder " + saveDir.string() + " (" + why +
+               "); preferences are kept in memory only");
     return;
   }
   file_ = saveDir / kFileName;

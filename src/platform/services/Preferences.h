@@ -63,9 +63,7 @@ class Preferences : public EngineSystem {
 struct PlayerPrefs {
   // The same on the running engine's preferences.
   static bool HasKey(std::string_view key) { return Preferences::Get().HasKey(key); }
-  static int GetInt(std::string_view key, int defaultValue = 0) {
-    return Preferences::Get().GetInt(key, defaultValue);
-  }
+  static int GetInt(std::string_view key, int defaultValue = 0) { return Preferences::Get().GetInt(key, defaultValue); }
   static void SetInt(std::string_view key, int value) { Preferences::Get().SetInt(key, value); }
   static void DeleteKey(std::string_view key) { Preferences::Get().DeleteKey(key); }
 };

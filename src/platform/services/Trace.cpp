@@ -38,8 +38,7 @@ std::string TraceRecord::ToJson() const {
   // Times are multiples of the frame time; round away float noise for reading.
   j["t"] = std::round(t * 1e6) / 1e6;
   j["kind"] = kind;
-  for (const auto& f : fields)
-    std::visit([&](const auto& v) { j[f.key] = v; }, f.value);
+  for (const auto& f : fields) std::visit([&](const auto& v) { j[f.key] = v; }, f.value);
   // Replace bad UTF-8 rather than throw: a log text is never worth a crash.
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -181,8 +181,7 @@ void Scheduler::Step() {
     }
     Resume(*s);
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](auto& r) { return r->finished || r->killed; }),
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->finished || r->killed; }),
                   routines_.end());
 
   // Delayed calls keep running while their object is inactive.

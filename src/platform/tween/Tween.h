@@ -59,8 +59,7 @@ float EaseValue(Ease ease, float t);
 
 template <>
 struct EnumNames<Ease> {
-  static constexpr std::pair<const char*, int> items[] = {
-      {"linear", 0}, {"easeInSine", 1}, {"easeOutSine", 2}};
+  static constexpr std::pair<const char*, int> items[] = {{"linear", 0}, {"easeInSine", 1}, {"easeOutSine", 2}};
 };
 template <>
 struct EnumNames<Loop> {

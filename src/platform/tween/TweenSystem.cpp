@@ -190,8 +190,7 @@ void TweenSystem::OnSubtreeDestroyed(GameObject& root) {
 }
 
 void TweenSystem::Compact() {
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->dead; }),
-                tweens_.end());
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->dead; }), tweens_.end());
 }
 
 void TweenSystem::OnAnimate(float dt) { Step(dt); }

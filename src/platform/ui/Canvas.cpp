@@ -29,9 +29,7 @@ std::vector<Ref<Canvas>>& Canvas::Registry() {
   return all;
 }
 
-void Canvas::Describe(TypeBuilder<Canvas>& t) {
-  SD_FIELDS(t, sortOrder, worldSpace);
-}
+void Canvas::Describe(TypeBuilder<Canvas>& t) { SD_FIELDS(t, sortOrder, worldSpace); }
 
 void Canvas::Awake() {
   auto& reg = Registry();

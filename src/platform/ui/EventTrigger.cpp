@@ -5,9 +5,7 @@
 
 namespace sd {
 
-void EventTrigger::Describe(TypeBuilder<EventTrigger>& t) {
-  SD_FIELDS(t, onPointerDown, onDrag, onPointerUp);
-}
+void EventTrigger::Describe(TypeBuilder<EventTrigger>& t) { SD_FIELDS(t, onPointerDown, onDrag, onPointerUp); }
 
 namespace {
 void Fire(const std::vector<EventBinding>& list, GameObject& pressed) {

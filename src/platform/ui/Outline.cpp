@@ -5,9 +5,7 @@
 
 namespace sd {
 
-void Outline::Describe(TypeBuilder<Outline>& t) {
-  SD_FIELDS(t, effectColor, effectDistance, useGraphicAlpha);
-}
+void Outline::Describe(TypeBuilder<Outline>& t) { SD_FIELDS(t, effectColor, effectDistance, useGraphicAlpha); }
 
 Color Outline::drawnColor() const {
   if (!useGraphicAlpha) return effectColor;

@@ -8,13 +8,9 @@
 
 namespace sd {
 
-void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-  SD_FIELDS(t, sizeDelta, pivot);
-}
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) { SD_FIELDS(t, sizeDelta, pivot); }
 
-Rect RectTransform::rect() const {
-  return {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
-}
+Rect RectTransform::rect() const { return {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y}; }
 
 Vec2 RectTransform::anchoredPosition() const {
   const Vec3 p = transform().localPosition();

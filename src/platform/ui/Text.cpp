@@ -2,9 +2,7 @@
 
 namespace sd {
 
-void Text::Describe(TypeBuilder<Text>& t) {
-  SD_FIELDS(t, text, fontSize, alignment, bold, lineSpacing);
-}
+void Text::Describe(TypeBuilder<Text>& t) { SD_FIELDS(t, text, fontSize, alignment, bold, lineSpacing); }
 
 std::vector<std::string> Text::Lines() const {
   std::vector<std::string> out(1);

@@ -9,17 +9,22 @@
 namespace sd {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 template <>
 struct EnumNames<TextAnchor> {
-  static constexpr std::pair<const char*, int> items[] = {
-      {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
-      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
-      {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}};
+  static constexpr std::pair<const char*, int> items[] = {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+                                                          {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                                          {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
 };
 
 // Unlike images, a text is no pointer target unless its template says so:
