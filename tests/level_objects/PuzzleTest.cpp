@@ -311,7 +311,9 @@ TEST(PuzzleGrid, APushSlides120AlongItsDirectionAfterAFrameAndATenth) {
     rw.Step();
     EXPECT_TRUE(c.isPushing) << k.dir;
     rw.Step(5);
-    if (k.dir != "w") EXPECT_GT(glm::length(c.transform().localPosition() - from), 60) << "under way";
+    if (k.dir != "w") {
+      EXPECT_GT(glm::length(c.transform().localPosition() - from), 60) << "under way";
+    }
     rw.Step(2);  // 0.2 s in all
     const sd::Vec3 to = c.transform().localPosition();
     EXPECT_NEAR(glm::length(to - (from + k.by)), 0, 1e-3) << k.dir;

@@ -344,7 +344,9 @@ TEST(Contacts, TriggerPairsEndTheStepTheirShapesPart) {
     const float along = 25.25f + static_cast<float>(k);  // the car spans along-0.5 .. along+0.5
     car->transform().SetPositionAndRotation(turn * Vec3(0, 1, along), turn);
     world.Step(0.02f);
-    if (k == 0) EXPECT_EQ(log, std::vector<std::string>{"Car enter Floor"});
+    if (k == 0) {
+      EXPECT_EQ(log, std::vector<std::string>{"Car enter Floor"});
+    }
     if (exitStep < 0 && Count(log, "Car exit Floor")) exitStep = k;
   }
   EXPECT_EQ(exitStep, 6);  // at 31.25 the car starts 0.75 past the end; at 30.25 it still overlaps
@@ -400,7 +402,7 @@ TEST(Contacts, WatchedCollidersFollowEveryKindOfChange) {
   test::TestWorld w;
   std::vector<std::string> log;
   PhysicsWorld& world = *PhysicsWorld::Current();
-  GameObject* volume = Box(w.scene(), "Volume", {0, 0, 20}, {4, 4, 4}, true);
+  Box(w.scene(), "Volume", {0, 0, 20}, {4, 4, 4}, true);  // the still volume the probe meets
   GameObject* cart = w.scene().CreateObject("Cart");
   AddBody(cart, true);
   GameObject* holder = w.scene().CreateObject("Holder");

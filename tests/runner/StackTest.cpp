@@ -174,7 +174,9 @@ TEST(StackTest, MergingByTriggerAndColour) {
       EXPECT_EQ(Count(rw.Sounds(), "MatchBlock"), 1);
       EXPECT_EQ(Haptics(rw), std::vector<std::string>{"medium"});
     } else {
-      if (r.want == Bounce) EXPECT_NEAR(y, 10, 1e-3) << "back in 0.1 s " << what;
+      if (r.want == Bounce) {
+        EXPECT_NEAR(y, 10, 1e-3) << "back in 0.1 s " << what;
+      }
       if (r.want == Sleeper) {
         EXPECT_LT(y, 7) << "a sleeper sends it back slowly";
         rw.Step(5);
@@ -229,8 +231,12 @@ TEST(StackTest, AddingDropsCopiesOntoTheStackAndEachMergesIntoTheTop) {
     if (pushing0 < 0 && cellAt(0)->isPushing) pushing0 = frame;
     if (made1 < 0 && carrier.gameObject().childCount() > before + 1) made1 = frame;
     if (made1 >= 0 && pushing1 < 0 && cellAt(1)->isPushing) pushing1 = frame;
-    if (pushing0 >= 0 && frame == pushing0 + 9) EXPECT_NEAR(cellAt(0)->transform().localPosition().y, 0, 1e-3);
-    if (pushing0 >= 0 && frame == pushing0 + 4) EXPECT_GT(cellAt(0)->transform().localPosition().y, 3);
+    if (pushing0 >= 0 && frame == pushing0 + 9) {
+      EXPECT_NEAR(cellAt(0)->transform().localPosition().y, 0, 1e-3);
+    }
+    if (pushing0 >= 0 && frame == pushing0 + 4) {
+      EXPECT_GT(cellAt(0)->transform().localPosition().y, 3);
+    }
     rw.Step();
   }
   EXPECT_EQ(made1 - pushing0, 6);
@@ -486,10 +492,12 @@ TEST(StackTest, BarriersDropClearOrKillAndNothingActsAfterADeath) {
     EXPECT_EQ(cp.barrierDeath, r.death) << what;
     EXPECT_FLOAT_EQ(cp.moveXSpeedDown, r.downSpeed) << what;
     EXPECT_FLOAT_EQ(cp.angleMultiplierX, r.angleMul) << what;
-    if (std::string(r.name) == "BarrierClearEnd" && !r.afterDeath)
+    if (std::string(r.name) == "BarrierClearEnd" && !r.afterDeath) {
       EXPECT_NEAR(top->transform().position().y, cp.transform().position().y, 1e-3) << "the top moves to the runner";
-    if (std::string(r.name) == "BarrierClear" || std::string(r.name) == "BarrierClearEnd")
+    }
+    if (std::string(r.name) == "BarrierClear" || std::string(r.name) == "BarrierClearEnd") {
       EXPECT_TRUE(rw.w.Logged(std::string("BarrierClear barrierDeath ") + (r.afterDeath ? "True" : "False"))) << what;
+    }
     rw.w.Seconds(0.6);
     EXPECT_EQ(rw.Endings(), r.death ? std::vector<bool>{true} : std::vector<bool>{}) << what;
   }

@@ -114,7 +114,9 @@ TEST(RigTest, ArmCutsToWholeSegments) {
     EXPECT_EQ(rig.armSize, r.arm) << r.what;
     EXPECT_EQ(rw.ArmZ(), r.arm) << r.what;
     EXPECT_EQ(rw.manager().capsHit, r.capsHit) << r.what;
-    if (!r.reset) EXPECT_EQ(rig.lookAtCont->transform().localPosition().z, 2 * r.arm) << r.what;
+    if (!r.reset) {
+      EXPECT_EQ(rig.lookAtCont->transform().localPosition().z, 2 * r.arm) << r.what;
+    }
   }
 }
 
