@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "core/LeaderControler.h"
 #include "core/Manager.h"
 #include "level_objects/PuzzleGrid.h"
@@ -23,11 +24,7 @@ using namespace sd;
 namespace {
 
 std::unique_ptr<Engine> MakeEngine() {
-  EngineOptions eo;
-  eo.contentRoot = std::filesystem::path(STACKDASH_SOURCE_DIR) / "content";
-  eo.headless = true;
-  auto e = std::make_unique<Engine>(eo);
-  AddStandardSystems(*e);
+  auto e = bench::MakeContentEngine();
   e->scene().CreateObject("Manager")->AddComponent<game::Manager>();
   e->Frame();
   return e;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "level_objects/RoadCell.h"
 #include "platform/Engine.h"
 #include "platform/assets/Instantiate.h"
@@ -22,14 +23,7 @@ using namespace sd;
 
 namespace {
 
-std::unique_ptr<Engine> MakeEngine() {
-  EngineOptions eo;
-  eo.contentRoot = std::filesystem::path(STACKDASH_SOURCE_DIR) / "content";
-  eo.headless = true;
-  auto e = std::make_unique<Engine>(eo);
-  AddStandardSystems(*e);
-  return e;
-}
+std::unique_ptr<Engine> MakeEngine() { return bench::MakeContentEngine(); }
 
 }  // namespace
 

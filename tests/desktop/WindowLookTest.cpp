@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 
+#include "desktop/Picture.h"
 #include "platform/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/path/PathFollower.h"
@@ -48,30 +49,7 @@ namespace fs = std::filesystem;
 constexpr int kSeed = 3;
 constexpr float kScreenW = 1080, kScreenH = 1920;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const fs::path& file) {
-    int n = 0;
-    unsigned char* p = stbi_load(file.string().c_str(), &w, &h, &n, 3);
-    if (!p) return false;
-    rgb.assign(p, p + size_t(w) * h * 3);
-    stbi_image_free(p);
-    return true;
-  }
-  // The pixel at a logical screen point (1080 x 1920, origin bottom left).
-  Color At(Vec2 logical) const {
-    const int x = std::clamp(int(logical.x / kScreenW * float(w)), 0, w - 1);
-    const int y = std::clamp(int((kScreenH - logical.y) / kScreenH * float(h)), 0, h - 1);
-    const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-  }
-  size_t DistinctColours() const {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return seen.size();
-  }
-};
+using test::Picture;
 
 float Distance(const Color& a, const Color& b) {
   return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
