@@ -125,8 +125,8 @@ GameObject* Sweeper(Scene& s) {
   sweeper->SetTag("BoxTrigger");
   sweeper->AddComponent<Rigidbody>()->isKinematic = true;
   auto* box = sweeper->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = {4, 4, 4};
+  box->SetTrigger(true);
+  box->SetSize({4, 4, 4});
   return sweeper;
 }
 

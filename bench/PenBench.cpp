@@ -67,9 +67,9 @@ struct Capture {
     s.CreateObject("Spare", startCont);
     GameObject* half = s.CreateObject("Half", startCont);
     auto* box = half->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->center = {-2.5f, 4.75f, 0};
-    box->size = {4.8f, 9.8f, 0.3f};
+    box->SetTrigger(true);
+    box->SetCenter({-2.5f, 4.75f, 0});
+    box->SetSize({4.8f, 9.8f, 0.3f});
     GameObject* cells = s.CreateObject("Cells", carrier);
     st = t->AddComponent<game::ShapeTrigger>();
     st->startCont = startCont;

@@ -33,8 +33,8 @@ GameObject* Floors(Scene& s) {
     o->SetTag("FloorRunningTrigger");
     o->transform().SetPosition({static_cast<float>(i % 70) * 4.0f - 140, 0, static_cast<float>(i / 70) * 4.0f});
     auto* b = o->AddComponent<BoxCollider>();
-    b->size = {4, 1, 4};
-    b->isTrigger = true;
+    b->SetSize({4, 1, 4});
+    b->SetTrigger(true);
   }
   return level;
 }
@@ -55,8 +55,8 @@ static void BM_StepStaticTriggersOneKinematic(benchmark::State& state) {
   auto* rb = runner->AddComponent<Rigidbody>();
   rb->isKinematic = true;
   auto* box = runner->AddComponent<BoxCollider>();
-  box->size = {1, 1, 1};
-  box->isTrigger = true;
+  box->SetSize({1, 1, 1});
+  box->SetTrigger(true);
   auto* counter = runner->AddComponent<Counter>();
   PhysicsWorld& world = engine->Get<PhysicsWorld>();
   world.Step(0.02f);
@@ -103,7 +103,7 @@ std::vector<GameObject*> SpringNet(Scene& s) {
       const float a = 2 * kPi * k / 12;
       GameObject* dot = s.CreateObject("dot", net);
       dot->transform().SetLocalPosition({r * std::cos(a), y, r * std::sin(a)});
-      dot->AddComponent<SphereCollider>()->radius = 0.02f;
+      dot->AddComponent<SphereCollider>()->SetRadius(0.02f);
       auto* body = dot->AddComponent<Rigidbody>();
       body->isKinematic = ring == 0;  // the top ring holds the net up
       body->mass = 0.1f;

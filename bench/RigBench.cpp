@@ -55,7 +55,7 @@ struct Field {
     sweeper = s.CreateObject("Sweeper", level);
     sweeper->SetTag("BoxTrigger");
     sweeper->AddComponent<Rigidbody>()->isKinematic = true;
-    sweeper->AddComponent<BoxCollider>()->size = {24, 6, 12};
+    sweeper->AddComponent<BoxCollider>()->SetSize({24, 6, 12});
     sweeper->transform().SetPosition({100, 3, 1100});
   }
   // What EnemyGen does 3 s in: every row in one frame.

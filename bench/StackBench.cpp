@@ -88,7 +88,7 @@ static void BM_PhysicsStepThrownBlocks(benchmark::State& state) {
   Scene& s = engine->scene();
   GameObject* ground = s.CreateObject("Ground");
   ground->transform().SetPosition({0, -1, 0});
-  ground->AddComponent<BoxCollider>()->size = {200, 2, 400};
+  ground->AddComponent<BoxCollider>()->SetSize({200, 2, 400});
   GameObject* proto = engine->assets().LoadTemplate("prefabs/roadcell.json");
   std::vector<game::RoadCell*> cells;
   for (int i = 0; i < n; ++i)

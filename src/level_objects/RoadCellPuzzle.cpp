@@ -47,7 +47,7 @@ void RoadCell::CreateBridge() {
 void RoadCell::SetSleeper() {
   if (canvas) canvas->SetActive(false);
   isSleeper = true;
-  if (bc) bc->isTrigger = true;
+  if (bc) bc->SetTrigger(true);
   if (mr) mr->SetEnabled(false);
 }
 

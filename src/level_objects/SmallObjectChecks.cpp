@@ -31,7 +31,7 @@ bool HasBodyUp(const sd::GameObject& o) {
 
 bool HasTrigger(const sd::GameObject& o) {
   for (const sd::Collider* c : o.GetComponents<sd::Collider>())
-    if (c->isTrigger) return true;
+    if (c->isTrigger()) return true;
   return false;
 }
 

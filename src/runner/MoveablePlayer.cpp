@@ -68,14 +68,14 @@ void MoveablePlayer::OnTriggerEnter(sd::Collider& other) {
     sd::Vec3 p = transform().position();
     p.y -= 3;
     transform().SetPosition(p);
-    if (capsCol) capsCol->isTrigger = false;
+    if (capsCol) capsCol->SetTrigger(false);
     LeaveList();
   } else if (o.CompareTag("Brick")) {
     if (AudioManager* a = Audio()) a->PlayWall("WallSmash");
     o.SetLayer(11);
     KnockOff();
     if (BrickController* brick = o.GetComponent<BrickController>()) brick->HitBrick();
-    if (capsCol) capsCol->isTrigger = false;
+    if (capsCol) capsCol->SetTrigger(false);
     if (rb) rb->isKinematic = false;
     LeaveList();
     if (Manager::instance && Manager::instance->allPpl.empty() && carPlayer) carPlayer->SetBallZero();
@@ -84,7 +84,7 @@ void MoveablePlayer::OnTriggerEnter(sd::Collider& other) {
 
 void MoveablePlayer::EndSeq() {
   KnockOff();
-  if (capsCol) capsCol->isTrigger = false;
+  if (capsCol) capsCol->SetTrigger(false);
   if (rb) rb->isKinematic = false;
   LeaveList();
 }

@@ -19,7 +19,7 @@ namespace {
 
 bool HasTrigger(const sd::GameObject& o) {
   for (const sd::Collider* c : o.GetComponents<sd::Collider>())
-    if (c->isTrigger) return true;
+    if (c->isTrigger()) return true;
   return false;
 }
 

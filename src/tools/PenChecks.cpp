@@ -27,7 +27,7 @@ std::vector<T*> All(const sd::GameObject& root) {
 
 bool HasCollider(const sd::GameObject& o, bool trigger) {
   for (const sd::Collider* c : o.GetComponents<sd::Collider>())
-    if (c->isTrigger == trigger) return true;
+    if (c->isTrigger() == trigger) return true;
   return false;
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 bool HasTriggerVolume(const sd::GameObject& o) {
   for (const sd::Collider* c : o.GetComponents<sd::Collider>())
-    if (c->isTrigger) return true;
+    if (c->isTrigger()) return true;
   return false;
 }
 

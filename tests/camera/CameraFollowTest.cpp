@@ -192,7 +192,7 @@ TEST_F(CameraFollowTest, MarkerMovesOntoAHitAndBack) {
 
   sd::GameObject* wall = rw.w.scene().CreateObject("Wall");
   wall->transform().SetPosition({0, 40, 25});
-  wall->AddComponent<sd::BoxCollider>()->size = {10, 1, 10};
+  wall->AddComponent<sd::BoxCollider>()->SetSize({10, 1, 10});
   sd::RaycastHit hit;
   ASSERT_TRUE(sd::Physics::Raycast({0, 80, 25}, {0, -1, 0}, hit, 100));
   ASSERT_EQ(hit.gameObject(), wall);

@@ -160,7 +160,7 @@ TEST(DancerFieldTest, OnlyABoxTriggerRemovesAFigureAndTwoAtOnceRemoveItOnce) {
     o->transform().SetPosition(at + sd::Vec3(0, 1, 0));
     auto* rb = o->AddComponent<sd::Rigidbody>();
     rb->isKinematic = true;
-    o->AddComponent<sd::BoxCollider>()->size = {2, 2, 2};
+    o->AddComponent<sd::BoxCollider>()->SetSize({2, 2, 2});
     return o;
   };
   const sd::Ref<Enemy> first = dancers[0], second = dancers[41];

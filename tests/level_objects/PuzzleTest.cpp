@@ -130,7 +130,7 @@ TEST(PuzzleGrid, AStackIsBuiltOnlyWithPattern0AndSortedThreeFramesLater) {
   rw.Step();
   EXPECT_EQ(rw.manager().blocksCount, 5);
   EXPECT_TRUE(hole->isSleeper);
-  EXPECT_TRUE(hole->bc->isTrigger);
+  EXPECT_TRUE(hole->bc->isTrigger());
   EXPECT_FALSE(hole->mr->enabled());
   EXPECT_FALSE(hole->canvas->activeSelf());
   // The removed cells have left every list.

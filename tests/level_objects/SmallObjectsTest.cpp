@@ -408,7 +408,7 @@ struct Chain {
   sd::GameObject* link(const std::string& name, Vec3 at, bool withJoint) {
     sd::GameObject* o = s.Make(name, nullptr, at);
     o->SetActive(false);
-    o->AddComponent<sd::SphereCollider>()->radius = 0.3f;
+    o->AddComponent<sd::SphereCollider>()->SetRadius(0.3f);
     o->AddComponent<sd::MeshRenderer>();
     o->AddComponent<sd::Rigidbody>();
     if (withJoint) o->AddComponent<sd::FixedJoint>();

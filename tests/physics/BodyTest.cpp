@@ -11,7 +11,7 @@ namespace {
 GameObject* Ball(Scene& s, const char* name, Vec3 pos, float radius = 0.5f) {
   GameObject* o = s.CreateObject(name);
   o->transform().SetPosition(pos);
-  o->AddComponent<SphereCollider>()->radius = radius;
+  o->AddComponent<SphereCollider>()->SetRadius(radius);
   return o;
 }
 

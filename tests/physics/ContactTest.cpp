@@ -70,7 +70,7 @@ TEST(Contacts, KinematicRunnerEntersAndLeavesAVolumeOnce) {
     std::string seen;
     void OnTriggerEnter(Collider& o) override {
       seen = o.gameObject().tag() + "/" + o.gameObject().name() + "/" + o.gameObject().parent()->name() + "/" +
-             (o.isTrigger ? "trigger" : "solid");
+             (o.isTrigger() ? "trigger" : "solid");
     }
   };
   auto* check = r.runner->AddComponent<TagCheck>();
@@ -209,9 +209,9 @@ TEST(Contacts, TriggerFlagChangeStartsThePairOver) {
   AddBody(runner, true);
   Listen(runner, log);
   w.Frames(2);
-  volume->GetComponent<Collider>()->isTrigger = false;  // solid against a kinematic body: no pair
+  volume->GetComponent<Collider>()->SetTrigger(false);  // solid against a kinematic body: no pair
   w.Frames(2);
-  volume->GetComponent<Collider>()->isTrigger = true;
+  volume->GetComponent<Collider>()->SetTrigger(true);
   w.Frames(2);
   EXPECT_EQ(log, (std::vector<std::string>{"Runner enter Volume", "Runner enter Volume"}));
 }
@@ -253,7 +253,7 @@ TEST(Contacts, DynamicBodyHitsTheGroundOnce) {
   Listen(ground, log);
   GameObject* ball = w.scene().CreateObject("Ball");
   ball->transform().SetPosition({0, 2, 0});
-  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
   AddBody(ball, false);
   Listen(ball, log);
   struct Relative : Component {
@@ -365,14 +365,14 @@ TEST(Contacts, TriggerOverlapOfEachShapePair) {
     if (kind == 0) return AddBox(o, {1, 1, 1}, true);
     if (kind == 1) {
       auto* s = o->AddComponent<SphereCollider>();
-      s->radius = 0.5f;
-      s->isTrigger = true;
+      s->SetRadius(0.5f);
+      s->SetTrigger(true);
       return s;
     }
     auto* c = o->AddComponent<CapsuleCollider>();
-    c->radius = 0.5f;
-    c->height = 2;
-    c->isTrigger = true;
+    c->SetRadius(0.5f);
+    c->SetHeight(2);
+    c->SetTrigger(true);
     return c;
   };
   for (const Shape& a : shapes)
@@ -429,7 +429,7 @@ TEST(Contacts, WatchedCollidersFollowEveryKindOfChange) {
   probe->transform().SetLocalPosition({0, 0, 14});  // at z 34, apart from the volume (18 to 22)
   world.Step(0.02f);
   EXPECT_TRUE(log.empty());
-  probe->GetComponent<BoxCollider>()->size = {1, 1, 30};  // 19 to 49: into the volume
+  probe->GetComponent<BoxCollider>()->SetSize({1, 1, 30});  // 19 to 49: into the volume
   world.Step(0.02f);
   EXPECT_EQ(log, std::vector<std::string>{"Probe enter Volume"});
 

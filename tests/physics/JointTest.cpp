@@ -22,11 +22,11 @@ struct Pair {
 Pair SpringPair(Scene& s, float spring) {
   Pair p;
   p.a = s.CreateObject("A");
-  p.a->AddComponent<SphereCollider>()->radius = 0.2f;
+  p.a->AddComponent<SphereCollider>()->SetRadius(0.2f);
   AddBody(p.a, false, 1, false);
   p.b = s.CreateObject("B");
   p.b->transform().SetPosition({4, 0, 0});
-  p.b->AddComponent<SphereCollider>()->radius = 0.2f;
+  p.b->AddComponent<SphereCollider>()->SetRadius(0.2f);
   AddBody(p.b, false, 1, false);
   p.joint = p.a->AddComponent<SpringJoint>();
   p.joint->connectedBody = p.b->GetComponent<Rigidbody>();
@@ -82,7 +82,7 @@ TEST(Joints, ExceededBreakForceBreaksTheJoint) {
   test::TestWorld w;
   // A heavy ball hangs from a fixed point on a fixed joint that holds 5 N.
   GameObject* ball = w.scene().CreateObject("Ball");
-  ball->AddComponent<SphereCollider>()->radius = 0.2f;
+  ball->AddComponent<SphereCollider>()->SetRadius(0.2f);
   AddBody(ball, false, 10);
   auto* j = ball->AddComponent<FixedJoint>();
   j->breakForce = 5;
@@ -98,7 +98,7 @@ TEST(Joints, FixedJointHoldsItsPose) {
   test::TestWorld w;
   GameObject* ball = w.scene().CreateObject("Ball");
   ball->transform().SetPosition({1, 2, 3});
-  ball->AddComponent<SphereCollider>()->radius = 0.2f;
+  ball->AddComponent<SphereCollider>()->SetRadius(0.2f);
   AddBody(ball, false, 1);
   ball->AddComponent<FixedJoint>();  // to the world, where it stands
   w.Seconds(1);

@@ -36,9 +36,9 @@ inline ContactLog* Listen(GameObject* obj, std::vector<std::string>& out, std::s
 
 inline BoxCollider* AddBox(GameObject* obj, Vec3 size, bool trigger = false, Vec3 center = Vec3(0)) {
   auto* b = obj->AddComponent<BoxCollider>();
-  b->size = size;
-  b->isTrigger = trigger;
-  b->center = center;
+  b->SetSize(size);
+  b->SetTrigger(trigger);
+  b->SetCenter(center);
   return b;
 }
 

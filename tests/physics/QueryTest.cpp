@@ -132,26 +132,26 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
          AddBox(o, {1, 1, 1}, false, {0, 0, -2});
        },
        17.5f},
-      {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->radius = 1.5f; }, 18.5f},
+      {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->SetRadius(1.5f); }, 18.5f},
       {"sphere scaled",
        [](GameObject* o) {
-         o->AddComponent<SphereCollider>()->radius = 0.5f;
+         o->AddComponent<SphereCollider>()->SetRadius(0.5f);
          o->transform().SetLocalScale({3, 3, 3});
        },
        18.5f},
       {"capsule along z, caps included",
        [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
-         c->radius = 0.5f;
-         c->height = 6;
-         c->direction = CapsuleDirection::Z;
+         c->SetRadius(0.5f);
+         c->SetHeight(6);
+         c->SetDirection(CapsuleDirection::Z);
        },
        17},
       {"capsule along y, seen from the side",
        [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
-         c->radius = 0.5f;
-         c->height = 6;
+         c->SetRadius(0.5f);
+         c->SetHeight(6);
        },
        19.5f},
       // Mirrored objects (a negative scale, as rail pieces have) take the
@@ -177,16 +177,16 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
        16},
       {"sphere mirrored",
        [](GameObject* o) {
-         o->AddComponent<SphereCollider>()->radius = 0.5f;
+         o->AddComponent<SphereCollider>()->SetRadius(0.5f);
          o->transform().SetLocalScale({-3, 3, 3});
        },
        18.5f},
       {"capsule along z, mirrored",
        [](GameObject* o) {
          auto* c = o->AddComponent<CapsuleCollider>();
-         c->radius = 0.5f;
-         c->height = 6;
-         c->direction = CapsuleDirection::Z;
+         c->SetRadius(0.5f);
+         c->SetHeight(6);
+         c->SetDirection(CapsuleDirection::Z);
          o->transform().SetLocalScale({1, 1, -2});
        },
        14},
@@ -202,7 +202,7 @@ TEST(Queries, ShapesTakeTheirSizeCentreAndTheObjectScale) {
     EXPECT_NEAR(hit.distance, c.front, 5e-3f);  // Bullet's ray test on curved shapes is this close
     // Changing the size at run time is seen by the next query.
     if (auto* box = o->GetComponentInChildren<BoxCollider>()) {
-      box->size.z *= 2;
+      box->SetSize(box->size() * Vec3(1, 1, 2));
       ASSERT_TRUE(Physics::Raycast(Vec3(0), {0, 0, 1}, hit, 100));
       EXPECT_LT(hit.distance, c.front - 0.1f);
     }

@@ -185,7 +185,7 @@ TEST(ContactTest, BridgesAreLogged) {
 
 sd::GameObject* Brick(RunnerWorld& rw, float ahead) {
   sd::GameObject* b = rw.Volume("Brick", "Brick", ahead, {2, 2, 1});
-  b->GetComponent<sd::BoxCollider>()->isTrigger = false;
+  b->GetComponent<sd::BoxCollider>()->SetTrigger(false);
   auto* rb = b->AddComponent<sd::Rigidbody>();
   rb->isKinematic = true;
   b->AddComponent<BrickController>()->rb = rb;
@@ -224,7 +224,7 @@ TEST(ContactTest, BrickHitterStopsAtMostOnceASecond) {
   cp.gameObject().Find("BrickBigger")->SetActive(false);
   sd::GameObject* hitterObj = rw.w.scene().CreateObject("BrickHitter", &cp.gameObject());
   auto* box = hitterObj->AddComponent<sd::BoxCollider>();
-  box->isTrigger = true;
+  box->SetTrigger(true);
   auto* hitter = hitterObj->AddComponent<BrickHitter>();
   hitter->carPlayer = &cp;
   Brick(rw, 0);

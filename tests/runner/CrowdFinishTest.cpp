@@ -242,7 +242,7 @@ TEST(CrowdFinishTest, TheBallsOwnVolumeBouncesOnOldCrowdsOnlyOnce) {
   ball.goingDown = false;
   sd::GameObject* old = rw.Make("crowd.json", {100, 50, 100});
   old->Find("Crowd")->SetTag("CrowdTriggerOld");
-  old->Find("Crowd")->GetComponent<sd::BoxCollider>()->size = {4, 4, 4};
+  old->Find("Crowd")->GetComponent<sd::BoxCollider>()->SetSize({4, 4, 4});
   rw.Step();
   EXPECT_TRUE(ball.hasHit);
   ball.bounceHeight = 7;  // a second hit while rising changes nothing
@@ -258,8 +258,8 @@ TEST(CrowdFinishTest, TheCrowdRemoverRemovesEachMemberOnceAndNeverTheLevel) {
   remover->transform().SetPosition({200, 0, 200});
   remover->AddComponent<sd::Rigidbody>()->isKinematic = true;
   auto* box = remover->AddComponent<sd::BoxCollider>();
-  box->isTrigger = true;
-  box->size = {20, 20, 20};
+  box->SetTrigger(true);
+  box->SetSize({20, 20, 20});
   remover->AddComponent<CrowdRemoverController>()->area = area;
   sd::GameObject* member = rw.Make("crowd.json", {200, 0, 200});
   // A member with a second crowd volume, and a crowd volume right under the level root.
@@ -268,7 +268,7 @@ TEST(CrowdFinishTest, TheCrowdRemoverRemovesEachMemberOnceAndNeverTheLevel) {
   sd::GameObject* stray = rw.w.scene().CreateObject("Stray", &rw.levelRoot());
   stray->SetTag("CrowdTrigger");
   stray->transform().SetPosition({200, 0, 200});
-  stray->AddComponent<sd::BoxCollider>()->isTrigger = true;
+  stray->AddComponent<sd::BoxCollider>()->SetTrigger(true);
   sd::Ref<sd::GameObject> m = member, t = twice;
   rw.Step(2);
   EXPECT_TRUE(area->activeSelf());
@@ -283,7 +283,7 @@ TEST(CrowdFinishTest, TheCrowdSwitchPlaysZeroOnEnteringAndOneOnLeaving) {
   sd::GameObject* sweeper = rw.w.scene().CreateObject("Sweeper", &rw.levelRoot());
   sweeper->transform().SetPosition({300, 0, 300});
   sweeper->AddComponent<sd::Rigidbody>()->isKinematic = true;
-  sweeper->AddComponent<sd::BoxCollider>()->isTrigger = true;
+  sweeper->AddComponent<sd::BoxCollider>()->SetTrigger(true);
   sweeper->AddComponent<OverallTrigger>();
   sd::GameObject* member = rw.Make("crowd.json", {300, 0, 300});
   auto* player = member->GetComponent<sd::CrowdAnimationPlayer>();
@@ -291,7 +291,7 @@ TEST(CrowdFinishTest, TheCrowdSwitchPlaysZeroOnEnteringAndOneOnLeaving) {
   sd::GameObject* vol = rw.w.scene().CreateObject("OnCrowd", bare);
   vol->SetTag("OnCrowdTrigger");
   vol->transform().SetPosition({300, 0, 300});
-  vol->AddComponent<sd::BoxCollider>()->isTrigger = true;
+  vol->AddComponent<sd::BoxCollider>()->SetTrigger(true);
   rw.Step(2);
   EXPECT_EQ(player->playingIndex(), 0);
   EXPECT_EQ(rw.LogCount("OverallTrigger: \"OnCrowdTrigger\" " + vol->path() + " has no crowd player on its parent"), 1);

@@ -52,7 +52,7 @@ struct PeopleWorld : RunnerWorld {
     sd::GameObject* o = w.scene().CreateObject(tag, &levelRoot());
     o->SetTag(tag);
     o->transform().SetPosition(at);
-    o->AddComponent<sd::BoxCollider>()->size = {1, 4, 1};
+    o->AddComponent<sd::BoxCollider>()->SetSize({1, 4, 1});
     if (brick) {
       auto* rb = o->AddComponent<sd::Rigidbody>();
       rb->isKinematic = true;
@@ -136,7 +136,7 @@ TEST(PeopleTest, KnockOffTable) {
     rw.Step(2);
     EXPECT_TRUE(p.hasHit) << what;
     EXPECT_EQ(p.gameObject().parent(), &rw.levelRoot()) << what << ": five levels up stops at the level root";
-    EXPECT_FALSE(p.capsCol->isTrigger) << what;
+    EXPECT_FALSE(p.capsCol->isTrigger()) << what;
     EXPECT_EQ(rw.manager().allPpl.size(), 1u) << what;
     EXPECT_EQ(rw.manager().allPpl[0].get(), &stays) << what;
     if (std::string(r.first) == "Spikes") {
@@ -200,7 +200,7 @@ TEST(PeopleTest, BrickStopWinsExactlyAfterTheFinishAndFreesEveryCarriedPerson) {
     for (MoveablePlayer* p : people) {
       EXPECT_TRUE(p->hasHit);
       EXPECT_FALSE(p->rb->isKinematic);
-      EXPECT_FALSE(p->capsCol->isTrigger);
+      EXPECT_FALSE(p->capsCol->isTrigger());
       EXPECT_EQ(p->gameObject().parent(), &rw.levelRoot());
     }
   }

@@ -25,8 +25,8 @@ sd::GameObject* RunnerWorld::Volume(const std::string& name, const std::string& 
   const sd::Vec3 at = runner().transform().position();
   o->transform().SetPosition({at.x + lateral, at.y + 1, at.z + ahead});
   auto* box = o->AddComponent<sd::BoxCollider>();
-  box->isTrigger = true;
-  box->size = size;
+  box->SetTrigger(true);
+  box->SetSize(size);
   return o;
 }
 

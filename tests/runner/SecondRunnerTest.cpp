@@ -57,8 +57,8 @@ TEST(SecondRunner, AtTheFinishLineItOnlyMarksItself) {
   sd::GameObject* line = rw.w.scene().CreateObject("FinishTrigger");
   line->transform().SetPosition(other.transform().position() + sd::Vec3{0, 1, 0});
   auto* box = line->AddComponent<sd::BoxCollider>();
-  box->isTrigger = true;
-  box->size = {20, 4, 2};
+  box->SetTrigger(true);
+  box->SetSize({20, 4, 2});
   rw.Step(2);
   EXPECT_TRUE(other.hasFinished);
   EXPECT_FALSE(other.crossedBonus);

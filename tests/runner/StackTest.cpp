@@ -621,8 +621,8 @@ TEST(StackTest, ASecondRunnerPushesWithoutTouchingInputAndIgnoresTheRelease) {
   sd::GameObject* release = rw.w.scene().CreateObject("ReleaseTrigger");
   release->transform().SetPosition(other.transform().position() + sd::Vec3{0, 1, 0});
   auto* box = release->AddComponent<sd::BoxCollider>();
-  box->isTrigger = true;
-  box->size = {4, 4, 4};
+  box->SetTrigger(true);
+  box->SetSize({4, 4, 4});
   rw.Step(2);
   EXPECT_TRUE(box->enabled());
   EXPECT_TRUE(other.onBlock);

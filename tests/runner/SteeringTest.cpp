@@ -152,7 +152,7 @@ TEST_F(SteeringTest, BackingQueryPrefersTheFloorAndFollowsThePickUpState) {
     for (const char* name : r.objects) {
       sd::GameObject* o = rw.w.scene().CreateObject(name);
       o->transform().SetPosition({0, y, 20});
-      o->AddComponent<sd::BoxCollider>()->size = {60, 2, 60};
+      o->AddComponent<sd::BoxCollider>()->SetSize({60, 2, 60});
       made.push_back(o);
       y -= 30;
     }
@@ -179,7 +179,7 @@ TEST_F(SteeringTest, PickedUpMovesTheMarkerOntoTheBackingUnderTheLastPointer) {
 
   sd::GameObject* backing = rw.w.scene().CreateObject("Backing");
   backing->transform().SetPosition({0, 100, 20});
-  backing->AddComponent<sd::BoxCollider>()->size = {60, 2, 60};
+  backing->AddComponent<sd::BoxCollider>()->SetSize({60, 2, 60});
   cp.StartPlayer();
   Press(540, 960);
   pad.PickedUp();

@@ -50,8 +50,8 @@ class PenWorld {
     if (!tag.empty()) o->SetTag(tag);
     o->transform().SetPosition(at);
     auto* box = o->AddComponent<sd::BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
+    box->SetTrigger(true);
+    box->SetSize(size);
     return o;
   }
   // The same, `ahead` units in front of the runner at its trigger height.

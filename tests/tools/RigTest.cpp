@@ -66,8 +66,8 @@ class RigWorld {
     const sd::Vec3 at = runner().transform().position();
     o->transform().SetPosition({at.x, at.y + 1, at.z + ahead});
     auto* box = o->AddComponent<sd::BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
+    box->SetTrigger(true);
+    box->SetSize(size);
     return o;
   }
 
@@ -79,7 +79,7 @@ class RigWorld {
     auto* rb = o->AddComponent<sd::Rigidbody>();
     rb->isKinematic = true;
     rb->useGravity = false;
-    o->AddComponent<sd::BoxCollider>()->size = {1, 1, 1};
+    o->AddComponent<sd::BoxCollider>()->SetSize({1, 1, 1});
     o->AddComponent<ObjClose>();
     return o;
   }
@@ -547,7 +547,7 @@ TEST(RigTest, TheLaserZoneKillsTheRunnerAndDropsPickables) {
   sd::GameObject* ball = rw.Pickable(at);
   sd::GameObject* zone = rw.w.scene().CreateObject("LaserZone");
   zone->transform().SetPosition(at);
-  zone->AddComponent<sd::BoxCollider>()->isTrigger = true;
+  zone->AddComponent<sd::BoxCollider>()->SetTrigger(true);
   zone->AddComponent<PhysicsTrigger>();
   rw.Step(2);
   sd::Rigidbody* rb = ball->GetComponent<sd::Rigidbody>();

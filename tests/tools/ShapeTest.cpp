@@ -252,10 +252,10 @@ TEST_F(ShapeTest, ABoulderThudsOnceAndCountsTheShapesCellsWhileOpen) {
   sd::GameObject* ground = pw.w.scene().CreateObject("Ground");
   ground->SetTag("Ground");
   ground->transform().SetPosition({0, -50, 0});
-  ground->AddComponent<sd::BoxCollider>()->size = {20, 1, 20};
+  ground->AddComponent<sd::BoxCollider>()->SetSize({20, 1, 20});
   sd::GameObject* rock = pw.w.scene().CreateObject("Boulder");
   rock->transform().SetPosition({0, -45, 0});
-  rock->AddComponent<sd::SphereCollider>()->radius = 1;
+  rock->AddComponent<sd::SphereCollider>()->SetRadius(1);
   auto* rb = rock->AddComponent<sd::Rigidbody>();
   rb->mass = 1;
   auto* b = rock->AddComponent<Boulder>();
@@ -266,15 +266,15 @@ TEST_F(ShapeTest, ABoulderThudsOnceAndCountsTheShapesCellsWhileOpen) {
 
   // Its volume counts "NewShapeColliders" once each, only while the count is open.
   auto* vol = rock->AddComponent<sd::SphereCollider>();
-  vol->isTrigger = true;
-  vol->radius = 3;
+  vol->SetTrigger(true);
+  vol->SetRadius(3);
   std::vector<sd::BoxCollider*> cells;
   for (int i = 0; i < 3; ++i) {
     sd::GameObject* c = pw.w.scene().CreateObject("Cell");
     c->SetTag(i == 2 ? "Other" : "NewShapeColliders");
     c->transform().SetPosition(rock->transform().position() + sd::Vec3(i - 1.0f, 0, 0));
     auto* box = c->AddComponent<sd::BoxCollider>();
-    box->isTrigger = true;
+    box->SetTrigger(true);
     cells.push_back(box);
   }
   Manager& m = pw.manager();

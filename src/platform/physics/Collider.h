@@ -11,9 +11,12 @@
 //     other.SetEnabled(false);   // ends the pair; no exit follows
 //   }
 //
-// Fields may be changed at run time; the physics picks the change up before
-// its next step or query. Changing `isTrigger` ends the collider's pairs
-// without exit events; they are found afresh on the next step.
+// Fields are read and written through their accessors (`radius()`,
+// `SetRadius(r)`), from code, templates, bound operations and tweens alike:
+// each setter tells the physics world, which picks the change up before its
+// next step or query and never looks at a collider nobody changed. Changing
+// the trigger flag ends the collider's pairs without exit events; they are
+// found afresh on the next step.
 
 #include <cstdint>
 
@@ -33,10 +36,16 @@ enum class ColliderShape { Box, Sphere, Capsule };
 
 class Collider : public Component {
  public:
-  Vec3 center{0};  // in the object's local space (scaled with it)
-  bool isTrigger = false;
-  float friction = 0.6f;
-  float bounciness = 0.0f;
+  // The centre in the object's local space (scaled with it).
+  const Vec3& center() const { return center_; }
+  void SetCenter(Vec3 c);
+  // A trigger reports overlaps and never pushes anything.
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
+  float friction() const { return friction_; }
+  void SetFriction(float f);
+  float bounciness() const { return bounciness_; }
+  void SetBounciness(float b);
 
   // Which shape it is (box, sphere or capsule).
   virtual ColliderShape shape() const = 0;
@@ -58,24 +67,40 @@ class Collider : public Component {
 
   static void Describe(TypeBuilder<Collider>& t);
 
+ protected:
+  // Tells the physics world (when the collider is part of it) that a field changed.
+  void Changed();
+
  private:
   friend class PhysicsWorld;
+  Vec3 center_{0};
+  bool isTrigger_ = false;
+  float friction_ = 0.6f;
+  float bounciness_ = 0.0f;
   uint32_t serial_ = 0;
   physics_detail::ColliderEntry* entry_ = nullptr;  // the physics world's record of this collider
 };
 
 class BoxCollider : public Collider {
  public:
-  Vec3 size{1, 1, 1};
+  const Vec3& size() const { return size_; }
+  void SetSize(Vec3 s);
   ColliderShape shape() const override { return ColliderShape::Box; }
   static void Describe(TypeBuilder<BoxCollider>& t);
+
+ private:
+  Vec3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float r);
   ColliderShape shape() const override { return ColliderShape::Sphere; }
   static void Describe(TypeBuilder<SphereCollider>& t);
+
+ private:
+  float radius_ = 0.5f;
 };
 
 enum class CapsuleDirection { X = 0, Y = 1, Z = 2 };
@@ -87,11 +112,19 @@ struct EnumNames<CapsuleDirection> {
 // A capsule along one local axis; `height` is the whole length, caps included.
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
-  CapsuleDirection direction = CapsuleDirection::Y;
+  float radius() const { return radius_; }
+  void SetRadius(float r);
+  float height() const { return height_; }
+  void SetHeight(float h);
+  CapsuleDirection direction() const { return direction_; }
+  void SetDirection(CapsuleDirection d);
   ColliderShape shape() const override { return ColliderShape::Capsule; }
   static void Describe(TypeBuilder<CapsuleCollider>& t);
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  CapsuleDirection direction_ = CapsuleDirection::Y;
 };
 
 }  // namespace sd

@@ -30,9 +30,8 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
   b.layerBits = 0;
   for (size_t i = 0; i < b.solids.size(); ++i) {
     ColliderEntry& e = *b.solids[i];
-    e.childPose = inv * ColliderPose(*e.collider);
     e.childIndex = static_cast<int>(i);
-    compound->addChildShape(e.childPose, e.shape.get());
+    compound->addChildShape(inv * ColliderPose(*e.collider), e.shape->bt.get());
     b.layerBits |= 1u << e.layer;
   }
   b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get());
@@ -49,8 +48,8 @@ btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, float mass) const {
   btVector3 inertia(0, 0, 0);
   if (b.solids.empty()) {
     btSphereShape(0.5f).calculateLocalInertia(mass, inertia);
-  } else if (b.solids.size() == 1 && NearlySame(b.solids[0]->childPose, btTransform::getIdentity())) {
-    b.solids[0]->shape->calculateLocalInertia(mass, inertia);  // exact for a lone centred shape
+  } else if (b.solids.size() == 1 && NearlySame(b.compound->getChildTransform(0), btTransform::getIdentity())) {
+    b.solids[0]->shape->bt->calculateLocalInertia(mass, inertia);  // exact for a lone centred shape
   } else {
     b.compound->calculateLocalInertia(mass, inertia);
   }

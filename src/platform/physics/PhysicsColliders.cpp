@@ -1,6 +1,7 @@
 // Colliders: their shapes, where they sit in Bullet (an own object, or a
 // child of their body's compound) and the sync that keeps them current.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/Collider.h"
@@ -21,11 +22,11 @@ ShapeKey KeyOf(const Collider& c, Vec3 scale) {
   k.kind = static_cast<int>(c.shape());
   k.scale = scale;
   switch (c.shape()) {
-    case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-    case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+    case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size(); break;
+    case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius(), 0, 0}; break;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+      k.dims = {cap.radius(), cap.height(), static_cast<float>(cap.direction())};
       break;
     }
   }
@@ -63,16 +64,24 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 bool ShapeFieldsChanged(const Collider& c, const ShapeKey& k) {
   switch (static_cast<ColliderShape>(k.kind)) {
     case ColliderShape::Box:
-      return c.shape() != ColliderShape::Box || static_cast<const BoxCollider&>(c).size != k.dims;
+      return c.shape() != ColliderShape::Box || static_cast<const BoxCollider&>(c).size() != k.dims;
     case ColliderShape::Sphere:
-      return c.shape() != ColliderShape::Sphere || static_cast<const SphereCollider&>(c).radius != k.dims.x;
+      return c.shape() != ColliderShape::Sphere || static_cast<const SphereCollider&>(c).radius() != k.dims.x;
     case ColliderShape::Capsule: {
       if (c.shape() != ColliderShape::Capsule) return true;
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius != k.dims.x || cap.height != k.dims.y || static_cast<float>(cap.direction) != k.dims.z;
+      return cap.radius() != k.dims.x || cap.height() != k.dims.y || static_cast<float>(cap.direction()) != k.dims.z;
     }
   }
   return true;
+}
+
+const ShapeKey kNoShape{};
+
+// Equal keys hash alike: 0 and -0 compare equal, so they hash as 0.
+size_t HashFloat(float f, size_t h) {
+  const uint32_t bits = f == 0 ? 0u : std::bit_cast<uint32_t>(f);
+  return (h ^ bits) * 0x100000001b3ull;
 }
 
 }  // namespace
@@ -84,59 +93,127 @@ BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
   return nullptr;
 }
 
+size_t physics_detail::ShapeKeyHash::operator()(const ShapeKey& k) const {
+  size_t h = 0xcbf29ce484222325ull ^ static_cast<size_t>(k.kind);
+  for (int i = 0; i < 3; ++i) h = HashFloat(k.dims[i], h);
+  for (int i = 0; i < 3; ++i) h = HashFloat(k.scale[i], h);
+  return h;
+}
+
+const ShapeKey& ColliderEntry::key() const { return shape ? shape->key : kNoShape; }
+
+void ColliderEntry::Moved() {
+  if (!movedQueued) impl->QueueMoved(*this);
+}
+
+SharedShape* PhysicsWorld::Impl::AcquireShape(const ShapeKey& k) {
+  auto [it, made] = shapes.try_emplace(k);
+  SharedShape& s = it->second;
+  // A key that never equals itself (a NaN size) cannot be found again: it
+  // is built afresh each time and freed with its last user, as any other.
+  if (made || !s.bt) {
+    s.key = k;
+    s.bt = MakeShape(k);
+  }
+  ++s.users;
+  return &s;
+}
+
+void PhysicsWorld::Impl::ReleaseShape(SharedShape*& s) {
+  if (!s) return;
+  if (--s->users == 0) {
+    for (auto it = shapes.begin(); it != shapes.end();) {
+      if (&it->second == s) {
+        shapes.erase(it);
+        break;
+      }
+      ++it;
+    }
+  }
+  s = nullptr;
+}
+
+void PhysicsWorld::Impl::QueueMoved(ColliderEntry& e) {
+  e.movedQueued = true;
+  e.movedSlot = static_cast<uint32_t>(moved.size());
+  moved.push_back(&e);
+}
+
+void PhysicsWorld::Impl::QueueChanged(ColliderEntry& e) {
+  if (e.changedQueued) return;
+  e.changedQueued = true;
+  e.changedSlot = static_cast<uint32_t>(changed.size());
+  changed.push_back(&e);
+}
+
+void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
+  if (e.changedQueued) changed[e.changedSlot] = nullptr;
+  e.changedQueued = false;
+}
+
+// The first collider of a transform watches it for all of them; the others
+// follow it in the order they came.
 void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  auto& rec = moveRecords[&t];
-  if (!rec) {
-    rec = std::make_unique<MoveRecord>();
-    rec->impl = this;
-    rec->transform = &t;
-    t.SetMoveWatch(rec.get());
+  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  if (!head || head->impl != this) {
+    e.nextOnTransform = nullptr;
+    t.SetMoveWatch(&e);
+    return;
   }
-  rec->colliders.push_back(&e);
+  ColliderEntry* last = head;
+  while (last->nextOnTransform) last = last->nextOnTransform;
+  last->nextOnTransform = &e;
+  e.nextOnTransform = nullptr;
 }
 
 void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
-  auto it = moveRecords.find(e.transform);
-  if (it == moveRecords.end()) return;
-  MoveRecord& rec = *it->second;
-  std::erase(rec.colliders, &e);
-  if (!rec.colliders.empty()) return;
-  if (rec.transform->moveWatch() == &rec) rec.transform->SetMoveWatch(nullptr);
-  if (rec.queued) std::erase(movedRecords, &rec);
-  moveRecords.erase(it);
+  Transform& t = e.collider->transform();
+  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  if (head == &e) {
+    ColliderEntry* next = e.nextOnTransform;
+    t.SetMoveWatch(next);
+    // The next one takes over its place in the queue of moved transforms.
+    if (e.movedQueued) {
+      moved[e.movedSlot] = next;
+      if (next) {
+        next->movedQueued = true;
+        next->movedSlot = e.movedSlot;
+      }
+    }
+  } else if (head && head->impl == this) {
+    for (ColliderEntry* p = head; p->nextOnTransform; p = p->nextOnTransform)
+      if (p->nextOnTransform == &e) {
+        p->nextOnTransform = e.nextOnTransform;
+        break;
+      }
+  }
+  e.nextOnTransform = nullptr;
+  e.movedQueued = false;
 }
 
 bool PhysicsWorld::Impl::FieldsChanged(const ColliderEntry& e) {
   const Collider& c = *e.collider;
-  if (e.rehome || c.isTrigger != e.trigger || c.center != e.center || c.friction != e.friction ||
-      c.bounciness != e.bounciness)
+  if (e.rehome || c.isTrigger() != e.trigger || c.center() != e.center || c.friction() != e.friction ||
+      c.bounciness() != e.bounciness)
     return true;
   // A collider's kind never changes: the shape it was built with says which fields to compare.
-  switch (static_cast<ColliderShape>(e.key.kind)) {
-    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).size != e.key.dims;
-    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).radius != e.key.dims.x;
-    case ColliderShape::Capsule: {
-      const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius != e.key.dims.x || cap.height != e.key.dims.y ||
-             static_cast<float>(cap.direction) != e.key.dims.z;
-    }
-  }
-  return true;
+  return ShapeFieldsChanged(c, e.key());
 }
 
 void PhysicsWorld::Impl::Place(ColliderEntry& e) {
   Collider& c = *e.collider;
   const Transform& t = c.transform();
-  e.trigger = c.isTrigger;
+  e.trigger = c.isTrigger();
   e.layer = c.gameObject().layer();
-  e.center = c.center;
-  e.friction = c.friction;
-  e.bounciness = c.bounciness;
+  e.center = c.center();
+  e.friction = c.friction();
+  e.bounciness = c.bounciness();
   const ShapeKey k = KeyOf(c, t.lossyScale());
-  if (!e.shape || !(k == e.key)) {
-    e.shape = MakeShape(k);
-    e.key = k;
+  if (!e.shape || !(k == e.shape->key)) {
+    SharedShape* old = e.shape;
+    e.shape = AcquireShape(k);
+    ReleaseShape(old);  // after: the same key must not be freed and built again
   }
   const btTransform pose = ColliderPose(c);
   if (e.body && !e.trigger) {
@@ -145,7 +222,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
   } else {
     if (!e.own) e.own = std::make_unique<btCollisionObject>();
     btCollisionObject& obj = *e.own;
-    obj.setCollisionShape(e.shape.get());
+    obj.setCollisionShape(e.shape->bt.get());
     obj.setUserPointer(static_cast<Owner*>(&e));
     int flags =
         obj.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -197,7 +274,9 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
     if (std::find(b->solids.begin(), b->solids.end(), &e) != b->solids.end()) {
       std::erase(b->solids, &e);
       // The compound must not keep a shape that may be freed before it is rebuilt.
-      if (b->compound && e.shape) b->compound->removeChildShape(e.shape.get());
+      // (A shape shared with another of its solids takes that child out too; the
+      // rebuild puts it back.)
+      if (b->compound && e.shape) b->compound->removeChildShape(e.shape->bt.get());
       b->compoundDirty = true;
     }
   }
@@ -212,10 +291,10 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
     e.own->setWorldTransform(pose);
     if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
   } else if (BodyEntry* b = e.body) {
-    const btTransform rel = BodyPose(*b->rb).inverse() * pose;
-    if (!NearlySame(rel, e.childPose)) {
-      e.childPose = rel;
-      if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes()) {
+    // Until the compound is rebuilt it has no child for it; the rebuild places it.
+    if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes()) {
+      const btTransform rel = BodyPose(*b->rb).inverse() * pose;
+      if (!NearlySame(rel, b->compound->getChildTransform(e.childIndex))) {
         b->compound->updateChildTransform(e.childIndex, rel, true);
         if (b->inWorld) world.updateSingleAabb(b->body.get());
       }
@@ -238,8 +317,8 @@ void PhysicsWorld::Impl::EndPairs(uint32_t serial) {
 
 void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   Collider& c = *e.collider;
-  const Transform& t = *e.transform;
-  bool moved = t.changeStamp() != e.stamp;
+  const Transform& t = c.transform();
+  const bool moved = t.changeStamp() != e.stamp;
   // A moved collider may have a new parent, and so a new body.
   if (moved && e.homedVersion != GameObject::hierarchyVersion()) e.rehome = true;
   if (e.rehome || !e.placed) {
@@ -253,7 +332,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
       return;
     }
   }
-  if (c.isTrigger != e.trigger) {
+  if (c.isTrigger() != e.trigger) {
     // A trigger that turns solid (or back) starts over: its pairs end
     // without exits and are found afresh on the next step.
     EndPairs(e.serial);
@@ -264,15 +343,15 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   }
   // Shape, centre, scale or layer changed: build anew (the broadphase
   // pairs were also filtered by the old layer).
-  if (ShapeFieldsChanged(c, e.key) || c.center != e.center || e.object->layer() != e.layer ||
-      (moved && t.lossyScale() != e.key.scale)) {
+  if (ShapeFieldsChanged(c, e.key()) || c.center() != e.center || c.gameObject().layer() != e.layer ||
+      (moved && t.lossyScale() != e.key().scale)) {
     Unplace(e);
     Place(e);
     return;
   }
-  if (c.friction != e.friction || c.bounciness != e.bounciness) {
-    e.friction = c.friction;
-    e.bounciness = c.bounciness;
+  if (c.friction() != e.friction || c.bounciness() != e.bounciness) {
+    e.friction = c.friction();
+    e.bounciness = c.bounciness();
     if (e.own) {
       e.own->setFriction(e.friction);
       e.own->setRestitution(e.bounciness);

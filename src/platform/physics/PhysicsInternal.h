@@ -91,7 +91,7 @@ inline Quat MirroredRotation(const Mat3& m) {
 inline btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.transform();
   const Mat3 m(t.localToWorldMatrix());
-  return ToBt(t.TransformPoint(c.center), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
+  return ToBt(t.TransformPoint(c.center()), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
 }
 
 inline btTransform BodyPose(const Rigidbody& rb) {
@@ -112,7 +112,7 @@ template <class Entry>
 class EntryList {
  public:
   Entry& Add(std::unique_ptr<Entry> e) {
-    e->index = items_.size();
+    e->index = static_cast<decltype(e->index)>(items_.size());
     items_.push_back(std::move(e));
     return *items_.back();
   }
@@ -120,7 +120,7 @@ class EntryList {
     const size_t i = e.index;
     if (i != items_.size() - 1) {
       std::swap(items_[i], items_.back());
-      items_[i]->index = i;
+      items_[i]->index = e.index;
     }
     items_.pop_back();
   }
@@ -153,31 +153,48 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
-struct ColliderEntry : Owner {
+struct ShapeKeyHash {
+  size_t operator()(const ShapeKey& k) const;
+};
+
+// One Bullet shape, shared by every collider built with the same key (a
+// field of figures made from one template has one sphere shape between them).
+struct SharedShape {
+  ShapeKey key;
+  std::unique_ptr<btCollisionShape> bt;
+  uint32_t users = 0;
+};
+
+struct ColliderEntry final : Owner, Transform::MoveWatch {
   ColliderEntry() : Owner(kCollider) {}
+  PhysicsWorld::Impl* impl = nullptr;
   Collider* collider = nullptr;
-  // The collider's object and transform, kept at hand: the sync looks at
-  // every collider every step and should touch as little memory as it can.
-  const GameObject* object = nullptr;
-  const Transform* transform = nullptr;
+  // The next collider whose object has the same transform: the first one is
+  // the transform's watcher and is told for all of them.
+  ColliderEntry* nextOnTransform = nullptr;
   uint32_t serial = 0;
-  size_t index = 0;           // in the world's list
+  uint32_t index = 0;         // in the world's list
   BodyEntry* body = nullptr;  // the body it belongs to; null: static
-  bool placed = false;        // built into Bullet (own object or compound child)
-  bool rehome = true;         // look for its body again at the next sync
-  uint64_t homedVersion = 0;  // the scene's hierarchy version when its body was last looked for
-  int64_t posedAt = -1;       // the step its Bullet pose was last set for
-  std::unique_ptr<btCollisionShape> shape;
+  SharedShape* shape = nullptr;
   std::unique_ptr<btCollisionObject> own;  // own Bullet object: static colliders and triggers
+  uint64_t homedVersion = 0;               // the scene's hierarchy version when its body was last looked for
+  int64_t posedAt = -1;                    // the step its Bullet pose was last set for
   int childIndex = -1;                     // in the body's compound, for solid colliders of a body
-  btTransform childPose = btTransform::getIdentity();
-  // Applied state, compared each sync.
-  uint64_t stamp = 0;
+  // Where it waits in the world's queues for the next sync (see Impl).
+  uint32_t movedSlot = 0, changedSlot = 0;
+  bool movedQueued = false, changedQueued = false;
+  bool placed = false;  // built into Bullet (own object or compound child)
+  bool rehome = true;   // look for its body again at the next sync
+  // Applied state, compared when the collider is synced.
   bool trigger = false;
   int layer = 0;
-  ShapeKey key;
+  uint64_t stamp = 0;
   Vec3 center{0};
   float friction = 0.6f, bounciness = 0;
+
+  const ShapeKey& key() const;
+  // Its transform (or a parent) moved, or its object's layer changed.
+  void Moved() override;
 };
 
 struct BodyEntry : Owner {
@@ -291,23 +308,16 @@ struct PhysicsWorld::Impl {
   Filter filter;
   btEmptyShape emptyShape;
 
-  // What a transform with colliders tells the world when it moves: its
-  // colliders are synced at the next step, and only those that moved are.
-  struct MoveRecord final : Transform::MoveWatch {
-    Impl* impl = nullptr;
-    Transform* transform = nullptr;
-    std::vector<ColliderEntry*> colliders;
-    bool queued = false;
-    void Moved() override {
-      if (queued) return;
-      queued = true;
-      impl->movedRecords.push_back(this);
-    }
-  };
-
+  // Bullet shapes by what they were built from, shared between colliders.
+  std::unordered_map<physics_detail::ShapeKey, physics_detail::SharedShape, physics_detail::ShapeKeyHash> shapes;
   physics_detail::EntryList<ColliderEntry> colliders;
-  std::unordered_map<const Transform*, std::unique_ptr<MoveRecord>> moveRecords;
-  std::vector<MoveRecord*> movedRecords;  // told since the last sync
+  // The colliders the next sync looks at; nobody else is looked at. Slots of
+  // colliders that left before the sync are null.
+  //  moved:   the first collider of each transform that moved (or whose
+  //           object's layer changed), in the order they were told;
+  //  changed: colliders that are new, had a field set, or must look for
+  //           their body again.
+  std::vector<ColliderEntry*> moved, changed;
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
@@ -348,6 +358,13 @@ struct PhysicsWorld::Impl {
   static bool FieldsChanged(const ColliderEntry& e);
   void Watch(ColliderEntry& e);
   void Unwatch(ColliderEntry& e);
+  // Puts a collider in the queue of the next sync (see `moved` and `changed`).
+  void QueueMoved(ColliderEntry& e);
+  void QueueChanged(ColliderEntry& e);
+  void Dequeue(ColliderEntry& e);
+  // The shared shape for a key, and letting go of one.
+  physics_detail::SharedShape* AcquireShape(const physics_detail::ShapeKey& k);
+  void ReleaseShape(physics_detail::SharedShape*& s);
 
   // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
   void CreateBody(BodyEntry& b);

@@ -15,25 +15,31 @@ using namespace physics_detail;
 void PhysicsWorld::Impl::Sync() {
   for (auto& b : bodies)
     if (!b->body) CreateBody(*b);
+  // Only colliders that were told of something are looked at. First those
+  // whose transforms moved (or whose layer changed), in the order they were
+  // told; then those whose fields were set, in the world's list order.
+  std::vector<ColliderEntry*> movedNow, changedNow;
+  movedNow.swap(moved);
+  changedNow.swap(changed);
+  for (ColliderEntry* head : movedNow)
+    if (head) head->movedQueued = false;
+  for (ColliderEntry* e : changedNow)
+    if (e) e->changedQueued = false;
+  for (ColliderEntry* head : movedNow)
+    for (ColliderEntry* e = head; e; e = e->nextOnTransform)
+      if (e->placed) SyncCollider(*e);
+  std::erase(changedNow, nullptr);
+  std::sort(changedNow.begin(), changedNow.end(),
+            [](const ColliderEntry* x, const ColliderEntry* y) { return x->index < y->index; });
   // New colliders go into Bullet's bounding volume tree in a shuffled (but
   // fixed) order: a level's floors come in row by row, and inserting them
   // in that order would leave the tree a long list.
   std::vector<ColliderEntry*> fresh;
-  // Colliders whose transforms moved (or whose layer changed) told us so;
-  // every other collider only has its own fields compared (a layer change
-  // reaches us through the same watch, which every collider has).
-  std::vector<MoveRecord*> moved;
-  moved.swap(movedRecords);
-  for (MoveRecord* r : moved) r->queued = false;
-  for (MoveRecord* r : moved)
-    for (ColliderEntry* e : r->colliders)
-      if (e->placed) SyncCollider(*e);
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderEntry& e = *colliders[i];
-    if (!e.placed)
-      fresh.push_back(&e);
-    else if (FieldsChanged(e))
-      SyncCollider(e);
+  for (ColliderEntry* e : changedNow) {
+    if (!e->placed)
+      fresh.push_back(e);
+    else if (FieldsChanged(*e))
+      SyncCollider(*e);
   }
   uint64_t seed = 0x9e3779b97f4a7c15ull;
   for (size_t i = fresh.size(); i > 1; --i) {

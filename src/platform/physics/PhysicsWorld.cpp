@@ -39,6 +39,7 @@ PhysicsWorld::Impl::~Impl() {
       else
         RemoveStatic(*e->own);
     }
+    if (e->collider->transform().moveWatch() == e.get()) e->collider->transform().SetMoveWatch(nullptr);
     e->collider->entry_ = nullptr;
     e->collider->serial_ = 0;
   }
@@ -46,8 +47,6 @@ PhysicsWorld::Impl::~Impl() {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->rb->entry_ = nullptr;
   }
-  for (auto& [t, rec] : moveRecords)
-    if (rec->transform->moveWatch() == rec.get()) rec->transform->SetMoveWatch(nullptr);
   joints.clear();
   colliders.clear();
   bodies.clear();
@@ -127,12 +126,12 @@ size_t PhysicsWorld::pairCount() const { return impl_->pairs.size(); }
 void PhysicsWorld::Add(Collider& c) {
   if (c.entry_) return;
   auto e = std::make_unique<ColliderEntry>();
+  e->impl = impl_.get();
   e->collider = &c;
-  e->object = &c.gameObject();
-  e->transform = &c.transform();
   ColliderEntry& ref = impl_->colliders.Add(std::move(e));
   impl_->NewSerial(ref);
   impl_->Watch(ref);
+  impl_->QueueChanged(ref);  // built at the next sync
   c.entry_ = &ref;
 }
 
@@ -144,6 +143,8 @@ void PhysicsWorld::Remove(Collider& c) {
   impl_->Unplace(*e);
   impl_->bySerial.erase(e->serial);
   impl_->Unwatch(*e);
+  impl_->Dequeue(*e);
+  impl_->ReleaseShape(e->shape);
   c.entry_ = nullptr;
   c.serial_ = 0;
   impl_->colliders.Remove(*e);
@@ -156,7 +157,10 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   rb.entry_ = &impl_->bodies.Add(std::move(b));
   // Colliders at and below the body now belong to it.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
-    if (ColliderEntry* e = c->entry_) e->rehome = true;
+    if (ColliderEntry* e = c->entry_) {
+      e->rehome = true;
+      impl_->QueueChanged(*e);
+    }
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -169,6 +173,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     impl_->Unplace(*m);
     m->body = nullptr;
     m->rehome = true;
+    impl_->QueueChanged(*m);
   }
   if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
   rb.entry_ = nullptr;

@@ -27,6 +27,9 @@ namespace sd {
 class Collider;
 class Rigidbody;
 class Joint;
+namespace physics_detail {
+struct ColliderEntry;
+}
 
 class PhysicsWorld : public EngineSystem {
  public:
@@ -72,6 +75,7 @@ class PhysicsWorld : public EngineSystem {
   // Colliders, bodies and joints join while they are enabled on an active
   // object, through PhysicsAccess (PhysicsInternal.h).
   friend struct PhysicsAccess;
+  friend struct physics_detail::ColliderEntry;  // it tells the world of its changes
   void Add(Collider& c);
   void Remove(Collider& c);
   void Add(Rigidbody& rb);

@@ -3,7 +3,7 @@
 // the component cannot work with fails to load, with the usual message naming
 // the file, the JSON path and the reason.
 //
-//   CheckField(info, "radius", &SphereCollider::radius,
+//   CheckField(info, "radius", &SphereCollider::radius,   // a member or a getter
 //              [](float r) { return r < 0 ? "a radius cannot be negative" : nullptr; });
 
 #include <string_view>
@@ -21,6 +21,19 @@ void CheckField(TypeInfo& info, std::string_view name, F T::*member, Check check
     f.load = [inner, member, check](void* owner, const Json& j, LoadContext& ctx) {
       inner(owner, j, ctx);
       if (const char* why = check(FieldOwner<T>(owner).*member)) ctx.Fail(why);
+    };
+  }
+}
+
+// The same for a field kept behind accessors (TypeBuilder::Property), read back with its getter.
+template <class T, class F, class Check>
+void CheckField(TypeInfo& info, std::string_view name, F (T::*getter)() const, Check check) {
+  for (FieldInfo& f : info.fields) {
+    if (f.name != name) continue;
+    auto inner = f.load;
+    f.load = [inner, getter, check](void* owner, const Json& j, LoadContext& ctx) {
+      inner(owner, j, ctx);
+      if (const char* why = check((FieldOwner<T>(owner).*getter)())) ctx.Fail(why);
     };
   }
 }

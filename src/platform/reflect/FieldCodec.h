@@ -201,6 +201,11 @@ struct FieldCodec<std::shared_ptr<A>> {
 
 // ------------------------------------------------------------------ field makers
 
+template <class F>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
 // The object a field belongs to, from the untyped pointer the tables hold.
 template <class Owner>
 Owner& FieldOwner(void* p) {
@@ -228,6 +233,29 @@ FieldInfo MakeField(std::string name, F Owner::*member) {
   };
   f.copy = [member](void* d, const void* s, CopyContext& ctx) {
     FieldCodec<F>::Copy(FieldOwner<Owner>(d).*member, FieldOwner<Owner>(s).*member, ctx);
+  };
+  return f;
+}
+
+// The table entry for a field kept behind accessors: loading and copying go
+// through the setter, so whatever the setter does on a change (telling a
+// system) happens for template and copy writes too. For plain values, not
+// references (those are resolved into the field's storage after loading).
+template <class Owner, class F, class G, class S>
+FieldInfo MakeProperty(std::string name, G getter, S setter) {
+  static_assert(!IsRef<F>::value, "a reference field needs storage of its own, not accessors");
+  FieldInfo f;
+  f.name = std::move(name);
+  f.load = [getter, setter](void* p, const Json& j, LoadContext& ctx) {
+    Owner& o = FieldOwner<Owner>(p);
+    F v = (o.*getter)();
+    FieldCodec<F>::Load(v, j, ctx);
+    (o.*setter)(std::move(v));
+  };
+  f.copy = [getter, setter](void* d, const void* s, CopyContext& ctx) {
+    F v = (FieldOwner<Owner>(d).*getter)();
+    FieldCodec<F>::Copy(v, (FieldOwner<Owner>(s).*getter)(), ctx);
+    (FieldOwner<Owner>(d).*setter)(std::move(v));
   };
   return f;
 }

@@ -9,6 +9,7 @@
 //                                              // started on the component
 //     t.Op("StartPlayerDel", [](CarPlayer& c, float d) { c.Invoke("StartPlayer", d); });
 //   }
+//   t.Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);  // behind accessors
 //   SD_REGISTER(registry, CarPlayer, CarTrigger);       // registered under the class names
 //   SD_REGISTER_DERIVED(registry, BoxCollider, Collider);
 //   TypeInfo& body = SD_REGISTER_TYPE(registry, Rigidbody);  // for checks added after
@@ -190,6 +191,14 @@ class TypeBuilder {
   template <class F>
   TypeBuilder& Field(std::string name, F T::*member) {
     info_.fields.push_back(MakeField<T>(std::move(name), member));
+    return *this;
+  }
+
+  // A field kept behind accessors, under `name`: templates, copies and
+  // overrides read it with the getter and write it with the setter.
+  template <class F, class S>
+  TypeBuilder& Property(std::string name, F (T::*getter)() const, void (T::*setter)(S)) {
+    info_.fields.push_back(MakeProperty<T, std::remove_cvref_t<F>>(std::move(name), getter, setter));
     return *this;
   }
 
