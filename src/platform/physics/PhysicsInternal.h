@@ -318,6 +318,7 @@ struct PhysicsWorld::Impl {
   //  changed: colliders that are new, had a field set, or must look for
   //           their body again.
   std::vector<ColliderEntry*> moved, changed;
+  size_t synced = 0;  // colliders the last sync looked at
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;

@@ -25,10 +25,15 @@ void PhysicsWorld::Impl::Sync() {
     if (head) head->movedQueued = false;
   for (ColliderEntry* e : changedNow)
     if (e) e->changedQueued = false;
+  synced = 0;
   for (ColliderEntry* head : movedNow)
     for (ColliderEntry* e = head; e; e = e->nextOnTransform)
-      if (e->placed) SyncCollider(*e);
+      if (e->placed) {
+        SyncCollider(*e);
+        ++synced;
+      }
   std::erase(changedNow, nullptr);
+  synced += changedNow.size();
   std::sort(changedNow.begin(), changedNow.end(),
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->index < y->index; });
   // New colliders go into Bullet's bounding volume tree in a shuffled (but

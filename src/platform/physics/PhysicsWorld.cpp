@@ -122,6 +122,8 @@ size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::jointCount() const { return impl_->builtJoints; }
 size_t PhysicsWorld::pairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::shapeCount() const { return impl_->shapes.size(); }
+size_t PhysicsWorld::syncedCount() const { return impl_->synced; }
 
 void PhysicsWorld::Add(Collider& c) {
   if (c.entry_) return;

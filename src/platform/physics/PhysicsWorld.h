@@ -68,6 +68,10 @@ class PhysicsWorld : public EngineSystem {
   size_t bodyCount() const;
   size_t jointCount() const;  // joints made in Bullet
   size_t pairCount() const;   // collider pairs in contact after the last step
+  size_t shapeCount() const;  // distinct Bullet shapes the colliders share
+  // Colliders the last sync looked at: those told of a move or a change since
+  // the one before (a field at rest costs nothing).
+  size_t syncedCount() const;
 
  private:
   // The world's state and work, shared by its sources (PhysicsInternal.h).
