@@ -87,9 +87,13 @@ size_t HashFloat(float f, size_t h) {
 }  // namespace
 
 BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
-  for (const GameObject* o = &c.gameObject(); o; o = o->parent())
+  // Only objects known to carry a body in the world are searched.
+  if (bodyObjects.empty()) return nullptr;
+  for (const GameObject* o = &c.gameObject(); o; o = o->parent()) {
+    if (!bodyObjects.contains(o)) continue;
     for (const auto& comp : o->components())
       if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_) return rb->entry_;
+  }
   return nullptr;
 }
 
@@ -122,13 +126,11 @@ SharedShape* PhysicsWorld::Impl::AcquireShape(const ShapeKey& k) {
 void PhysicsWorld::Impl::ReleaseShape(SharedShape*& s) {
   if (!s) return;
   if (--s->users == 0) {
-    for (auto it = shapes.begin(); it != shapes.end();) {
-      if (&it->second == s) {
-        shapes.erase(it);
-        break;
+    auto it = shapes.find(s->key);
+    if (it == shapes.end() || &it->second != s)  // a key that never equals itself
+      for (it = shapes.begin(); it != shapes.end() && &it->second != s; ++it) {
       }
-      ++it;
-    }
+    if (it != shapes.end()) shapes.erase(it);
   }
   s = nullptr;
 }

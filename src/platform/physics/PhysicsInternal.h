@@ -321,6 +321,7 @@ struct PhysicsWorld::Impl {
   size_t synced = 0;  // colliders the last sync looked at
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
+  std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   std::unordered_map<uint64_t, Pair> pairs;
   std::vector<Touch> touches;             // this step's touching trigger pairs

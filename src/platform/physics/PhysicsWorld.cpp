@@ -157,6 +157,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   auto b = std::make_unique<BodyEntry>();
   b->rb = &rb;
   rb.entry_ = &impl_->bodies.Add(std::move(b));
+  ++impl_->bodyObjects[&rb.gameObject()];
   // Colliders at and below the body now belong to it.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
     if (ColliderEntry* e = c->entry_) {
@@ -179,6 +180,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   }
   if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
   rb.entry_ = nullptr;
+  if (auto it = impl_->bodyObjects.find(&rb.gameObject()); it != impl_->bodyObjects.end() && --it->second == 0)
+    impl_->bodyObjects.erase(it);
   impl_->bodies.Remove(*b);
 }
 
