@@ -166,3 +166,58 @@ static void BM_StepSpringNetAwake(benchmark::State& state) {
   state.counters["awake"] = static_cast<double>(AwakeBodies(*net));
 }
 BENCHMARK(BM_StepSpringNetAwake)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// 5,600 sphere triggers of one size in 70 rows of 80, as the dancer field has
+// them, and a kinematic body standing apart.
+PhysicsWorld& RestingField(Engine& e, std::vector<SphereCollider*>& spheres) {
+  Scene& s = e.scene();
+  GameObject* field = s.CreateObject("Field");
+  for (int i = 0; i < kVolumes; ++i) {
+    GameObject* o = s.CreateObject("Figure", field);
+    o->transform().SetPosition({static_cast<float>(i % 70) * 30.0f, 0, static_cast<float>(i / 70) * -30.0f});
+    auto* c = o->AddComponent<SphereCollider>();
+    c->SetTrigger(true);
+    c->SetRadius(1.4f);
+    spheres.push_back(c);
+  }
+  GameObject* sweeper = s.CreateObject("Sweeper");
+  sweeper->transform().SetPosition({0, 50, 0});
+  sweeper->AddComponent<Rigidbody>()->isKinematic = true;
+  sweeper->AddComponent<BoxCollider>()->SetTrigger(true);
+  PhysicsWorld& world = e.Get<PhysicsWorld>();
+  for (int i = 0; i < 5; ++i) world.Step(0.02f);
+  return world;
+}
+
+}  // namespace
+
+// A step of the field at rest: nothing moved and nothing changed, so the sync
+// looks at no collider.
+static void BM_StepResting5600TriggerField(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<SphereCollider*> spheres;
+  PhysicsWorld& world = RestingField(*engine, spheres);
+  for (auto _ : state) world.Step(0.02f);
+  state.counters["synced"] = static_cast<double>(world.syncedCount());
+  state.counters["shapes"] = static_cast<double>(world.shapeCount());
+}
+BENCHMARK(BM_StepResting5600TriggerField)->Unit(benchmark::kMicrosecond);
+
+// The same field with one figure's radius changed before each step: only
+// that collider is looked at and rebuilt.
+static void BM_StepOneColliderChangedIn5600(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<SphereCollider*> spheres;
+  PhysicsWorld& world = RestingField(*engine, spheres);
+  size_t i = 0;
+  for (auto _ : state) {
+    SphereCollider* c = spheres[i++ % spheres.size()];
+    c->SetRadius(c->radius() == 1.4f ? 1.5f : 1.4f);
+    world.Step(0.02f);
+  }
+  state.counters["synced"] = static_cast<double>(world.syncedCount());
+  state.counters["shapes"] = static_cast<double>(world.shapeCount());
+}
+BENCHMARK(BM_StepOneColliderChangedIn5600)->Unit(benchmark::kMicrosecond);
