@@ -1,4 +1,5 @@
-// Endings a player sees. The window template (levels/window0.json) played
+// Endings a player sees. The progress bar is nearly full where each shipped
+// run ends. The window template (levels/window0.json) played
 // headless through its input scripts: the finishing run crosses the line and
 // breaks the window, which wins the level; the failing one falls into the
 // first hole. In process, the runner's fall splash on the shipped levels: a
@@ -14,8 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/LevelManager.h"
+#include "core/Manager.h"
 #include "level_objects/PotController.h"
 #include "platform/headless/InputScript.h"
+#include "platform/path/PathFollower.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -125,6 +128,61 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = p.param.script;
       return name.substr(0, name.find('.'));
     });
+
+// Where each shipped run ends, the progress bar (the runner's progress along
+// its track) reads nearly full: at the finish line, and at the wall or the
+// window where the run stops (level 1 goes on along its bonus track, where
+// the bar starts again).
+struct BarCase {
+  const char* level;
+  const char* script;
+  double seconds;
+  float atLine, atEnd;  // the least the bar reads there; atEnd < 0: not checked
+};
+
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.level << " with " << c.script; }
+
+class ProgressBar : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
+  const BarCase& c = GetParam();
+  sd::test::WorldOptions o;
+  o.contentRoot = sd::test::ShippedContent();
+  o.levelOverride = c.level;
+  o.seed = 7;
+  sd::test::TestWorld w(o);
+  w.LoadScene("scene.json");
+  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
+  auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
+  float atLine = -1, atEnd = -1;
+  bool wasFollowing = false;
+  while (w.time() < c.seconds && atEnd < 0) {
+    script.QueueDue(w.time(), w.scene(), sd::Input::Get());
+    w.Frames(1);
+    game::CarPlayer* runner = director->carPlayer.get();
+    if (!runner) continue;
+    const float bar = game::Manager::instance->currentPercent;
+    const bool following = runner->gameObject().GetComponent<sd::PathFollower>()->follow;
+    if (atLine < 0 && runner->hasFinished) atLine = bar;
+    if (wasFollowing && !following && runner->hasFinished) atEnd = bar;
+    wasFollowing = following;
+  }
+  ASSERT_GE(atLine, 0) << "the run crosses the finish line";
+  EXPECT_GE(atLine, c.atLine);
+  if (c.atEnd >= 0) {
+    ASSERT_GE(atEnd, 0) << "the run stops after the line";
+    EXPECT_GE(atEnd, c.atEnd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar,
+                         ::testing::Values(BarCase{"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
+                                           BarCase{"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
+                                           BarCase{"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f}),
+                         [](const ::testing::TestParamInfo<BarCase>& p) {
+                           std::string name = p.param.level;
+                           return name.substr(7, name.find('.') - 7);
+                         });
 
 // The window itself: whole until the finished runner meets it, then the
 // pane and its banner go and the shards fly.
