@@ -370,8 +370,8 @@ struct Session {
     test::WriteFile(here / "script.json", script);
     std::ostringstream cmd;
     cmd << "xvfb-run -a -s '-screen 0 1080x1920x24' env SDL_AUDIODRIVER=dummy " << Quote(STACKDASH_DESKTOP_EXE)
-        << " --seed " << kSeed << " --content " << Quote(content) << " --level " << level
-        << " --save-dir " << Quote(here / "save-window") << " --input " << Quote(here / "script.json") << " --record "
+        << " --seed " << kSeed << " --content " << Quote(content) << " --level " << level << " --save-dir "
+        << Quote(here / "save-window") << " --input " << Quote(here / "script.json") << " --record "
         << Quote(here / "rec.json");
     for (const Shot& s : shots) cmd << " --screenshot " << s.t << "=" << Quote(here / (Stamp(s.t) + ".png"));
     cmd << " --quit-after " << quit << " >" << Quote(here / "window.log") << " 2>&1";

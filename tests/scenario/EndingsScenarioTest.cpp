@@ -116,18 +116,17 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   EXPECT_GT(highest, 6) << "the drops rise well above the road (at height 0), where the camera sees them";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShippedLevels, FallSplash,
-    ::testing::Values(SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
-                      SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
-                      SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
-                      SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
-                      SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
-                      SplashCase{"levels/window0.json", "window0_finish.json", 18, false}),
-    [](const ::testing::TestParamInfo<SplashCase>& p) {
-      std::string name = p.param.script;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, FallSplash,
+                         ::testing::Values(SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
+                                           SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
+                                           SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
+                                           SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
+                                           SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
+                                           SplashCase{"levels/window0.json", "window0_finish.json", 18, false}),
+                         [](const ::testing::TestParamInfo<SplashCase>& p) {
+                           std::string name = p.param.script;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // Where each shipped run ends, the progress bar (the runner's progress along
 // its track) reads nearly full: at the finish line, and at the wall or the
