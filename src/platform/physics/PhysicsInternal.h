@@ -4,7 +4,9 @@
 //
 // The world keeps one entry per collider, body and joint that takes part
 // (`ColliderEntry`, `BodyEntry`, `JointEntry`: what was last applied to
-// Bullet, compared at each sync), and its state in `PhysicsWorld::Impl`,
+// Bullet, compared when the entry is synced; a collider is synced only when
+// its transform or one of its fields told the world of a change), and its
+// state in `PhysicsWorld::Impl`,
 // whose work is split by concept:
 //   PhysicsPairing.cpp    which colliders Bullet pairs; the layer matrix
 //   PhysicsColliders.cpp  shapes, placing colliders in Bullet, their sync
