@@ -320,7 +320,8 @@ struct PhysicsWorld::Impl {
   //  changed: colliders that are new, had a field set, or must look for
   //           their body again.
   std::vector<ColliderEntry*> moved, changed;
-  size_t synced = 0;  // colliders the last sync looked at
+  size_t synced = 0;                                              // colliders the last sync looked at
+  std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many

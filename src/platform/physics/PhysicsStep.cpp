@@ -18,7 +18,11 @@ void PhysicsWorld::Impl::Sync() {
   // Only colliders that were told of something are looked at. First those
   // whose transforms moved (or whose layer changed), in the order they were
   // told; then those whose fields were set, in the world's list order.
-  std::vector<ColliderEntry*> movedNow, changedNow;
+  // (The queues trade places with the scratch lists, keeping both allocations.)
+  std::vector<ColliderEntry*>& movedNow = syncMoved;
+  std::vector<ColliderEntry*>& changedNow = syncChanged;
+  movedNow.clear();
+  changedNow.clear();
   movedNow.swap(moved);
   changedNow.swap(changed);
   for (ColliderEntry* head : movedNow)
@@ -39,7 +43,8 @@ void PhysicsWorld::Impl::Sync() {
   // New colliders go into Bullet's bounding volume tree in a shuffled (but
   // fixed) order: a level's floors come in row by row, and inserting them
   // in that order would leave the tree a long list.
-  std::vector<ColliderEntry*> fresh;
+  std::vector<ColliderEntry*>& fresh = syncFresh;
+  fresh.clear();
   for (ColliderEntry* e : changedNow) {
     if (!e->placed)
       fresh.push_back(e);
