@@ -241,6 +241,17 @@ struct JointEntry {
   bool pendingBreak = false;
 };
 
+// Bullet's collision configuration with small pools. Its defaults hold 4,096
+// contact manifolds and 4,096 collision algorithms (4.4 MB, every page written
+// when the world is made); only solid pairs use them, far fewer at a time, and
+// any beyond the pool come from the heap, to the same effect.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -302,7 +313,7 @@ struct PhysicsWorld::Impl {
     ColliderEntry* b;
   };
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
