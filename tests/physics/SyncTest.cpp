@@ -233,3 +233,18 @@ TEST(Sync, ACopyOfALiveColliderTakesItsFields) {
   s.w.Frames(2);
   EXPECT_EQ(Count(s.log, "Probe enter Ball"), 1);  // the copy reaches the probe, the original does not
 }
+
+// More solid contacts at once than Bullet's pools were made for: the rest
+// come from the heap, and every one lands and is told.
+TEST(Sync, MoreSolidContactsThanThePoolsHoldAllLand) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  Box(w.scene(), "Floor", {0, -0.5f, 0}, {200, 1, 200});
+  for (int i = 0; i < 400; ++i) {
+    GameObject* o = Box(w.scene(), "Crate", {(i % 20) * 3.0f - 30, 0.6f, (i / 20) * 3.0f - 30}, {1, 1, 1});
+    AddBody(o, false);
+    Listen(o, log);
+  }
+  w.Seconds(0.5);
+  EXPECT_EQ(Count(log, "Crate collide Floor"), 400);
+}
