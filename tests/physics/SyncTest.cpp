@@ -178,14 +178,13 @@ TEST(Sync, AColliderGoneBeforeTheStepLeavesNoTrace) {
   AddBody(probe, true);
   Listen(probe, log);
   GameObject* a = Box(w.scene(), "A", {0, 0, 0}, {1, 1, 1}, true);
-  GameObject* b = Box(w.scene(), "B", {0, 0, 0.5f}, {1, 1, 1}, true);
+  Box(w.scene(), "B", {0, 0, 0.5f}, {1, 1, 1}, true);
   a->GetComponent<BoxCollider>()->SetSize({2, 2, 2});  // told as changed, then gone
   a->transform().SetPosition({0, 0, 0.1f});            // told as moved, then gone
   Destroy(a);
   w.Frames(2);
   EXPECT_EQ(Count(log, "Probe enter A"), 0);
   EXPECT_EQ(Count(log, "Probe enter B"), 1);
-  (void)b;
 }
 
 // Colliders of one shape and size share one Bullet shape; changing one never
