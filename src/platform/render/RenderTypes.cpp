@@ -9,6 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/GroundShadow.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -109,7 +110,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
   SD_REGISTER_DERIVED(r, LineRenderer, Renderer);
   SD_REGISTER_DERIVED(r, TrailRenderer, Renderer);
   SD_REGISTER_DERIVED(r, ParticleSystemRenderer, Renderer);
-  SD_REGISTER(r, ParticleSystem, Light, SceneLook);
+  SD_REGISTER(r, ParticleSystem, Light, SceneLook, GroundShadow);
 }
 
 }  // namespace sd
