@@ -251,6 +251,22 @@ TEST(AudioClip, EveryClipComesOutAtOneLoudnessWithoutClipping) {
   for (float s : Make(R"({"pitch": 440, "length": 0.1, "volume": 0})").samples) ASSERT_EQ(s, 0.0f);
 }
 
+// Loudness is weighed as the ear hears: the same level counts about 4 dB
+// more as a bright tone than as a mid one, and a sub-bass rumble counts
+// far less (the meters' K curve).
+TEST(AudioClip, LoudnessWeighsBrightTonesMoreAndRumbleLess) {
+  struct Case {
+    float hz, db;  // the weighted level of a sine of RMS 0.2, relative to 0.2
+  } cases[] = {{100, -1.1f}, {1000, 0.7f}, {5000, 4.0f}, {20, -13.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    AudioClip tone;
+    tone.sampleRate = 44100;
+    for (int i = 0; i < 44100; ++i) tone.samples.push_back(0.2f * std::sqrt(2.0f) * std::sin(2 * kPi * c.hz * float(i) / 44100));
+    EXPECT_NEAR(20 * std::log10(ClipLoudness(tone) / 0.2f), c.db, 0.4f);
+  }
+}
+
 TEST(AudioClip, BadRecipesSayWhereAndWhy) {
   struct Case {
     const char* recipe;
@@ -581,8 +597,8 @@ TEST(MixerLimiter, OverlappingLoudClipsNeverReachFullScaleWhileOneAloneIsUntouch
       {"five smashes at once", {{"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0},
                                 {"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0}}},
       {"bursts and zaps, each a frame after the last (unforeseen)",
-       {{"BurstBeachball", 0.8f, 0}, {"Zapping", 0.8f, 1}, {"Click", 0.7f, 1}, {"BurstBeachball", 0.8f, 2},
-        {"DestructGlass", 0.8f, 3}}},
+       {{"BurstBeachball", 0.8f, 0}, {"Zapping", 0.8f, 1}, {"Click", 0.7f, 1}, {"BurstBeachball", 0.8f, 1},
+        {"Zapping", 0.8f, 2}, {"BurstBeachball", 0.8f, 2}, {"DestructGlass", 0.8f, 3}}},
       {"clicks landing on a knock", {{"BonusHitKnock", 0.8f, 0}, {"Click", 0.7f, 1}, {"Click", 0.7f, 1},
                                      {"MatchBlock", 0.8f, 1}, {"RestCell", 0.8f, 2}}},
   };
