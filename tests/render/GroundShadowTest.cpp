@@ -63,6 +63,7 @@ TEST_F(GroundShadowTest, ItLiesOnTheNearestSurfaceBelowAndFadesWithHeight) {
     float surface, strength;
   } cases[] = {
       {"standing on the road (inside its floor volume)", {0, 0, 10}, true, 0, 1},
+      {"feet a little sunk into the road, as after a climb's step down", {0, -0.25f, 10}, true, 0, 1},
       {"jumping 6 over the road", {2, 6, 10}, true, 0, 0.75f},
       {"on a solid block", {0, 3.7f, 30}, true, 3.7f, 1},
       {"over the block, 12.3 above its top", {0, 16, 30}, true, 3.7f, 1 - 12.3f / 24},

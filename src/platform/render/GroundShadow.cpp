@@ -29,7 +29,7 @@ void GroundShadow::LateUpdate() {
   const float rise = std::max(castFrom, 0.0f);
   const Vec3 from = feet + Vec3(0, rise, 0);
   const float reach = std::max(maxHeight, 0.0f) + rise;
-  constexpr float kOnIt = 0.05f;  // a surface this far over the feet is still under them
+  constexpr float kOnIt = 0.5f;  // feet sunk this far into a surface still stand on it
 
   // The highest surface at or below the feet.
   bool found = false;
