@@ -262,7 +262,8 @@ TEST(AudioClip, LoudnessWeighsBrightTonesMoreAndRumbleLess) {
     SCOPED_TRACE(c.hz);
     AudioClip tone;
     tone.sampleRate = 44100;
-    for (int i = 0; i < 44100; ++i) tone.samples.push_back(0.2f * std::sqrt(2.0f) * std::sin(2 * kPi * c.hz * float(i) / 44100));
+    for (int i = 0; i < 44100; ++i)
+      tone.samples.push_back(0.2f * std::sqrt(2.0f) * std::sin(2 * kPi * c.hz * float(i) / 44100));
     EXPECT_NEAR(20 * std::log10(ClipLoudness(tone) / 0.2f), c.db, 0.4f);
   }
 }
@@ -594,13 +595,26 @@ TEST(MixerLimiter, OverlappingLoudClipsNeverReachFullScaleWhileOneAloneIsUntouch
   } cases[] = {
       {"the finish: crowd, honks and confetti over the engine",
        {{"FinishLine", 0.8f, 0}, {"Honk", 0.8f, 0}, {"Confetti", 0.8f, 0}, {"Rev2", 0.5f, 0, true}}},
-      {"five smashes at once", {{"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0},
-                                {"WallSmash", 0.8f, 0}, {"WallSmash", 0.8f, 0}}},
+      {"five smashes at once",
+       {{"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0}}},
       {"bursts and zaps, each a frame after the last (unforeseen)",
-       {{"BurstBeachball", 0.8f, 0}, {"Zapping", 0.8f, 1}, {"Click", 0.7f, 1}, {"BurstBeachball", 0.8f, 1},
-        {"Zapping", 0.8f, 2}, {"BurstBeachball", 0.8f, 2}, {"DestructGlass", 0.8f, 3}}},
-      {"clicks landing on a knock", {{"BonusHitKnock", 0.8f, 0}, {"Click", 0.7f, 1}, {"Click", 0.7f, 1},
-                                     {"MatchBlock", 0.8f, 1}, {"RestCell", 0.8f, 2}}},
+       {{"BurstBeachball", 0.8f, 0},
+        {"Zapping", 0.8f, 1},
+        {"Click", 0.7f, 1},
+        {"BurstBeachball", 0.8f, 1},
+        {"Zapping", 0.8f, 2},
+        {"BurstBeachball", 0.8f, 2},
+        {"DestructGlass", 0.8f, 3}}},
+      {"clicks landing on a knock",
+       {{"BonusHitKnock", 0.8f, 0},
+        {"Click", 0.7f, 1},
+        {"Click", 0.7f, 1},
+        {"MatchBlock", 0.8f, 1},
+        {"RestCell", 0.8f, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -621,7 +635,11 @@ TEST(MixerLimiter, OverlappingLoudClipsNeverReachFullScaleWhileOneAloneIsUntouch
   }
 
   // Alone at the loudest scene volume, every clip of the game is untouched.
-  for (const char* name : {"FinishLine", "Confetti", "WallSmash", "Click", "Glass", "Zapping", "BurstBeachball"}) {
+  const Json recipes = Json::parse(test::ReadFile(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content/sounds.json"),
+                                   nullptr, true, true);
+  ASSERT_GT(recipes.size(), 40u);
+  for (const auto& entry : recipes.items()) {
+    const std::string& name = entry.key();
     SCOPED_TRACE(name);
     Mixer mixer(22050, 1);  // the clips' own rate: one output sample per clip sample
     AudioSource* s = play(name, 0.8f);
@@ -674,7 +692,8 @@ TEST_F(AudioTest, TheLimiterHoldsASteadyOverloadSteadyAndLetsGo) {
   EXPECT_LT(out[999], 0.5f * 0.9f) << "already lowered before the peak";
   EXPECT_NEAR(out[1500], Limiter::Curve(1.2f), 1e-3f);
   const float drop = 1 - Limiter::Curve(1.2f) / 1.2f;
-  for (int i = 1; i < 1000; ++i) ASSERT_LE(out[size_t(i - 1)] - out[size_t(i)], 0.5f * drop / float(ahead) + 1e-6f) << i;
+  for (int i = 1; i < 1000; ++i)
+    ASSERT_LE(out[size_t(i - 1)] - out[size_t(i)], 0.5f * drop / float(ahead) + 1e-6f) << i;
 }
 
 TEST_F(AudioTest, MixerMakesARecipesSamplesWhenFirstHeard) {

@@ -53,9 +53,9 @@ struct GroundShadowTest : ::testing::Test {
 
 TEST_F(GroundShadowTest, ItLiesOnTheNearestSurfaceBelowAndFadesWithHeight) {
   Floor(0, 0, 100);
-  Floor(-20, 100, 100);                           // a drop to a lower floor
-  Box("Step", {0, 1.85f, 30}, {4, 3.7f, 4});      // a solid block, its top at 3.7
-  Box("Sensor", {0, 5, 60}, {16, 4, 4}, true);    // a trigger that is no floor
+  Floor(-20, 100, 100);                         // a drop to a lower floor
+  Box("Step", {0, 1.85f, 30}, {4, 3.7f, 4});    // a solid block, its top at 3.7
+  Box("Sensor", {0, 5, 60}, {16, 4, 4}, true);  // a trigger that is no floor
   struct Case {
     const char* what;
     Vec3 feet;

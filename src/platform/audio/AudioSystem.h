@@ -50,7 +50,7 @@ class AudioSystem : public EngineSystem {
 struct Limiter {
   static constexpr float kKnee = 0.75f;
   static constexpr float kCeiling = 0.98f;
-  static constexpr float kRelease = 0.15f;  // s
+  static constexpr float kRelease = 0.15f;     // s
   static constexpr float kLookahead = 0.004f;  // s
   // The level a sample of level x comes out at once limited (x >= 0).
   static float Curve(float x);
@@ -84,16 +84,16 @@ class Mixer {
   int sampleRate_;
   int channels_;
   double carry_ = 0;
-  int lookahead_;             // frames
-  std::vector<float> mix_;    // mono: the frames to render and the lookahead after them
-  std::vector<float> gains_;  // the gain each frame may have at most
+  int lookahead_;               // frames
+  std::vector<float> mix_;      // mono: the frames to render and the lookahead after them
+  std::vector<float> gains_;    // the gain each frame may have at most
   std::vector<size_t> window_;  // the sliding minimum's candidates
-  std::vector<float> ring_;   // the last `lookahead_` held gains, averaged into the applied one
+  std::vector<float> ring_;     // the last `lookahead_` held gains, averaged into the applied one
   size_t ringAt_ = 0;
   double ringSum_ = 0;
-  float held_ = 1;     // the held gain, recovering towards 1
+  float held_ = 1;  // the held gain, recovering towards 1
   float lastGain_ = 1;
-  bool idle_ = true;   // the gain is 1 and the ring all ones: nothing to do below the knee
+  bool idle_ = true;  // the gain is 1 and the ring all ones: nothing to do below the knee
 };
 
 }  // namespace sd

@@ -11,7 +11,9 @@
 
 namespace sd {
 
-void GroundShadow::Describe(TypeBuilder<GroundShadow>& t) { SD_FIELDS(t, maxHeight, lift, shrink, castFrom, floorTag, layerMask); }
+void GroundShadow::Describe(TypeBuilder<GroundShadow>& t) {
+  SD_FIELDS(t, maxHeight, lift, shrink, castFrom, floorTag, layerMask);
+}
 
 void GroundShadow::Awake() {
   restLocal_ = transform().localPosition();

@@ -22,10 +22,10 @@ class TypeBuilder;
 
 class GroundShadow : public Component {
  public:
-  float maxHeight = 24;                       // above this over the surface, no shadow
-  float lift = 0.02f;                         // over the surface, so it never sinks into it
-  float shrink = 0.5f;                        // how much smaller it is at maxHeight (0..1)
-  float castFrom = 4;                         // the ray starts this far over the feet (above floor volumes)
+  float maxHeight = 24;                          // above this over the surface, no shadow
+  float lift = 0.02f;                            // over the surface, so it never sinks into it
+  float shrink = 0.5f;                           // how much smaller it is at maxHeight (0..1)
+  float castFrom = 4;                            // the ray starts this far over the feet (above floor volumes)
   std::string floorTag = "FloorRunningTrigger";  // trigger volumes that are floors
   LayerMask layerMask = LayerMask::Everything();
 

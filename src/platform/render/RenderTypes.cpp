@@ -4,12 +4,12 @@
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/GroundShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/GroundShadow.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
