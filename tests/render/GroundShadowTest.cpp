@@ -94,6 +94,26 @@ TEST_F(GroundShadowTest, ItLiesOnTheNearestSurfaceBelowAndFadesWithHeight) {
   }
 }
 
+TEST_F(GroundShadowTest, OnASlopingFloorItLiesOnTheSlopeStraightBelow) {
+  GameObject* ramp = Floor(0, 0, 60);                       // turned about its middle, z 30
+  ramp->transform().SetRotation(math::Euler({-12, 0, 0}));  // rising along +z
+  float last = -1e9f;
+  for (float z : {10.0f, 30.0f, 50.0f}) {
+    SCOPED_TRACE(z);
+    GroundShadow* s = Figure({1, 12, z});
+    w.Frames(1);
+    ASSERT_TRUE(s->grounded());
+    const Vec3 at = s->transform().position();
+    // On the floor's own surface (its local y of 0), just above it.
+    EXPECT_NEAR(ramp->transform().InverseTransformPoint(at - Vec3(0, 0.02f, 0)).y, 0, 1e-3f);
+    EXPECT_NEAR(at.z, z, 1e-4f);
+    EXPECT_GT(s->surfaceHeight(), last + 3) << "the ramp rises";
+    last = s->surfaceHeight();
+    w.scene().Destroy(s->gameObject().parent());
+    w.Frames(1);
+  }
+}
+
 TEST_F(GroundShadowTest, ItFollowsItsFigureFrameByFrame) {
   Floor(0, 0, 40);
   Floor(-20, 40, 60);
