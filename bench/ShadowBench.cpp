@@ -23,9 +23,9 @@ static void BM_FramesWithGroundShadows(benchmark::State& state) {
     f->SetTag("FloorRunningTrigger");
     f->transform().SetPosition({0, 0, float(i) * 10});
     auto* b = f->AddComponent<BoxCollider>();
-    b->isTrigger = true;
-    b->center = {0, -0.5f, 0};
-    b->size = {16, 7, 10};
+    b->SetTrigger(true);
+    b->SetCenter({0, -0.5f, 0});
+    b->SetSize({16, 7, 10});
   }
   const int figures = static_cast<int>(state.range(0));
   const bool ground = state.range(1) != 0;

@@ -29,8 +29,8 @@ struct GroundShadowTest : ::testing::Test {
     GameObject* o = w.scene().CreateObject(name, parent);
     o->transform().SetPosition(at);
     auto* b = o->AddComponent<BoxCollider>();
-    b->size = size;
-    b->isTrigger = trigger;
+    b->SetSize(size);
+    b->SetTrigger(trigger);
     return o;
   }
   // A figure with a flat shadow quad at its feet that follows the ground.

@@ -40,7 +40,7 @@ void GroundShadow::LateUpdate() {
     Collider* c = hit.collider.get();
     if (!c || c->gameObject().IsChildOf(*figure)) continue;
     float y = hit.point.y;
-    if (c->isTrigger) {
+    if (c->isTrigger()) {
       if (floorTag.empty() || !c->gameObject().CompareTag(floorTag)) continue;
       // A floor volume reaches above its floor (it holds what stands on it):
       // its surface is the plane through its origin, met straight below.
