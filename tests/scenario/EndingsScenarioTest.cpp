@@ -116,17 +116,42 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   EXPECT_GT(highest, 6) << "the drops rise well above the road (at height 0), where the camera sees them";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, FallSplash,
-                         ::testing::Values(SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
-                                           SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
-                                           SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
-                                           SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
-                                           SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
-                                           SplashCase{"levels/window0.json", "window0_finish.json", 18, false}),
-                         [](const ::testing::TestParamInfo<SplashCase>& p) {
-                           std::string name = p.param.script;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ShippedLevels, FallSplash,
+    ::testing::Values(SplashCase{"levels/level0.json", "level0_fall.json", 8, true},
+                      SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
+                      SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
+                      SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
+                      SplashCase{"levels/dancers0.json", "dancers0_fall.json", 8, true},
+                      SplashCase{"levels/draw0.json", "draw0_fall.json", 8, true},
+                      SplashCase{"levels/objects0.json", "objects0_fall.json", 8, true},
+                      SplashCase{"levels/plates0.json", "plates0_fall.json", 8, true},
+                      SplashCase{"levels/shapes0.json", "shapes0_fall.json", 9, true},
+                      // the road ends at 1500 of its track: the runner runs off its end
+                      SplashCase{"levels/puzzle0.json", "puzzle0_fail.json", 25, true},
+                      SplashCase{"levels/level0.json", "level0_finish.json", 31, false},
+                      SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
+                      SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
+                      SplashCase{"levels/window0.json", "window0_finish.json", 18, false},
+                      SplashCase{"levels/dancers0.json", "dancers0_finish.json", 18, false},
+                      SplashCase{"levels/draw0.json", "draw0_finish.json", 15, false},
+                      SplashCase{"levels/objects0.json", "objects0_finish.json", 17, false},
+                      SplashCase{"levels/plates0.json", "plates0_finish.json", 17, false},
+                      SplashCase{"levels/shapes0.json", "shapes0_finish.json", 24, false},
+                      SplashCase{"levels/pen0.json", "pen0_finish.json", 22, false},
+                      SplashCase{"levels/race0.json", "race0_finish.json", 26, false},
+                      SplashCase{"levels/puzzle0.json", "puzzle0_finish.json", 12, false},
+                      // fails on its road, without a fall
+                      SplashCase{"levels/level0.json", "level0_fail_barrier.json", 21, false},
+                      SplashCase{"levels/level0.json", "level0_fail_egg.json", 19, false},
+                      SplashCase{"levels/level1.json", "level1_fail_wall.json", 22, false},
+                      SplashCase{"levels/objects0.json", "objects0_idle.json", 8, false},
+                      SplashCase{"levels/pen0.json", "pen0_fail.json", 16, false},
+                      SplashCase{"levels/race0.json", "race0_fail.json", 12, false}),
+    [](const ::testing::TestParamInfo<SplashCase>& p) {
+      std::string name = p.param.script;
+      return name.substr(0, name.find('.'));
+    });
 
 // Where each shipped run ends, the progress bar (the runner's progress along
 // its track) reads nearly full: at the finish line, and at the wall or the
@@ -137,9 +162,10 @@ struct BarCase {
   const char* script;
   double seconds;
   float atLine, atEnd;  // the least the bar reads there; atEnd < 0: not checked
+  const char* scene = "scene.json";
 };
 
-void PrintTo(const BarCase& c, std::ostream* os) { *os << c.level << " with " << c.script; }
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.scene << " " << c.level << " with " << c.script; }
 
 class ProgressBar : public ::testing::TestWithParam<BarCase> {};
 
@@ -150,7 +176,7 @@ TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
   o.levelOverride = c.level;
   o.seed = 7;
   sd::test::TestWorld w(o);
-  w.LoadScene("scene.json");
+  w.LoadScene(c.scene);
   sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   float atLine = -1, atEnd = -1;
@@ -174,14 +200,26 @@ TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar,
-                         ::testing::Values(BarCase{"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
-                                           BarCase{"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
-                                           BarCase{"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f}),
-                         [](const ::testing::TestParamInfo<BarCase>& p) {
-                           std::string name = p.param.level;
-                           return name.substr(7, name.find('.') - 7);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ShippedLevels, ProgressBar,
+    ::testing::Values(BarCase{"levels/level0.json", "level0_finish.json", 31, 0.96f, 0.98f},
+                      BarCase{"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
+                      BarCase{"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
+                      BarCase{"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f},
+                      BarCase{"levels/dancers0.json", "dancers0_finish.json", 18, 0.96f, 0.98f},
+                      BarCase{"levels/draw0.json", "draw0_finish.json", 15, 0.96f, 0.98f},
+                      BarCase{"levels/objects0.json", "objects0_finish.json", 17, 0.96f, 0.98f},
+                      BarCase{"levels/plates0.json", "plates0_finish.json", 17, 0.96f, 0.98f},
+                      BarCase{"levels/shapes0.json", "shapes0_finish.json", 24, 0.96f, 0.98f},
+                      BarCase{"levels/pen0.json", "pen0_finish.json", 22, 0.96f, 0.98f},
+                      BarCase{"levels/race0.json", "race0_finish.json", 26, 0.96f, 0.98f},
+                      // the scenes play the shipped templates: draw0 first, and plates0 by one tap
+                      BarCase{"", "scheme1_finish.json", 15, 0.96f, 0.98f, "scenes/scheme1.json"},
+                      BarCase{"", "scheme2_tap.json", 17, 0.96f, 0.98f, "scenes/scheme2.json"}),
+    [](const ::testing::TestParamInfo<BarCase>& p) {
+      std::string name = p.param.script;
+      return name.substr(0, name.find('.'));
+    });
 
 // The window itself: whole until the finished runner meets it, then the
 // pane and its banner go and the shards fly.
