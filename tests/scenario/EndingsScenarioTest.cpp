@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplashCase{"levels/objects0.json", "objects0_fall.json", 8, true},
                       SplashCase{"levels/plates0.json", "plates0_fall.json", 8, true},
                       SplashCase{"levels/shapes0.json", "shapes0_fall.json", 9, true},
+                      SplashCase{"levels/pen0.json", "pen0_fall.json", 7, true},
+                      SplashCase{"levels/race0.json", "race0_fall.json", 7, true},
                       // the road ends at 1500 of its track: the runner runs off its end
                       SplashCase{"levels/puzzle0.json", "puzzle0_fail.json", 25, true},
                       SplashCase{"levels/level0.json", "level0_finish.json", 31, false},
