@@ -88,7 +88,8 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   game::CarPlayer* runner = nullptr;
   double fell = -1, splashed = -1;
-  float highest = -1e9f;  // the highest drop above the runner's road, while the level lives
+  float road = 0;         // the height the runner fell from
+  float highest = -1e9f;  // the highest drop, while the level lives
   while (w.time() < c.seconds) {
     script.QueueDue(w.time(), w.scene(), sd::Input::Get());
     w.Frames(1);
@@ -100,7 +101,10 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
     ASSERT_NE(fx, nullptr) << "the runner carries its splash";
     const auto* ps = fx->GetComponent<sd::ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    if (fell < 0 && runner->hasFallen) fell = w.time();
+    if (fell < 0 && runner->hasFallen) {
+      fell = w.time();
+      road = runner->transform().position().y;
+    }
     if (splashed < 0 && ps->isPlaying()) splashed = w.time();
     for (const sd::Particle& p : ps->particles()) highest = std::max(highest, p.position.y);
   }
@@ -113,11 +117,14 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   ASSERT_GT(splashed, 0) << "no splash";
   EXPECT_GE(splashed, fell);
   EXPECT_LT(splashed - fell, 0.5) << "the splash comes while the camera still holds on the fall";
-  EXPECT_GT(highest, 6) << "the drops rise well above the road (at height 0), where the camera sees them";
+  EXPECT_GT(highest, road + 6) << "the drops rise well above the road it fell from (at " << road
+                               << "), where the camera sees them";
 }
 
 const SplashCase kSplashCases[] = {
     {"levels/level0.json", "level0_fall.json", 8, true},
+    // off level 0's raised road, 14 up after its first climb
+    {"levels/level0.json", "level0_fall_high.json", 10, true},
     {"levels/level1.json", "level1_fall.json", 7, true},
     {"levels/level2.json", "level2_fall.json", 7, true},
     {"levels/window0.json", "window0_fail.json", 7, true},
