@@ -145,6 +145,7 @@ struct AnimatorAccess {
   }
 
   static uint32_t NewHold(Animator& a, Transform& t, uint32_t tracks) {
+    Transform::SetPoseHook(&OnHeldPose);  // also for an animator stepped without a system
     std::vector<Hold>& holds = Holds();
     uint32_t slot = FreeHolds();
     if (slot) {
