@@ -156,6 +156,46 @@ TEST_F(AnimatorTest, CopiesAnimateAndCallTheirOwnObjects) {
   EXPECT_EQ(a->GetComponent<StepCounter>()->steps, 1);
   EXPECT_EQ(b->GetComponent<StepCounter>()->steps, 0);
   EXPECT_NEAR(b->Find("Body")->transform().localScale().y, 1, 1e-6);
+
+  // A copy of a copy calls its own objects too; all of them share one set of
+  // states. ("Falling" has no events.)
+  a->GetComponent<Animator>()->Play("Falling");
+  b->GetComponent<Animator>()->Play("Falling");
+  const int aSteps = a->GetComponent<StepCounter>()->steps, bSteps = b->GetComponent<StepCounter>()->steps;
+  GameObject* c = Instantiate(*b);
+  c->GetComponent<Animator>()->Play("Laying");
+  w.Frames(7);
+  EXPECT_EQ(c->GetComponent<StepCounter>()->steps, 1);
+  EXPECT_EQ(b->GetComponent<StepCounter>()->steps, bSteps);
+  EXPECT_EQ(a->GetComponent<StepCounter>()->steps, aSteps);
+  const AnimState* shared = a->GetComponent<Animator>()->states().data();
+  EXPECT_EQ(b->GetComponent<Animator>()->states().data(), shared);
+  EXPECT_EQ(c->GetComponent<Animator>()->states().data(), shared);
+}
+
+// Looping states without events are stepped by the animation system itself;
+// the same state with an event (which never fires) goes through the
+// animator. Both must keep time alike, at any pace.
+TEST_F(AnimatorTest, LoopsWithAndWithoutEventsKeepTheSameTime) {
+  GameObject* plain = Spawn("loops.json");
+  GameObject* withEvent = Spawn("loops.json");
+  auto* a = plain->GetComponent<Animator>();
+  auto* b = withEvent->GetComponent<Animator>();
+  a->Play("Plain");
+  b->Play("WithEvent");
+  for (float speed : {0.4f, 1.0f, 2.0f, 7.3f, 30.0f, 5000.0f, 0.0f}) {
+    SCOPED_TRACE(speed);
+    a->SetFloat("Pace", speed);
+    b->SetFloat("Pace", speed);
+    for (int frame = 0; frame < 40; ++frame) {
+      w.Frames(1);
+      ASSERT_EQ(a->stateTime(), b->stateTime()) << "frame " << frame;
+      ASSERT_EQ(a->completedLoops(), b->completedLoops()) << "frame " << frame;
+      ASSERT_TRUE(plain->Find("Body")->transform().localPosition() ==
+                  withEvent->Find("Body")->transform().localPosition());
+    }
+  }
+  EXPECT_GT(a->completedLoops(), 1000);
 }
 
 TEST_F(AnimatorTest, AMalformedStateStopsLoading) {
