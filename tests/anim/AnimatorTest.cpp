@@ -312,10 +312,12 @@ TEST_F(AnimatorTest, EveryReaderOfAnAnimatedPoseSeesThePoseOfTheLastFrame) {
        [](const ArmPose& p) { return p.handScale; }},
       {"a grandchild's lossy scale", [](GameObject& r) { return r.Find("Arm/Hand/Finger")->transform().lossyScale(); },
        [](const ArmPose& p) { return p.handScale; }},
-      {"a grandchild's world position",
-       [](GameObject& r) { return r.Find("Arm/Hand/Finger")->transform().position(); },
+      {"a grandchild's world position", [](GameObject& r) { return r.Find("Arm/Hand/Finger")->transform().position(); },
        [](const ArmPose& p) { return p.finger; }},
-      {"a child's matrix", [](GameObject& r) { return r.Find("Arm/Hand")->transform().TransformPoint({0, 0, 1}); },
+      {"a child's matrix",
+       [](GameObject& r) {
+         return r.Find("Arm/Hand")->transform().TransformPoint({0, 0, 1});
+       },
        [](const ArmPose& p) { return p.finger; }},
   };
   for (const Case& c : cases) {

@@ -324,8 +324,8 @@ void Animator::Enter(const AnimState& s, float atTime) {
   if (!s.speedParameter.empty()) {
     param_ = FindParam(s.speedParameter);
     if (param_ < 0)
-      LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" +
-                 s.speedParameter + "\", which is not a parameter");
+      LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" + s.speedParameter +
+                 "\", which is not a parameter");
   }
   eventBase_ = 0;
   if (states_.ownBindings)

@@ -140,16 +140,16 @@ class Animator;
 // contiguous list: the state playing, its time and pace, and which tracks
 // hold their pose back until something reads it.
 struct AnimClock {
-  Animator* owner = nullptr;          // null: the animator is gone
-  const AnimState* state = nullptr;   // null: none plays
-  float time = 0;                     // seconds into the state
-  float rate = 0;                     // speed x state speed x parameter; never below 0
-  int loops = 0;                      // passes completed
-  uint32_t held = 0;                  // bit i: track i's pose is held back
-  uint32_t holdable = 0;              // bits of the tracks that may be held
-  bool running = false;               // enabled on an active object
-  bool simple = false;                // loops, has a length, no events: no animator call
-  bool done = false;                  // a state that does not loop has reached its end
+  Animator* owner = nullptr;         // null: the animator is gone
+  const AnimState* state = nullptr;  // null: none plays
+  float time = 0;                    // seconds into the state
+  float rate = 0;                    // speed x state speed x parameter; never below 0
+  int loops = 0;                     // passes completed
+  uint32_t held = 0;                 // bit i: track i's pose is held back
+  uint32_t holdable = 0;             // bits of the tracks that may be held
+  bool running = false;              // enabled on an active object
+  bool simple = false;               // loops, has a length, no events: no animator call
+  bool done = false;                 // a state that does not loop has reached its end
 };
 
 class Animator : public Component {
@@ -182,7 +182,7 @@ class Animator : public Component {
   const std::string& currentState() const;
   bool IsInState(std::string_view state) const { return currentState() == state; }
   float stateTime() const { return Clock().time; }  // seconds into the state
-  float normalizedTime() const;                      // passes, 1.5 = halfway into the second
+  float normalizedTime() const;                     // passes, 1.5 = halfway into the second
   int completedLoops() const { return Clock().loops; }
 
   // One step of playback; the animation system calls it in phase 4 for
