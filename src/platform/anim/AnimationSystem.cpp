@@ -79,9 +79,14 @@ void AnimationSystem::OnAnimate(float dt) {
     }
     AnimClock& c = clocks_[kept++];
     if (!c.running || !c.state) continue;
-    if (c.simple && StepLoop(c, dt)) {
-      if (c.held != c.holdable) c.owner->Place(c);
-      continue;
+    if (c.simple) {
+      // Most frames stay inside the pass: the first turn of StepLoop's loop.
+      const float next = c.time + dt * c.rate;
+      const bool stepped = next < c.state->length - kSnap ? (c.time = next, true) : StepLoop(c, dt);
+      if (stepped) {
+        if (c.held != c.holdable) c.owner->Place(c);
+        continue;
+      }
     }
     Animator* a = c.owner;
     Scene::Guard(*a, "Animator", [&] { a->Advance(dt); });
