@@ -113,7 +113,8 @@ class Transform {
   // stamp that the write would have to bump. Every getter and setter (and a
   // child's world pose, through this one's) first has the held pose written
   // through the hook, so a reader sees exactly the pose an immediate write
-  // would have left. `slot` is the driver's own number for the hold, not 0.
+  // would have left. `slot` is the driver's own number for the hold, not 0;
+  // HoldPose(0) drops a hold without writing it.
   using PoseHook = void (*)(Transform& t, uint32_t slot, bool gone);
   static void SetPoseHook(PoseHook hook);
   bool CanHoldPose() const { return dirty_ && !watch_ && !heldPose_; }
