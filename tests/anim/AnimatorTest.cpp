@@ -416,12 +416,12 @@ TEST_F(AnimatorTest, PhysicsMeetsAWaitingPoseWhereItIs) {
   post->transform().SetPosition(PoseAt(*anim, anim->stateTime()).finger);
   post->AddComponent<Rigidbody>()->isKinematic = true;
   auto* box = post->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = {0.2f, 0.2f, 0.2f};
+  box->SetTrigger(true);
+  box->SetSize({0.2f, 0.2f, 0.2f});
   auto* counter = post->AddComponent<EnterCounter>();
   auto* tip = rig->Find("Arm/Hand/Finger")->AddComponent<SphereCollider>();
-  tip->isTrigger = true;
-  tip->radius = 0.05f;
+  tip->SetTrigger(true);
+  tip->SetRadius(0.05f);
   w.Frames(1);  // the physics steps come before this frame's animation
   EXPECT_EQ(counter->enters, 1);
 }
