@@ -222,6 +222,53 @@ struct JointEntry {
   bool pendingBreak = false;
 };
 
+// A collider pair in contact, kept from step to step. Its key holds both
+// serials, the lower first: `a` is the collider that joined the world first.
+struct PairRecord {
+  uint64_t key = 0;
+  ColliderEntry* a = nullptr;
+  ColliderEntry* b = nullptr;
+  int64_t seen = -1;  // the last step that found it touching
+  bool trigger = false;
+};
+
+// The pairs in contact, sorted by key, so that a round reads them in the
+// order of their colliders' serials whatever order Bullet found them in.
+// A collider that leaves the world has its pairs dropped before the next
+// look, so a record found here always names two live colliders.
+class PairSet {
+ public:
+  PairRecord* Find(uint64_t key);
+  size_t size();
+  // Drops every pair of the collider with this serial (before the next look).
+  void End(uint32_t serial) { ended_.push_back(serial); }
+  // Adds records whose keys are not here yet, sorted by key.
+  void Merge(const std::vector<PairRecord>& fresh);
+  // Removes the pairs not seen at `step`, handing each to `gone` first, in
+  // key order; hands every pair that stays to `kept`.
+  template <class Gone, class Kept>
+  void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
+    Purge();
+    size_t out = 0;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      PairRecord& r = recs_[i];
+      if (r.seen != step) {
+        gone(r);
+        continue;
+      }
+      kept(r);
+      if (out != i) recs_[out] = r;
+      ++out;
+    }
+    recs_.resize(out);
+  }
+
+ private:
+  void Purge();
+  std::vector<PairRecord> recs_, merged_;
+  std::vector<uint32_t> ended_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -252,22 +299,32 @@ struct PhysicsWorld::Impl {
     }
   };
 
-  // Two colliders in contact.
-  struct Pair {
-    uint32_t a = 0, b = 0;  // serials, a on Bullet's body0 side when found
-    bool trigger = false;
-  };
-
   struct ContactData {
-    btVector3 onA, onB, normalOnB;
+    btVector3 onA, onB, normalOnB;  // A: the pair's first collider
     float distance;
   };
 
-  // A pair that started touching in this step.
+  // A pair that started touching in this step, and where its collision's
+  // contact points lie in the step's list (none for triggers).
   struct Enter {
     uint64_t key;
-    Pair pair;
-    std::vector<ContactData> contacts;  // for collisions
+    uint32_t firstContact, contactCount;
+  };
+
+  // A pair that stopped touching in this step.
+  struct Exit {
+    uint64_t key;
+    bool trigger;
+  };
+
+  // A point or an overlap of a pair that was not touching before the step,
+  // as the step's dispatch and its contact points found it.
+  struct Candidate {
+    uint64_t key;
+    ColliderEntry* a;  // the pair's first collider
+    ColliderEntry* b;
+    bool trigger;
+    ContactData contact;  // for collisions
   };
 
   // Bullet's dispatcher, which hands trigger pairs to the world: they are
@@ -275,12 +332,6 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
     Impl* impl;
-  };
-
-  // A trigger pair found touching in the step's dispatch (a on Bullet's body0 side).
-  struct Touch {
-    ColliderEntry* a;
-    ColliderEntry* b;
   };
 
   btDefaultCollisionConfiguration config;
@@ -311,10 +362,19 @@ struct PhysicsWorld::Impl {
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
   physics_detail::EntryList<JointEntry> joints;
-  std::unordered_map<uint64_t, Pair> pairs;
-  std::vector<Touch> touches;             // this step's touching trigger pairs
-  std::vector<Ref<Component>> listeners;  // scratch for contact events
-  int telling = 0;                        // contact events being told (nested: own scratch)
+  physics_detail::PairSet pairs;
+  // Scratch of the contact round, kept from step to step so that a round
+  // allocates nothing once the lists have grown.
+  std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
+  std::vector<Enter> enters;
+  std::vector<ContactData> enterContacts;
+  std::vector<uint64_t> stays;
+  std::vector<Exit> exits;
+  std::vector<physics_detail::PairRecord> fresh;
+  std::vector<std::vector<Ref<Component>>> listeners;  // per depth of nested events
+  int telling = 0;                                     // contact events being told
+  uint64_t departures = 0;            // colliders that left the world or took a new serial
+  uint64_t departuresAtDispatch = 0;  // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
@@ -375,12 +435,17 @@ struct PhysicsWorld::Impl {
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
+  // Notes a point or an overlap of two colliders found in this step.
+  void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();
+  // Whether any component that hears a collider's events has this hook (HookBits).
+  static bool Hears(const ColliderEntry& e, unsigned hook);
   template <class Hook>
-  void Tell(const Ref<Collider>& self, const Ref<Collider>& other, Hook&& hook, const char* name);
+  void Tell(const Ref<Collider>& self, const Ref<Collider>& other, unsigned bit, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;
-  void SendTrigger(const Pair& pr, void (Component::*hook)(Collider&), const char* name);
-  void SendCollision(const Enter& en);
+  void SendTrigger(ColliderEntry& a, ColliderEntry& b, unsigned bit, void (Component::*hook)(Collider&),
+                   const char* name);
+  void SendCollision(ColliderEntry& a, ColliderEntry& b, const Enter& en);
 
   // ---------------------------------------------------------------- queries (PhysicsQueries.cpp)
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask);

@@ -1,4 +1,5 @@
 // Which colliders Bullet pairs, and which layers meet.
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -47,6 +48,37 @@ ColliderEntry* physics_detail::Resolve(const btCollisionObject* o, int childInde
   auto* b = static_cast<BodyEntry*>(owner);
   if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size())) return b->solids[childIndex];
   return b->solids.size() == 1 ? b->solids[0] : nullptr;
+}
+
+PairRecord* PairSet::Find(uint64_t key) {
+  Purge();
+  auto it = std::lower_bound(recs_.begin(), recs_.end(), key, [](const PairRecord& r, uint64_t k) { return r.key < k; });
+  return it != recs_.end() && it->key == key ? &*it : nullptr;
+}
+
+size_t PairSet::size() {
+  Purge();
+  return recs_.size();
+}
+
+void PairSet::Merge(const std::vector<PairRecord>& fresh) {
+  if (fresh.empty()) return;
+  Purge();
+  merged_.clear();
+  merged_.reserve(recs_.size() + fresh.size());
+  std::merge(recs_.begin(), recs_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
+             [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+  recs_.swap(merged_);
+}
+
+void PairSet::Purge() {
+  if (ended_.empty()) return;
+  std::sort(ended_.begin(), ended_.end());
+  auto gone = [&](uint32_t serial) { return std::binary_search(ended_.begin(), ended_.end(), serial); };
+  std::erase_if(recs_, [&](const PairRecord& r) {
+    return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
+  });
+  ended_.clear();
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {

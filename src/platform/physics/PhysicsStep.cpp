@@ -61,7 +61,8 @@ void PhysicsWorld::Impl::Step(float step) {
   }
   std::vector<Ref<Joint>> broken;
   SyncJoints(step, broken);
-  touches.clear();
+  candidates.clear();
+  departuresAtDispatch = departures;
   world.stepSimulation(step, 0, step);
   ++steps;
   PullBack();
