@@ -338,7 +338,14 @@ struct PhysicsWorld::Impl {
   Dispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  // Bullet's world, less its bounds pass over the world's own collision
+  // objects (triggers riding on bodies): those have their bounds refreshed
+  // when they move, so Bullet need not redo them every step.
+  struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+  };
+  World world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   btEmptyShape emptyShape;
 

@@ -81,6 +81,21 @@ void PairSet::Purge() {
   ended_.clear();
 }
 
+void PhysicsWorld::Impl::World::updateAabbs() {
+  btBroadphaseInterface& bp = *getBroadphase();
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!o->isActive()) continue;
+    if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY) {
+      updateSingleAabb(o);
+    } else if (btBroadphaseProxy* h = o->getBroadphaseHandle()) {
+      // Its bounds are current; handing them over again keeps it among the
+      // broadphase's moving objects, as Bullet's own pass would.
+      bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
+    }
+  }
+}
+
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
     LogWarning("layers are 0 to 31; " + std::to_string(a) + " and " + std::to_string(b) + " are not");
