@@ -97,7 +97,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
         if (known) known->seen = steps;
         return;
       }
-      if (ShapeGap(sa, pa, sb, pb) > (known ? keepOf() : kEnterDistance)) return;
+      if (!ShapesWithin(sa, pa, sb, pb, known ? keepOf() : kEnterDistance)) return;
       if (known)
         known->seen = steps;
       else
