@@ -397,6 +397,10 @@ struct PhysicsWorld::Impl {
   // itself never, two solids only when one is dynamic, and only layers that meet.
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
   void SetLayersCollide(int a, int b, bool collide);
+  // How this step's broadphase finds the pairs of what moved: each moved
+  // object on its own, or, when much of the moving set moves, the whole
+  // moving set against itself and the still set in one pass.
+  void ChoosePairSearch();
 
   // ---------------------------------------------------------------- colliders (PhysicsColliders.cpp)
   BodyEntry* FindBody(const Collider& c) const;

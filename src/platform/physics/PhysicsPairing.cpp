@@ -12,6 +12,12 @@ namespace sd {
 
 using namespace physics_detail;
 
+namespace {
+// The one-pass search is chosen when more than 1 in this many of the moving
+// objects leave their bounds in a step.
+constexpr unsigned kOnePassShare = 4;
+}  // namespace
+
 Side physics_detail::SideOf(const btCollisionObject* o) {
   auto* owner = o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
   if (!owner) return {};
@@ -94,6 +100,16 @@ void PhysicsWorld::Impl::World::updateAabbs() {
       bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
     }
   }
+}
+
+void PhysicsWorld::Impl::ChoosePairSearch() {
+  // After each pass the broadphase holds a running mean of the objects that
+  // left their bounds per step (m_updates_done). One object's search walks
+  // both trees from the top; the one pass walks the moving tree once, which
+  // pays as soon as a fair share of it moves. Either finds the same pairs,
+  // and events do not depend on the order Bullet finds them in.
+  const auto moving = static_cast<unsigned>(broadphase.m_sets[0].m_leaves);
+  broadphase.m_deferedcollide = moving > 0 && broadphase.m_updates_done * kOnePassShare > moving;
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {

@@ -53,6 +53,7 @@ void PhysicsWorld::Impl::Sync() {
 }
 
 void PhysicsWorld::Impl::Step(float step) {
+  ChoosePairSearch();
   Sync();
   for (auto& b : bodies) {
     b->preLinear = b->body->getLinearVelocity();
