@@ -260,12 +260,20 @@ class PairSet {
       if (out != i) recs_[out] = r;
       ++out;
     }
-    recs_.resize(out);
+    if (out != recs_.size()) {
+      recs_.resize(out);
+      indexed_ = false;
+    }
   }
 
  private:
   void Purge();
+  void Index();
   std::vector<PairRecord> recs_, merged_;
+  // Open addressing over recs_: each slot holds a record's place plus one
+  // (0: empty); rebuilt when the records move.
+  std::vector<uint32_t> slots_;
+  bool indexed_ = false;
   std::vector<uint32_t> ended_;
 };
 
