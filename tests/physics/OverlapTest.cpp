@@ -183,8 +183,8 @@ TEST(ShapeGap, WithinAgreesWithTheGapForEveryShapePair) {
         // Limits on both sides of the gap, and the two the world uses.
         for (float limit : {1e-3f, 0.02f, gap - 1e-3f, gap + 1e-3f, gap + 0.5f}) {
           const bool within = ShapesWithin(*a, pa, *b, pb, limit);
-          ASSERT_EQ(within, gap <= limit) << a->getShapeType() << " " << b->getShapeType() << " #" << i << " gap "
-                                          << gap << " limit " << limit;
+          ASSERT_EQ(within, gap <= limit)
+              << a->getShapeType() << " " << b->getShapeType() << " #" << i << " gap " << gap << " limit " << limit;
           within ? ++yes : ++no;
         }
       }

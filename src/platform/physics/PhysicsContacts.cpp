@@ -165,8 +165,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
       size_t first = i;
       while (first < end && !candidates[first].trigger && candidates[first].contact.distance > kEnterDistance) ++first;
       const Candidate& c = candidates[i];
-      const bool live = !checkLive || (Live(static_cast<uint32_t>(c.key >> 32)) == c.a &&
-                                       Live(static_cast<uint32_t>(c.key)) == c.b);
+      const bool live =
+          !checkLive || (Live(static_cast<uint32_t>(c.key >> 32)) == c.a && Live(static_cast<uint32_t>(c.key)) == c.b);
       if (first < end && live) {
         Enter en{c.key, static_cast<uint32_t>(enterContacts.size()), 0};
         if (!c.trigger)
@@ -184,7 +184,10 @@ void PhysicsWorld::Impl::DeliverContacts() {
   exits.clear();
   size_t freshAt = 0;
   pairs.Sweep(
-      step, [&](const PairRecord& r) { exits.push_back({r.key, r.trigger}); },
+      step,
+      [&](const PairRecord& r) {
+        exits.push_back({r.key, r.trigger});
+      },
       [&](const PairRecord& r) {
         if (freshAt < fresh.size() && fresh[freshAt].key == r.key) {
           ++freshAt;

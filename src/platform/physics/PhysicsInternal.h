@@ -388,8 +388,8 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::PairRecord> fresh;
   std::vector<std::vector<Ref<Component>>> listeners;  // per depth of nested events
   int telling = 0;                                     // contact events being told
-  uint64_t departures = 0;            // colliders that left the world or took a new serial
-  uint64_t departuresAtDispatch = 0;  // the count when the step's dispatch ran
+  uint64_t departures = 0;                             // colliders that left the world or took a new serial
+  uint64_t departuresAtDispatch = 0;                   // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
