@@ -344,7 +344,17 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config, this};
-  btDbvtBroadphase broadphase;
+  // Bullet's pair cache, which looks a pair up before it asks the filter:
+  // the broadphase finds every touching pair again each time it searches,
+  // and a pair it already holds passed the filter when it was made.
+  struct PairCache : btHashedOverlappingPairCache {
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+      if (btBroadphasePair* held = findPair(p0, p1)) return held;
+      return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    }
+  };
+  PairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   // Bullet's world, less its bounds pass over the world's own collision
   // objects (triggers riding on bodies): those have their bounds refreshed
