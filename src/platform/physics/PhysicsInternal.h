@@ -354,7 +354,26 @@ struct PhysicsWorld::Impl {
     }
   };
   PairCache pairCache;
-  btDbvtBroadphase broadphase{&pairCache};
+  // Bullet's bounding volume tree, which skips the one-pass search in a step
+  // where nothing left its bounds and nothing joined: the pairs are those
+  // it already holds.
+  struct Broadphase : btDbvtBroadphase {
+    using btDbvtBroadphase::btDbvtBroadphase;
+    bool changed = false;  // a proxy was made, left its bounds or came back from the still set
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                   int mask, btDispatcher* d) override {
+      changed = true;
+      return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, d);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
+      const bool still = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
+      const unsigned before = m_updates_done;
+      btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+      if (still || m_updates_done != before) changed = true;
+    }
+    void calculateOverlappingPairs(btDispatcher* d) override;
+  };
+  Broadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   // Bullet's world, less its bounds pass over the world's own collision
   // objects (triggers riding on bodies): those have their bounds refreshed

@@ -138,6 +138,14 @@ void PhysicsWorld::Impl::ChoosePairSearch() {
   broadphase.m_deferedcollide = moving > 0 && broadphase.m_updates_done * kOnePassShare > moving;
 }
 
+void PhysicsWorld::Impl::Broadphase::calculateOverlappingPairs(btDispatcher* d) {
+  const bool onePass = m_deferedcollide;
+  if (!changed) m_deferedcollide = false;  // nothing to search: clean-up and upkeep only
+  btDbvtBroadphase::calculateOverlappingPairs(d);
+  m_deferedcollide = onePass;
+  changed = false;
+}
+
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
     LogWarning("layers are 0 to 31; " + std::to_string(a) + " and " + std::to_string(b) + " are not");
