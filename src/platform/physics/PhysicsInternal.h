@@ -379,10 +379,12 @@ struct PhysicsWorld::Impl {
   // objects (triggers riding on bodies): those have their bounds refreshed
   // when they move, so Bullet need not redo them every step.
   struct World : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(Impl* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
+    Impl* impl;
     void updateAabbs() override;
   };
-  World world{&dispatcher, &broadphase, &solver, &config};
+  World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
   btEmptyShape emptyShape;
 

@@ -115,16 +115,24 @@ void PairSet::Purge() {
 
 void PhysicsWorld::Impl::World::updateAabbs() {
   btBroadphaseInterface& bp = *getBroadphase();
+  const int64_t recent = impl->steps - 2;
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
     if (!o->isActive()) continue;
     if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY) {
       updateSingleAabb(o);
-    } else if (btBroadphaseProxy* h = o->getBroadphaseHandle()) {
-      // Its bounds are current; handing them over again keeps it among the
-      // broadphase's moving objects, as Bullet's own pass would.
-      bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
+      continue;
     }
+    // A trigger riding on a body: its bounds are current. One that moved of
+    // late is handed over again, which keeps it among the broadphase's
+    // moving objects, as Bullet's own pass would; one at rest is left to
+    // join the still ones, which moving objects search at no extra cost.
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    auto* owner = static_cast<Owner*>(o->getUserPointer());
+    if (!h || !owner || owner->kind != Owner::kCollider) continue;
+    const auto* e = static_cast<const ColliderEntry*>(owner);
+    if (e->posedAt >= recent || (e->body && e->body->posedAt >= recent))
+      bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
   }
 }
 
