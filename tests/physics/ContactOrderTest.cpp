@@ -155,3 +155,30 @@ TEST(ContactOrder, OnlyComponentsWithTheHookAreAskedAndInheritedHooksCount) {
   EXPECT_EQ(Count(log, "Sensor stay Volume"), Count(log, "Runner stay Volume"));
   EXPECT_GE(Count(log, "Gate stay Sensor"), 1);
 }
+
+TEST(ContactOrder, AHandlerThatStepsTheWorldAgainIsSafe) {
+  // The round's lists are the world's own: a step taken inside a handler
+  // refills them, and the outer round must neither crash nor repeat events.
+  struct StepsAgain : Component {
+    int depth = 0;
+    void OnTriggerEnter(Collider&) override {
+      if (depth++ == 0) PhysicsWorld::Current()->Step(0.02f);
+    }
+  };
+  test::TestWorld w;
+  std::vector<std::string> log;
+  std::vector<GameObject*> v = Row(w.scene(), 5, log);
+  v[0]->AddComponent<StepsAgain>();
+  GameObject* runner = Box(w.scene(), "Runner", {0.5f, 0, 0}, {1, 1, 1}, true);
+  AddBody(runner, true);
+  Listen(runner, log);
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  world.Step(0.02f);
+  runner->transform().SetPosition({0, 0, 100});
+  world.Step(0.02f);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Count(log, "Runner enter V" + std::to_string(i)), 1) << i;
+    EXPECT_EQ(Count(log, "Runner exit V" + std::to_string(i)), 1) << i;
+  }
+  EXPECT_EQ(world.pairCount(), 0u);
+}

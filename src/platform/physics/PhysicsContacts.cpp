@@ -149,11 +149,19 @@ void PhysicsWorld::Impl::DeliverContacts() {
     }
   }
 
+  if (rounds.size() <= static_cast<size_t>(delivering)) rounds.resize(static_cast<size_t>(delivering) + 1);
+  Round& rd = rounds[static_cast<size_t>(delivering)];
+  ++delivering;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{delivering};
+
   // New pairs, each from its first point close enough to count (a trigger
   // overlap always is); a collision keeps that point and the ones after it.
-  enters.clear();
-  enterContacts.clear();
-  fresh.clear();
+  rd.enters.clear();
+  rd.enterContacts.clear();
+  rd.fresh.clear();
   if (!candidates.empty()) {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
@@ -168,53 +176,51 @@ void PhysicsWorld::Impl::DeliverContacts() {
       const bool live =
           !checkLive || (Live(static_cast<uint32_t>(c.key >> 32)) == c.a && Live(static_cast<uint32_t>(c.key)) == c.b);
       if (first < end && live) {
-        Enter en{c.key, static_cast<uint32_t>(enterContacts.size()), 0};
+        Enter en{c.key, static_cast<uint32_t>(rd.enterContacts.size()), 0};
         if (!c.trigger)
-          for (size_t k = first; k < end; ++k) enterContacts.push_back(candidates[k].contact);
-        en.contactCount = static_cast<uint32_t>(enterContacts.size()) - en.firstContact;
-        enters.push_back(en);
-        fresh.push_back({c.key, c.a, c.b, step, c.trigger});
+          for (size_t k = first; k < end; ++k) rd.enterContacts.push_back(candidates[k].contact);
+        en.contactCount = static_cast<uint32_t>(rd.enterContacts.size()) - en.firstContact;
+        rd.enters.push_back(en);
+        rd.fresh.push_back({c.key, c.a, c.b, step, c.trigger});
       }
       i = end;
     }
     candidates.clear();
   }
-  pairs.Merge(fresh);
-  stays.clear();
-  exits.clear();
+  pairs.Merge(rd.fresh);
+  rd.stays.clear();
+  rd.exits.clear();
   size_t freshAt = 0;
   pairs.Sweep(
       step,
       [&](const PairRecord& r) {
-        exits.push_back({r.key, r.trigger});
+        rd.exits.push_back({r.key, r.trigger});
       },
       [&](const PairRecord& r) {
-        if (freshAt < fresh.size() && fresh[freshAt].key == r.key) {
+        if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
           ++freshAt;
           return;
         }
-        if (r.trigger) stays.push_back(r.key);
+        if (r.trigger) rd.stays.push_back(r.key);
       });
 
   // Every enter of the step goes out before any exit, so that handing over
   // between two touching volumes never reads as having left both. A pair
   // that an earlier handler ended hears nothing more.
-  // The lists are read by index: a handler that steps the world anew
-  // refills them, and this round then ends early rather than read stale ones.
-  for (size_t i = 0; i < enters.size(); ++i) {
-    const Enter en = enters[i];
+  for (size_t i = 0; i < rd.enters.size(); ++i) {
+    const Enter en = rd.enters[i];
     PairRecord* r = pairs.Find(en.key);
     if (!r) continue;
     if (r->trigger)
       SendTrigger(*r->a, *r->b, kHookTriggerEnter, &Component::OnTriggerEnter, "OnTriggerEnter");
     else
-      SendCollision(*r->a, *r->b, en);
+      SendCollision(*r->a, *r->b, rd.enterContacts.data() + en.firstContact, en.contactCount);
   }
-  for (size_t i = 0; i < stays.size(); ++i)
-    if (PairRecord* r = pairs.Find(stays[i]))
+  for (size_t i = 0; i < rd.stays.size(); ++i)
+    if (PairRecord* r = pairs.Find(rd.stays[i]))
       SendTrigger(*r->a, *r->b, kHookTriggerStay, &Component::OnTriggerStay, "OnTriggerStay");
-  for (size_t i = 0; i < exits.size(); ++i) {
-    const Exit ex = exits[i];
+  for (size_t i = 0; i < rd.exits.size(); ++i) {
+    const Exit ex = rd.exits[i];
     if (!ex.trigger || pairs.Find(ex.key)) continue;
     ColliderEntry* a = Live(static_cast<uint32_t>(ex.key >> 32));
     ColliderEntry* b = Live(static_cast<uint32_t>(ex.key));
@@ -282,17 +288,17 @@ void PhysicsWorld::Impl::SendTrigger(ColliderEntry& a, ColliderEntry& b, unsigne
   Tell(rb, ra, bit, call, name);
 }
 
-void PhysicsWorld::Impl::SendCollision(ColliderEntry& a, ColliderEntry& b, const Enter& en) {
+void PhysicsWorld::Impl::SendCollision(ColliderEntry& a, ColliderEntry& b, const ContactData* contacts,
+                                       uint32_t count) {
   if (!Hears(a, kHookCollisionEnter) && !Hears(b, kHookCollisionEnter)) return;
   const Ref<Collider> ra(a.collider), rb(b.collider);
-  const ContactData* contacts = enterContacts.data() + en.firstContact;
   auto make = [&](bool forA) {
     Collision col;
     const ColliderEntry& self = forA ? a : b;
     const ColliderEntry& other = forA ? b : a;
     col.collider = other.collider;
     col.rigidbody = other.body ? other.body->rb : nullptr;
-    for (uint32_t k = 0; k < en.contactCount; ++k) {
+    for (uint32_t k = 0; k < count; ++k) {
       const ContactData& cd = contacts[k];
       ContactPoint p;
       p.point = FromBt((cd.onA + cd.onB) * 0.5f);
@@ -302,7 +308,7 @@ void PhysicsWorld::Impl::SendCollision(ColliderEntry& a, ColliderEntry& b, const
       p.otherCollider = other.collider;
       col.contacts.push_back(p);
     }
-    const btVector3 at = en.contactCount == 0 ? btVector3(0, 0, 0) : (contacts[0].onA + contacts[0].onB) * 0.5f;
+    const btVector3 at = count == 0 ? btVector3(0, 0, 0) : (contacts[0].onA + contacts[0].onB) * 0.5f;
     col.relativeVelocity = VelocityAt(other, at) - VelocityAt(self, at);
     return col;
   };

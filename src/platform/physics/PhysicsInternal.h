@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -412,15 +413,21 @@ struct PhysicsWorld::Impl {
   // Scratch of the contact round, kept from step to step so that a round
   // allocates nothing once the lists have grown.
   std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
-  std::vector<Enter> enters;
-  std::vector<ContactData> enterContacts;
-  std::vector<uint64_t> stays;
-  std::vector<Exit> exits;
-  std::vector<physics_detail::PairRecord> fresh;
-  std::vector<std::vector<Ref<Component>>> listeners;  // per depth of nested events
-  int telling = 0;                                     // contact events being told
-  uint64_t departures = 0;                             // colliders that left the world or took a new serial
-  uint64_t departuresAtDispatch = 0;                   // the count when the step's dispatch ran
+  // What one contact round sends, in order. A handler that steps the world
+  // again starts a round of its own, at the next depth.
+  struct Round {
+    std::vector<Enter> enters;
+    std::vector<ContactData> enterContacts;
+    std::vector<uint64_t> stays;
+    std::vector<Exit> exits;
+    std::vector<physics_detail::PairRecord> fresh;
+  };
+  std::deque<Round> rounds;                           // per depth of rounds (a deque keeps each in place)
+  int delivering = 0;                                 // rounds under way
+  std::deque<std::vector<Ref<Component>>> listeners;  // per depth of nested events (a deque keeps each in place)
+  int telling = 0;                                    // contact events being told
+  uint64_t departures = 0;                            // colliders that left the world or took a new serial
+  uint64_t departuresAtDispatch = 0;                  // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
@@ -495,7 +502,7 @@ struct PhysicsWorld::Impl {
   ColliderEntry* Live(uint32_t serial) const;
   void SendTrigger(ColliderEntry& a, ColliderEntry& b, unsigned bit, void (Component::*hook)(Collider&),
                    const char* name);
-  void SendCollision(ColliderEntry& a, ColliderEntry& b, const Enter& en);
+  void SendCollision(ColliderEntry& a, ColliderEntry& b, const ContactData* contacts, uint32_t count);
 
   // ---------------------------------------------------------------- queries (PhysicsQueries.cpp)
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask);
