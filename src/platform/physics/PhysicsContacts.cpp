@@ -62,7 +62,10 @@ void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!SideOf(o0).trigger && !SideOf(o1).trigger) {
+  // A trigger's own object answers no contacts: the flag says so without a
+  // look at what the object stands for.
+  constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
