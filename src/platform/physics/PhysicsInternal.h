@@ -221,6 +221,10 @@ struct JointEntry {
   Rigidbody* connectedApplied = nullptr;
   float spring = -1, damper = -1;
   bool pendingBreak = false;
+  // The body on the joint's own object, as found when the world's bodies
+  // last changed (bodiesVersion): looked up again only then.
+  BodyEntry* own = nullptr;
+  uint64_t ownVersion = 0;
 };
 
 // A collider pair in contact, kept from step to step. Its key holds both
@@ -429,6 +433,7 @@ struct PhysicsWorld::Impl {
   uint64_t departures = 0;                            // colliders that left the world or took a new serial
   uint64_t departuresAtDispatch = 0;                  // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
+  uint64_t bodiesVersion = 1;         // bumped whenever a body joins or leaves
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
   int64_t steps = 0;
