@@ -33,7 +33,9 @@ float SphereBox(const btSphereShape& s, const btTransform& ps, const btBoxShape&
 // Two boxes by the separating axes (the faces of each and the cross products
 // of their edges): the largest separation along any of them, exact when
 // they part across a face and never more than the true gap otherwise.
-float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb) {
+// `stopAbove`: the edges are only looked at while no axis has shown more.
+float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb,
+             float stopAbove = 1e30f) {
   const btMatrix3x3& ra = pa.getBasis();
   const btMatrix3x3& rb = pb.getBasis();
   const btVector3 ha = HalfSize(a), hb = HalfSize(b);
@@ -56,13 +58,28 @@ float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, co
     test(axB[i]);
   }
   if (best > 0) return best;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3 && best <= stopAbove; ++i)
     for (int j = 0; j < 3; ++j) {
       const btVector3 l = axA[i].cross(axB[j]);
       const btScalar len2 = l.length2();
       if (len2 > 1e-6f) test(l / std::sqrt(len2));  // parallel edges add nothing the faces did not
     }
   return best;
+}
+
+// Whether the centre of a box at `centre` (world) lies inside a box.
+bool CentreInside(const btVector3& centre, const btBoxShape& box, const btTransform& pose) {
+  const btVector3 c = pose.invXform(centre);
+  const btVector3 h = HalfSize(box);
+  return std::abs(c.x()) <= h.x() && std::abs(c.y()) <= h.y() && std::abs(c.z()) <= h.z();
+}
+
+// Whether two boxes come within `limit` (as BoxBox reads it): a box whose
+// centre lies inside the other overlaps it, with no axis to test; otherwise
+// the edges are tested only while no axis has shown more than the limit.
+bool BoxBoxWithin(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb, float limit) {
+  if (limit >= 0 && (CentreInside(pb.getOrigin(), a, pa) || CentreInside(pa.getOrigin(), b, pb))) return true;
+  return BoxBox(a, pa, b, pb, limit) <= limit;
 }
 
 // A capsule's core: the segment its spheres' centres run along.
@@ -229,6 +246,8 @@ bool ShapesWithin(const btCollisionShape& a, const btTransform& poseA, const btC
   if (ta == BOX_SHAPE_PROXYTYPE && IsCapsule(tb))
     return CapsuleBoxWithin(static_cast<const btCapsuleShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA,
                             limit);
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+    return BoxBoxWithin(static_cast<const btBoxShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB, limit);
   return ShapeGap(a, poseA, b, poseB) <= limit;
 }
 
