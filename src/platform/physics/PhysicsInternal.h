@@ -380,14 +380,16 @@ struct PhysicsWorld::Impl {
   };
   Broadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
-  // Bullet's world, less its bounds pass over the world's own collision
-  // objects (triggers riding on bodies): those have their bounds refreshed
-  // when they move, so Bullet need not redo them every step.
+  // Bullet's world, less its per-step work for what does not need it: the
+  // bounds of kinematic bodies and of triggers riding on bodies are
+  // refreshed when they move, and a kinematic body at rest keeps its zero
+  // velocity.
   struct World : btDiscreteDynamicsWorld {
     World(Impl* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
         : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
     Impl* impl;
     void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
