@@ -200,6 +200,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
         rd.exits.push_back({r.key, r.trigger});
       },
       [&](const PairRecord& r) {
+        while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
         if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
           ++freshAt;
           return;
