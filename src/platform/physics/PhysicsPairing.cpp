@@ -129,18 +129,20 @@ void PhysicsWorld::Impl::World::updateAabbs() {
     btBroadphaseProxy* h = o->getBroadphaseHandle();
     auto* owner = static_cast<Owner*>(o->getUserPointer());
     if (!h || !owner) continue;
-    int64_t posed = -1;
+    int64_t own = -1, posed = -1;
     if (owner->kind == Owner::kCollider) {
       const auto* e = static_cast<const ColliderEntry*>(owner);
-      posed = std::max(e->posedAt, e->body ? e->body->posedAt : -1);
+      own = e->posedAt;
+      posed = std::max(own, e->body ? e->body->posedAt : -1);
     } else {
-      posed = static_cast<const BodyEntry*>(owner)->posedAt;
+      own = posed = static_cast<const BodyEntry*>(owner)->posedAt;
     }
     // One that moved of late is handed over again, which keeps it among the
-    // broadphase's moving objects, as Bullet's own pass would; one at rest
-    // is left to join the still ones, which moving objects search at no
-    // extra cost.
-    if (posed >= recent) bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
+    // broadphase's moving objects, as Bullet's own pass would (one moved in
+    // this very step was handed over then); one at rest is left to join the
+    // still ones, which moving objects search at no extra cost. Either way
+    // the same pairs are found: this only spares the tree work.
+    if (posed >= recent && own < impl->steps) bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
   }
 }
 
