@@ -169,6 +169,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   b->rb = &rb;
   rb.entry_ = &impl_->bodies.Add(std::move(b));
   ++impl_->bodyObjects[&rb.gameObject()];
+  ++impl_->bodiesVersion;
   // Colliders at and below the body now belong to it.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
     if (ColliderEntry* e = c->entry_) {
@@ -194,6 +195,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   if (auto it = impl_->bodyObjects.find(&rb.gameObject()); it != impl_->bodyObjects.end() && --it->second == 0)
     impl_->bodyObjects.erase(it);
   impl_->bodies.Remove(*b);
+  ++impl_->bodiesVersion;
 }
 
 void PhysicsWorld::Add(Joint& j) {
