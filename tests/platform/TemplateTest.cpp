@@ -287,3 +287,31 @@ TEST_F(TemplateTest, AScenesBuiltOnAnotherOverridesFieldsActivityAndSettings) {
 }
 
 }  // namespace
+
+// A built file is not read again: its document is let go once its prototype
+// exists, and what it was (scene or template) is remembered with the prototype.
+TEST_F(TemplateTest, BuiltFilesAreNotReadAgain) {
+  Write("scene.json", R"({"settings": {"fixedTimestep": 0.02}, "objects": [{"name": "A"}]})");
+  Write("scenes/variant.json", R"({"base": "scene.json", "settings": {"sky": "Day"}})");
+  Write("t.json", R"({"name": "T", "children": [{"template": "kid.json"}]})");
+  Write("kid.json", R"({"name": "Kid", "tag": "Player"})");
+  AssetDatabase& db = engine->assets();
+  GameObject* t = db.LoadTemplate("t.json");
+  const SceneFile scene = db.LoadScene("scene.json");
+  const SceneFile variant = db.LoadScene("scenes/variant.json");
+  for (const char* f : {"scene.json", "scenes/variant.json", "t.json", "kid.json"}) fs::remove(root / "content" / f);
+
+  EXPECT_EQ(db.LoadTemplate("t.json"), t);
+  EXPECT_EQ(db.LoadTemplate("kid.json")->tag(), "Player");
+  EXPECT_NO_THROW(db.Validate("t.json"));
+  EXPECT_EQ(db.LoadScene("scene.json").container, scene.container);
+  EXPECT_EQ((*db.LoadScene("scene.json").settings)["fixedTimestep"], 0.02);
+  EXPECT_EQ(db.LoadScene("scenes/variant.json").container, variant.container);
+  EXPECT_EQ((*db.LoadScene("scenes/variant.json").settings)["sky"], "Day");
+  EXPECT_EQ(db.ShapeOf("scenes/variant.json"), AssetDatabase::FileShape::DerivedScene);
+  for (const char* f : {"scene.json", "scenes/variant.json"}) {
+    SCOPED_TRACE(f);
+    EXPECT_NE(LoadError(f).find("is a scene, not a template"), std::string::npos);
+  }
+  EXPECT_NE(LoadError("gone.json").find("missing file"), std::string::npos) << "a file never built is read";
+}
