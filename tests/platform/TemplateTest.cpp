@@ -169,6 +169,26 @@ TEST_F(TemplateTest, InstantiationRemapsInternalReferencesAndKeepsExternalOnes) 
   GameObject* c = Instantiate(*a, outside);
   EXPECT_EQ(c->GetComponent<TestHolder>()->other.get(), c->GetChild(0));
   EXPECT_EQ(c->parent(), outside);
+
+  // Copies keep the name, tag and layer; renaming or retagging one copy leaves
+  // the template and the other copies as they were.
+  proto->GetChild(0)->SetTag("Player");
+  proto->GetChild(0)->SetLayer(5);
+  GameObject* d = Instantiate(*proto);
+  d->SetName("Renamed");
+  d->GetChild(0)->SetTag("Enemy");
+  GameObject* e = Instantiate(*proto);
+  EXPECT_EQ(d->name(), "Renamed");
+  EXPECT_TRUE(d->GetChild(0)->CompareTag("Enemy"));
+  EXPECT_EQ(d->GetChild(0)->layer(), 5);
+  for (const GameObject* o : {proto, e}) {
+    EXPECT_EQ(o->name(), "P");
+    EXPECT_EQ(o->GetChild(0)->name(), "Kid");
+    EXPECT_TRUE(o->GetChild(0)->CompareTag("Player"));
+    EXPECT_EQ(o->GetChild(0)->layer(), 5);
+  }
+  EXPECT_EQ(a->GetChild(0)->tag(), "Untagged");
+  EXPECT_EQ(engine->scene().Find("Renamed"), d);
 }
 
 TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Interned.h"
 #include "platform/scene/Transform.h"
 
 namespace sd {
@@ -16,17 +17,18 @@ class Scene;
 
 class GameObject : public Object {
  public:
-  explicit GameObject(std::string name = "GameObject");
+  GameObject();
+  explicit GameObject(std::string_view name);
   ~GameObject() override;
 
   // ---------------------------------------------------------------- name, tag, layer
-  // The object's name; SetName renames it.
-  const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  // The object's name ("GameObject" by default); SetName renames it.
+  const std::string& name() const { return *name_; }
+  void SetName(std::string_view n) { name_ = &Intern(n); }
   // The tag ("Untagged" by default); CompareTag tests it.
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string_view t) { tag_ = &Intern(t); }
+  bool CompareTag(std::string_view t) const { return *tag_ == t; }
   // The layer, 0 to 31, that physics pairs and ray masks read.
   int layer() const { return layer_; }
   void SetLayer(int layer);
@@ -109,8 +111,9 @@ class GameObject : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // Shared texts (Interned.h): copies of a template point at the same ones.
+  const std::string* name_;
+  const std::string* tag_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

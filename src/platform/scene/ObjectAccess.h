@@ -37,6 +37,17 @@ struct ObjectAccess {
     return ref;
   }
   static void SetEnabledFlag(Component& c, bool on) { c.enabled_ = on; }
+  // A copy's name, tag and layer are the original's (the texts are shared, not copied).
+  static void CopyIdentity(GameObject& dst, const GameObject& src) {
+    dst.name_ = src.name_;
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+  }
+  // Room for what a copy will hold, so building it allocates each list once.
+  static void Reserve(GameObject& o, size_t components, size_t children) {
+    o.components_.reserve(components);
+    o.children_.reserve(children);
+  }
 };
 
 }  // namespace sd
