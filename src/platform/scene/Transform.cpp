@@ -30,10 +30,10 @@ void Transform::UpdateWorld() const {
   Mat4 local =
       glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
   if (const Transform* p = parent()) {
-    world_ = p->localToWorldMatrix() * local;
+    world_ = glm::mat4x3(p->localToWorldMatrix() * local);
     worldRotation_ = glm::normalize(p->rotation() * localRotation_);
   } else {
-    world_ = local;
+    world_ = glm::mat4x3(local);
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
@@ -70,9 +70,9 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
   Invalidate();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const {
   UpdateWorld();
-  return world_;
+  return Mat4(world_);
 }
 
 Vec3 Transform::position() const {

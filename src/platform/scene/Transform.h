@@ -48,7 +48,7 @@ class Transform {
   void SetPositionAndRotation(Vec3 p, Quat q);
 
   // Local to world, cached until this or a parent changes; worldToLocalMatrix is its inverse.
-  const Mat4& localToWorldMatrix() const;
+  Mat4 localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   // ---------------------------------------------------------------- directions and moves
@@ -102,9 +102,11 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
 
-  mutable bool dirty_ = true;
-  mutable Mat4 world_{1};
+  // The world pose is affine: its bottom row is always (0, 0, 0, 1), so only
+  // the upper three rows are kept.
+  mutable glm::mat4x3 world_{1};
   mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable bool dirty_ = true;
   uint64_t stamp_ = 1;
   MoveWatch* watch_ = nullptr;
 };
