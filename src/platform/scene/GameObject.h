@@ -2,6 +2,7 @@
 // GameObject: a named node of the scene tree with a tag, a layer, an active
 // flag, ordered children, owned components and one embedded Transform.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,8 +124,19 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  Transform transform_{*this};
+  Transform transform_;
 };
+
+// A Transform is only ever the member transform_ of a GameObject, so its
+// object lies a fixed distance before it (every GameObject has the same
+// layout; offsetof on it is supported by the compilers the project builds with).
+inline GameObject& Transform::gameObject() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t kOffset = offsetof(GameObject, transform_);
+#pragma GCC diagnostic pop
+  return *reinterpret_cast<GameObject*>(reinterpret_cast<char*>(const_cast<Transform*>(this)) - kOffset);
+}
 
 // ------------------------------------------------------------------ templates
 

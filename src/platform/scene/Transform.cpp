@@ -10,7 +10,7 @@ uint64_t g_stampCounter = 1;
 }
 
 Transform* Transform::parent() const {
-  GameObject* p = owner_->parent();
+  GameObject* p = gameObject().parent();
   return p ? &p->transform() : nullptr;
 }
 
@@ -22,7 +22,8 @@ void Transform::Invalidate() {
   dirty_ = true;
   stamp_ = ++g_stampCounter;
   if (watch_) watch_->Moved();
-  for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->GetChild(i)->transform().Invalidate();
+  const GameObject& owner = gameObject();
+  for (int i = 0, n = owner.childCount(); i < n; ++i) owner.GetChild(i)->transform().Invalidate();
 }
 
 void Transform::UpdateWorld() const {

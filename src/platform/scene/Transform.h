@@ -14,12 +14,13 @@ enum class Space { Self, World };
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform() = default;
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  // The object it belongs to.
-  GameObject& gameObject() const { return *owner_; }
+  // The object it belongs to (a transform lives only inside its GameObject,
+  // so the object is found from the transform's own address; see GameObject.h).
+  GameObject& gameObject() const;
   // The parent object's transform; null for a root.
   Transform* parent() const;
 
@@ -97,7 +98,6 @@ class Transform {
   void Invalidate();
   void UpdateWorld() const;
 
-  GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
