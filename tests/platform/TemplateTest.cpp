@@ -316,9 +316,11 @@ TEST_F(TemplateTest, BuiltFilesAreNotReadAgain) {
   Write("t.json", R"({"name": "T", "children": [{"template": "kid.json"}]})");
   Write("kid.json", R"({"name": "Kid", "tag": "Player"})");
   AssetDatabase& db = engine->assets();
+  const std::weak_ptr<const Json> doc = db.ReadJson("t.json");
   GameObject* t = db.LoadTemplate("t.json");
   const SceneFile scene = db.LoadScene("scene.json");
   const SceneFile variant = db.LoadScene("scenes/variant.json");
+  EXPECT_TRUE(doc.expired()) << "a built file's document is freed";
   for (const char* f : {"scene.json", "scenes/variant.json", "t.json", "kid.json"}) fs::remove(root / "content" / f);
 
   EXPECT_EQ(db.LoadTemplate("t.json"), t);

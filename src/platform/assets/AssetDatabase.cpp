@@ -523,9 +523,13 @@ GameObject* AssetDatabase::BuildFile(const std::string& rel, const Json& doc, bo
   GameObject* raw = root.get();
   prototypes_[rel] = std::move(root);
   shapes_[rel] = scene ? FileShape::Scene : FileShape::Template;
-  // Built: nothing reads the document again (callers still holding it keep it alive).
-  json_.erase(rel);
+  SpendDocument(rel);
   return raw;
+}
+
+void AssetDatabase::SpendDocument(const std::string& rel) {
+  // Built: nothing reads the document again (a caller still holding it keeps it).
+  json_.erase(rel);
 }
 
 AssetDatabase::FileShape AssetDatabase::ShapeOf(const std::string& rel, const LoadContext* from) {
@@ -645,7 +649,7 @@ SceneFile AssetDatabase::LoadDerivedScene(const std::string& rel, const Json& do
   prototypes_[rel] = std::move(copy);
   shapes_[rel] = FileShape::DerivedScene;
   scenes_[rel] = out;
-  json_.erase(rel);
+  SpendDocument(rel);
   return out;
 }
 
