@@ -21,7 +21,9 @@ BONUS_POINTS = [[0, 12, 1400], [0, 12, 1430], [0, 3, 1520], [0, 3, 1840], [0, 0,
 SEA_START, SEA_LENGTH = 560, 480      # twelve rows, one per 40
 FORMATION_AT, BRIDGE_AT = 500, 520    # rings, then lining up (0.5 s)
 WALL_AT = 1100
-FINISH_AT = 1320
+# Near the top of the ramp, so the progress bar is nearly full at the line
+# (it restarts at 0 on the bonus track).
+FINISH_AT = 1385
 # On the bonus track (which starts at the end of the main one):
 DIVE_AT = 6
 CROWD_FROM, CROWD_TO = 230, 540
@@ -200,6 +202,19 @@ def main():
               prefab("bonussign.json", "BonusSign", BONUS, sign_at)):
         o["components"][-1]["alignToPath"] = False
         kids.append(o)
+
+    # Thin volumes 4 to 6 under the main track: a falling runner's CarTrigger
+    # enters one and plays the runner's FallSplash (in the sea, off an edge).
+    play = binding("Play", "ParticleSystem", RUNNER + "/FallSplash")
+    zones = []
+    for a, b in ((-10, 440), (440, 890), (890, 1300), (1300, main_len + 10)):
+        zone = {"name": "SplashZone", "components": [
+            place(MAIN, (a + b) / 2),
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [44, 2, b - a]},
+            {"type": "TriggerEvents", "otherName": "CarTrigger", "onEnter": [play]}]}
+        zone["components"][0]["height"] = -6
+        zones.append(zone)
+    kids.append({"name": "SplashZones", "children": zones})
 
     kids.append({"name": "FallTrigger", "position": [0, -60, 1300],
                  "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2800]}]})

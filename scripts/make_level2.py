@@ -20,7 +20,11 @@ DROP_END = RAIL_AT + 234  # 0.2 a frame at 30 frames a second and 70 a second: 2
 # The rail ends before the slide reaches the bottom: a later RailEnd would start
 # the slide again from the top.
 RAIL_END = RAIL_AT + 200
-FINISH = 1600
+# The finish and the wall sit near the track's end (1860), so the progress
+# bar is nearly full when the run ends.
+FINISH = 1800
+WALL = FINISH + 45
+TRACK_END = 1860
 # The level's look: a lagoon at night (the Look object, last, sets the sky and
 # light; the floors and the scenery wear the night's materials).
 FLOOR_LOOK = {"Surface:MeshRenderer.material": "RoadNight", "EdgeL:MeshRenderer.material": "RoadEdgeNight",
@@ -99,7 +103,7 @@ def floors():
                                {"type": "BoxCollider", "isTrigger": True, "center": [0, -11, 0],
                                 "size": [16, 32, DROP_END - RAIL_AT + 16]}]})
     d = DROP_END - 4
-    while d < 1800:
+    while d < TRACK_END + 10:
         floor(d, d + 54, 1.0, 0, -RAIL_DROP)
         d += 50
     return out
@@ -109,7 +113,7 @@ def edges():
     out = []
     for side, lat in (("DeathLeft", -11.3), ("DeathRight", 11.3)):
         d = -6
-        while d < 1800:
+        while d < TRACK_END + 10:
             length = 60
             mid = d + length / 2
             h = height_at(mid)
@@ -124,9 +128,28 @@ def edges():
 
 
 def fail_pads():
-    spots = [(300, 4), (760, -4), (1450, 4), (1520, -4)]
+    spots = [(300, 4), (760, -4), (1450, 4), (1520, -4), (1610, 4), (1690, -4), (1750, 4)]
     return [{"template": "prefabs/failpad.json", "name": "FailPad",
              "components": [place(d, lat, height_at(d))]} for d, lat in spots]
+
+
+def splash_zones():
+    """Thin volumes 4 to 6 under the road: the CarTrigger of a runner that
+    falls enters one and plays the runner's FallSplash. None along the rail's
+    drop, where the runner's height follows the slide, not the road."""
+    play = on_enter(RUNNER + "/FallSplash", "ParticleSystem", "Play")
+
+    def zone(a, b, h):
+        return {"name": "SplashZone",
+                "components": [place((a + b) / 2, 0, h - 6),
+                               {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [44, 2, b - a]},
+                               {"type": "TriggerEvents", "otherName": "CarTrigger", "onEnter": [play]}]}
+    out = []
+    for a in range(-10, RAIL_AT - 20, 200):
+        out.append(zone(a, min(a + 200, RAIL_AT - 20), 0.0))
+    for a in range(DROP_END + 10, TRACK_END + 10, 200):
+        out.append(zone(a, min(a + 200, TRACK_END + 10), -RAIL_DROP))
+    return out
 
 
 def caps():
@@ -298,7 +321,8 @@ def main():
             {"template": "prefabs/finishline.json", "name": "FinishTrigger",
              "components": [place(FINISH, 0, -RAIL_DROP)]},
             {"template": "prefabs/brickwall.json", "name": "BrickWall",
-             "components": [place(FINISH + 45, 0, -RAIL_DROP)]},
+             "components": [place(WALL, 0, -RAIL_DROP)]},
+            {"name": "SplashZones", "children": splash_zones()},
             {"name": "FallTrigger", "position": [0, -80, 930],
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 2260]}]},
             scenery,
@@ -314,8 +338,8 @@ def main():
 // laser zone on the right kills, a barrier cuts the arm to two segments and
 // leaves the cut piece on the road, and a rail takes a piece of the arm while
 // the runner slides 20 down to the finish; a brick wall after the finish.
-// Track length 1860, finish line at 1600.
-"""
+// Track length 1860, finish line at {FINISH}, brick wall at {WALL}.
+""".format(FINISH=FINISH, WALL=WALL)
     with open(OUT, "w") as f:
         f.write(header + json.dumps(level, indent=1) + "\n")
 

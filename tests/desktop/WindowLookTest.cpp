@@ -5,15 +5,19 @@
 // - "wall": the start screen, a run at full speed, the brick wall, the
 //   complete screen, the next level skipped during play and the start screen
 //   after it;
-// - "fall": steering off the road, the "TRY AGAIN" badge at its pulse and the
-//   restart cover.
+// - "fall": steering off the road, its splash, the "TRY AGAIN" badge at its
+//   pulse and the restart cover;
+// - "window": the shipped window level (levels/window0.json) played to its
+//   end, just before and just after the finished runner breaks the window.
 // What is checked: the runner stands whole in the lower half at speed, a
 // readable size, and no text or panel ever covers it while it runs; it shows
 // whole below the play button at rest; no text is ever wider than the screen;
 // the HUD stays under the dim layer and behind the complete screen's card;
 // the skip banner stands over the dim and is gone from the next start screen,
 // as is the tutorial's panel; the wall's bricks fly out; the progress bar is
-// nearly full at the wall; the cover is a picture, not a blank screen.
+// nearly full at the wall; the cover is a picture, not a blank screen; a fall
+// splashes up beside the road; the window stands whole, then flies apart in
+// glass-blue shards well beyond its frame, with the bar nearly full.
 // The PNGs stay in the test's folder while it runs; set STACKDASH_LOOK_DIR to
 // keep a copy of them.
 #include <gtest/gtest.h>
@@ -33,6 +37,7 @@
 #include "platform/path/PathFollower.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -129,7 +134,37 @@ struct Shot {
   Color cardColor;
   std::vector<Rect> cardContent;  // the complete screen's own visible things
   int bricksOut = 0;
+  // The window and its shards, the runner's fall splash: live particles and
+  // the screen box they take.
+  bool paneActive = false;
+  Rect pane;
+  int shards = 0, splash = 0;
+  Rect shardsBox, splashBox;
 };
+
+// The screen box of world points in front of the camera (empty when none is).
+Rect ScreenBox(const Camera& cam, const std::vector<Vec3>& points) {
+  Vec3 lo(1e9f), hi(-1e9f);
+  bool any = false;
+  for (const Vec3& p : points) {
+    const Vec3 s = cam.WorldToScreenPoint(p);
+    if (s.z <= 0) continue;
+    lo = glm::min(lo, s);
+    hi = glm::max(hi, s);
+    any = true;
+  }
+  return any ? Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y} : Rect{};
+}
+
+std::vector<Vec3> ParticlesOf(GameObject* o, int& count) {
+  std::vector<Vec3> out;
+  count = 0;
+  const ParticleSystem* ps = o ? o->GetComponent<ParticleSystem>() : nullptr;
+  if (!ps) return out;
+  count = ps->particleCount();
+  for (const Particle& p : ps->particles()) out.push_back(p.position);  // world space
+  return out;
+}
 
 // Canvas objects whose state the shots keep, by name and path.
 const std::pair<const char*, const char*> kWatched[] = {
@@ -274,6 +309,20 @@ class LookProbe : public EngineSystem {
         for (const Item& it : items)
           if (Under(it.obj, "CompleteScreen") && it.obj->name() != "Backdrop") s.cardContent.push_back(it.box);
       s.bricksOut = BricksOut(scene);
+      if (GameObject* window = scene.Find("Window")) {
+        if (GameObject* pane = window->Find("Pane")) {
+          s.paneActive = pane->activeInHierarchy();
+          if (auto* mr = pane->GetComponent<MeshRenderer>()) {
+            const Bounds b = mr->bounds();
+            std::vector<Vec3> corners;
+            for (int c = 0; c < 8; ++c)
+              corners.push_back(b.center + b.extents * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1));
+            s.pane = ScreenBox(*cam, corners);
+          }
+        }
+        s.shardsBox = ScreenBox(*cam, ParticlesOf(window->Find("Shards"), s.shards));
+      }
+      if (runner) s.splashBox = ScreenBox(*cam, ParticlesOf(runner->Find("FallSplash"), s.splash));
     }
   }
 
@@ -307,6 +356,7 @@ struct Session {
   std::string script;
   std::vector<Shot> shots;
   double quit;
+  std::string level = "levels/look.json";
   int status = -1;
   std::string log;
   std::string skip;
@@ -320,8 +370,8 @@ struct Session {
     test::WriteFile(here / "script.json", script);
     std::ostringstream cmd;
     cmd << "xvfb-run -a -s '-screen 0 1080x1920x24' env SDL_AUDIODRIVER=dummy " << Quote(STACKDASH_DESKTOP_EXE)
-        << " --seed " << kSeed << " --content " << Quote(content) << " --level levels/look.json"
-        << " --save-dir " << Quote(here / "save-window") << " --input " << Quote(here / "script.json") << " --record "
+        << " --seed " << kSeed << " --content " << Quote(content) << " --level " << level << " --save-dir "
+        << Quote(here / "save-window") << " --input " << Quote(here / "script.json") << " --record "
         << Quote(here / "rec.json");
     for (const Shot& s : shots) cmd << " --screenshot " << s.t << "=" << Quote(here / (Stamp(s.t) + ".png"));
     cmd << " --quit-after " << quit << " >" << Quote(here / "window.log") << " 2>&1";
@@ -344,7 +394,7 @@ struct Session {
 
     HeadlessOptions h;
     h.contentRoot = content;
-    h.level = "levels/look.json";
+    h.level = level;
     h.saveDir = here / "save-headless";
     h.seed = kSeed;
     h.input = here / "rec.json";
@@ -373,7 +423,11 @@ struct Session {
 constexpr double kStart = 1.9, kRun = 5.5, kWall = 7.8, kComplete = 9.7, kSkipped = 12.6, kNextStart = 13.5;
 // The fall session: off the floor at 3.13 s, the badge from 3.63 s (at its
 // widest 0.7 s later), the cover up from 4.83 s to 7.13 s.
-constexpr double kFalling = 3.4, kBadge = 4.33, kCover = 6.0;
+// The splash bursts under the road at 3.3 s; its drops are high at 3.8 s.
+constexpr double kFalling = 3.4, kSplash = 3.8, kBadge = 4.33, kCover = 6.0;
+// The window session (levels/window0.json and its finishing script): the line
+// is crossed at 16.83 s and the window breaks at 17.2 s.
+constexpr double kWindowWhole = 17.0, kWindowBroken = 17.5;
 
 class WindowLook : public ::testing::Test {
  protected:
@@ -397,9 +451,14 @@ class WindowLook : public ::testing::Test {
                         R"([{"t": 2.0, "tap": "PlayButton"}, {"t": 2.7, "down": [540, 1000]},
                             {"t": 3.0, "move": [700, 1000]}, {"t": 3.1, "move": [870, 1000]},
                             {"t": 4.6, "up": [870, 1000]}])",
-                        {{kFalling}, {kBadge}, {kCover}},
+                        {{kFalling}, {kSplash}, {kBadge}, {kCover}},
                         6.1};
-    for (Session* s : {wall_, fall_}) {
+    window_ = new Session{"window",
+                          test::ReadFile(fs::path(STACKDASH_TEST_DIR) / "levels" / "window0_finish.json"),
+                          {{kWindowWhole}, {kWindowBroken}},
+                          17.6,
+                          "levels/window0.json"};
+    for (Session* s : {wall_, fall_, window_}) {
       s->Play(dir_->path(), content_);
       if (!s->skip.empty()) {
         skip_ = s->skip;
@@ -410,13 +469,14 @@ class WindowLook : public ::testing::Test {
   static void TearDownTestSuite() {
     delete wall_;
     delete fall_;
+    delete window_;
     delete dir_;
-    wall_ = fall_ = nullptr;
+    wall_ = fall_ = window_ = nullptr;
     dir_ = nullptr;
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
-    for (Session* s : {wall_, fall_}) {
+    for (Session* s : {wall_, fall_, window_}) {
       ASSERT_EQ(s->status, 0) << s->name << ":\n" << s->log;
       for (const Shot& shot : s->shots) ASSERT_TRUE(shot.seen) << s->name << " at " << shot.t;
       for (const auto& [t, p] : s->pictures) ASSERT_GT(p.w, 0) << s->name << " has no picture at " << t;
@@ -443,6 +503,7 @@ class WindowLook : public ::testing::Test {
   static std::string skip_;
   static Session* wall_;
   static Session* fall_;
+  static Session* window_;
 };
 
 test::TempFolder* WindowLook::dir_ = nullptr;
@@ -450,13 +511,14 @@ fs::path WindowLook::content_;
 std::string WindowLook::skip_;
 Session* WindowLook::wall_ = nullptr;
 Session* WindowLook::fall_ = nullptr;
+Session* WindowLook::window_ = nullptr;
 
 // Every session plays once for all the checks: each check is a part of one
 // test, so ctest starts the window only twice.
 class WindowLookChecks : public WindowLook {
  protected:
   void CheckNoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen() {
-    for (Session* s : {wall_, fall_}) {
+    for (Session* s : {wall_, fall_, window_}) {
       std::string all;
       for (const std::string& f : s->faults) all += "\n  " + f;
       EXPECT_TRUE(s->faults.empty()) << s->name << ":" << all;
@@ -573,6 +635,50 @@ class WindowLookChecks : public WindowLook {
     EXPECT_GT(cover.cover, 0.99f);
     EXPECT_GT(fall_->PictureAt(kCover).DistinctColours(), 40u) << "the restart cover is a picture, not a blank screen";
   }
+
+  // The share of `box`'s samples in glass blue: the window's material (its
+  // pane's, and so its shards') over the dusk, unlike the teal road and the
+  // peach sky behind it.
+  static float GlassShare(const Picture& p, const Rect& box) {
+    int n = 0, all = 0;
+    for (float y = std::max(box.y, 0.0f); y < std::min(box.y + box.height, kScreenH); y += 4)
+      for (float x = std::max(box.x, 0.0f); x < std::min(box.x + box.width, kScreenW); x += 4) {
+        const Color c = p.At({x, y});
+        ++all;
+        n += c.b > 0.6f && c.b - c.r > 0.25f && c.b - c.g > 0.15f;
+      }
+    return all ? float(n) / float(all) : 0;
+  }
+
+  void CheckTheFallSplashesAndTheWindowFliesApart() {
+    // The splash's drops stand in the picture where the game put them.
+    const Shot& splash = fall_->At(kSplash);
+    ASSERT_GT(splash.splash, 100) << "the fall's splash is live";
+    const Rect& s = splash.splashBox;
+    EXPECT_TRUE(s.y + s.height > kScreenH * 0.2f && s.y < kScreenH && s.x < kScreenW && s.x + s.width > 0)
+        << "the splash rises into view: " << Describe(s);
+    const std::vector<Color> drops = {{1, 1, 1, 1},
+                                      {0xE8 / 255.0f, 0xF7 / 255.0f, 1, 1},
+                                      {0xBF / 255.0f, 0xE6 / 255.0f, 1, 1},
+                                      {0x8F / 255.0f, 0xD3 / 255.0f, 1, 1}};
+    EXPECT_GE(Matches(fall_->PictureAt(kSplash), s, drops, 0.1f), 40) << "splash colours in " << Describe(s);
+
+    // The window stands whole just before the runner meets it...
+    const Shot& whole = window_->At(kWindowWhole);
+    ASSERT_TRUE(whole.paneActive);
+    EXPECT_EQ(whole.shards, 0);
+    const Rect& pane = whole.pane;
+    ASSERT_GT(pane.width, 150) << "the window is a good size on the screen: " << Describe(pane);
+    EXPECT_GT(GlassShare(window_->PictureAt(kWindowWhole), pane), 0.4f) << "the pane shows its glass";
+    // ...then its pane is gone, and what is glass where it stood is its
+    // shards, thick enough to read as a window flying apart.
+    const Shot& broken = window_->At(kWindowBroken);
+    EXPECT_FALSE(broken.paneActive);
+    ASSERT_GT(broken.shards, 150);
+    EXPECT_TRUE(Overlap(broken.shardsBox, pane)) << Describe(broken.shardsBox);
+    EXPECT_GT(GlassShare(window_->PictureAt(kWindowBroken), pane), 0.3f) << "shards where the pane stood";
+    EXPECT_GT(broken.progress, 0.97f) << "the progress bar is nearly full at the window";
+  }
 };
 
 TEST_F(WindowLookChecks, ScreenshotsShowEveryScreenAndEndingReadingCleanly) {
@@ -595,6 +701,10 @@ TEST_F(WindowLookChecks, ScreenshotsShowEveryScreenAndEndingReadingCleanly) {
   {
     SCOPED_TRACE("EndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture");
     CheckEndingsShowTheBricksFlyingTheFallTheBadgeAndACoverPicture();
+  }
+  {
+    SCOPED_TRACE("TheFallSplashesAndTheWindowFliesApart");
+    CheckTheFallSplashesAndTheWindowFliesApart();
   }
 }
 

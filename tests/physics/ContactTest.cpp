@@ -307,6 +307,7 @@ TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
                   R"({"settings": {"gravity": [0, -20, 0], "layerCollisions": [[8, 9, false]]}, "objects": []})");
   test::WriteFile(dir / "bad.json", R"({"settings": {"layerCollisions": [[8, 40, false]]}, "objects": []})");
   test::WriteFile(dir / "shape.json", R"({"settings": {"layerCollisions": [[8, 9]]}, "objects": []})");
+  test::WriteFile(dir / "fling.json", R"({"settings": {"gravity": [0, -1e300, 0]}, "objects": []})");
   test::TestWorld w(dir.path());
   w.LoadScene("good.json");
   EXPECT_EQ(Physics::gravity(), Vec3(0, -20, 0));
@@ -324,6 +325,8 @@ TEST(Contacts, SceneSettingsSetGravityAndTheLayerMatrix) {
   EXPECT_EQ(message("bad.json"), "bad.json: /settings/layerCollisions/0: a layer is 0 to 31");
   EXPECT_EQ(message("shape.json"),
             "shape.json: /settings/layerCollisions/0: expected [layer, layer, collide], such as [8, 9, false]");
+  EXPECT_EQ(message("fling.json"), "fling.json: /settings/gravity/1: gravity is at most 10000 on an axis");
+  EXPECT_EQ(Physics::gravity(), Vec3(0, -20, 0));  // the failed load left the good scene's gravity
 }
 
 TEST(Contacts, TriggerPairsEndTheStepTheirShapesPart) {

@@ -37,7 +37,7 @@ PlayRun Play(const std::string& level, const std::string& script, double seconds
 }
 
 TEST(RigScenario, TheFinishThrowsAtTheHoopZapsAndLeavesArmOnTheRail) {
-  const PlayRun run = Play("levels/level2.json", "level2_finish.json", 27);
+  const PlayRun run = Play("levels/level2.json", "level2_finish.json", 31);
   ASSERT_EQ(run.status, 0) << run.err;
   const double hit = run.TimeOf(LogText("HIT OBJ HERE"));
   ASSERT_GT(hit, 9);                                 // the first ball, 585 along

@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,10 @@
 namespace sd {
 
 using namespace physics_detail;
+
+namespace {
+constexpr double kMaxGravity = 10000;  // units per second squared, on each axis
+}  // namespace
 
 PhysicsWorld::Impl::Impl() {
   filter.impl = this;
@@ -70,6 +75,12 @@ void PhysicsWorld::OnSceneSettings(const Json& settings) {
     const Json& g = settings["gravity"];
     if (!g.is_array() || g.size() != 3 || !g[0].is_number() || !g[1].is_number() || !g[2].is_number())
       throw LoadError(file, "/settings/gravity", "expected [x, y, z]");
+    // Bullet takes any float, but a huge gravity flings every body out of the
+    // world's range within a step and makes its broadphase useless.
+    for (int i = 0; i < 3; ++i)
+      if (!(std::fabs(g[i].get<double>()) <= kMaxGravity))
+        throw LoadError(file, "/settings/gravity/" + std::to_string(i),
+                        "gravity is at most " + std::to_string(int(kMaxGravity)) + " on an axis");
     SetGravity(Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>()));
   }
   for (auto& m : impl_->layerMatrix) m = ~0u;

@@ -1,0 +1,218 @@
+// Endings a player sees. The progress bar is nearly full where each shipped
+// run ends. The window template (levels/window0.json) played
+// headless through its input scripts: the finishing run crosses the line and
+// breaks the window, which wins the level; the failing one falls into the
+// first hole. In process, the runner's fall splash on the shipped levels: a
+// fall bursts it up above the road at once, and no finishing run ever plays
+// it (the volumes under the road are out of reach of a runner on its road,
+// its ramps and its rail).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/LevelManager.h"
+#include "core/Manager.h"
+#include "level_objects/PotController.h"
+#include "platform/headless/InputScript.h"
+#include "platform/path/PathFollower.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Input.h"
+#include "runner/CarPlayer.h"
+#include "support/HeadlessPlay.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using Outcome = sd::test::Played;
+using sd::test::LogText;
+using sd::test::SoundNamed;
+
+Outcome Play(const std::string& script, double seconds) {
+  return sd::test::Play({.script = script, .seconds = seconds, .extra = {"--level", "levels/window0.json"}});
+}
+
+TEST(EndingsScenario, TheWindowAfterTheFinishLineBreaksAndWins) {
+  const Outcome run = Play("window0_finish.json", 22);
+  ASSERT_EQ(run.status, 0) << run.err;
+  sd::test::ExpectWon(run);
+  const double crossed = run.TimeOf(LogText("CrossedFinish "));
+  const double glass = run.TimeOf(SoundNamed("Glass"), crossed);
+  // The line at 1075 and the window 25 further, at 70 a second.
+  EXPECT_NEAR(glass - crossed, 25 / 70.0, 0.1);
+  EXPECT_EQ(run.TimeOf({{"kind", "runner"}, {"op", "Finished"}, {"fail", false}}, crossed), glass);
+  EXPECT_EQ(run.Count(SoundNamed("Glass")), 1);
+  EXPECT_EQ(run.Count({{"kind", "runner"}, {"op", "Finished"}}), 1) << "the window is the run's only ending";
+  EXPECT_EQ(run.TimeOf(LogText("BrickStopcrossedBonus True")), -1);
+  EXPECT_FALSE(run.Warned()) << run.err;
+}
+
+TEST(EndingsScenario, TheWindowLevelsFailingScriptFallsIntoTheFirstHole) {
+  const Outcome run = Play("window0_fail.json", 8);
+  ASSERT_EQ(run.status, 0) << run.err;
+  sd::test::ExpectFellAndRebuilt(run);
+  // The hole starts 150 along: about 3.6 s from the launch.
+  EXPECT_NEAR(run.TimeOf(LogText("CarPlayer - FallOffEdgeDeath")), 1.47 + 150 / 70.0, 0.15);
+  EXPECT_EQ(run.TimeOf(SoundNamed("Glass")), -1);
+}
+
+// ------------------------------------------------------------------ in process
+
+struct SplashCase {
+  const char* level;
+  const char* script;
+  double seconds;
+  bool falls;
+};
+
+void PrintTo(const SplashCase& c, std::ostream* os) { *os << c.level << " with " << c.script; }
+
+class FallSplash : public ::testing::TestWithParam<SplashCase> {};
+
+// Plays the script in process and watches the runner's FallSplash until the
+// level copy goes (or the time is up).
+TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
+  const SplashCase& c = GetParam();
+  sd::test::WorldOptions o;
+  o.contentRoot = sd::test::ShippedContent();
+  o.levelOverride = c.level;
+  o.seed = 7;
+  sd::test::TestWorld w(o);
+  w.LoadScene("scene.json");
+  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
+  auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
+  game::CarPlayer* runner = nullptr;
+  double fell = -1, splashed = -1;
+  float highest = -1e9f;  // the highest drop above the runner's road, while the level lives
+  while (w.time() < c.seconds) {
+    script.QueueDue(w.time(), w.scene(), sd::Input::Get());
+    w.Frames(1);
+    game::CarPlayer* now = director->carPlayer.get();
+    if (!runner && now && now->isFollowing) runner = now;
+    if (!runner) continue;
+    if (now != runner) break;  // rebuilt after the fall
+    sd::GameObject* fx = runner->gameObject().Find("FallSplash");
+    ASSERT_NE(fx, nullptr) << "the runner carries its splash";
+    const auto* ps = fx->GetComponent<sd::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    if (fell < 0 && runner->hasFallen) fell = w.time();
+    if (splashed < 0 && ps->isPlaying()) splashed = w.time();
+    for (const sd::Particle& p : ps->particles()) highest = std::max(highest, p.position.y);
+  }
+  if (!c.falls) {
+    EXPECT_LT(fell, 0) << "the finishing run fell";
+    EXPECT_LT(splashed, 0) << "a finishing run splashed at " << splashed;
+    return;
+  }
+  ASSERT_GT(fell, 0) << "the script falls";
+  ASSERT_GT(splashed, 0) << "no splash";
+  EXPECT_GE(splashed, fell);
+  EXPECT_LT(splashed - fell, 0.5) << "the splash comes while the camera still holds on the fall";
+  EXPECT_GT(highest, 6) << "the drops rise well above the road (at height 0), where the camera sees them";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, FallSplash,
+                         ::testing::Values(SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
+                                           SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
+                                           SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
+                                           SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
+                                           SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
+                                           SplashCase{"levels/window0.json", "window0_finish.json", 18, false}),
+                         [](const ::testing::TestParamInfo<SplashCase>& p) {
+                           std::string name = p.param.script;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// Where each shipped run ends, the progress bar (the runner's progress along
+// its track) reads nearly full: at the finish line, and at the wall or the
+// window where the run stops (level 1 goes on along its bonus track, where
+// the bar starts again).
+struct BarCase {
+  const char* level;
+  const char* script;
+  double seconds;
+  float atLine, atEnd;  // the least the bar reads there; atEnd < 0: not checked
+};
+
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.level << " with " << c.script; }
+
+class ProgressBar : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
+  const BarCase& c = GetParam();
+  sd::test::WorldOptions o;
+  o.contentRoot = sd::test::ShippedContent();
+  o.levelOverride = c.level;
+  o.seed = 7;
+  sd::test::TestWorld w(o);
+  w.LoadScene("scene.json");
+  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
+  auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
+  float atLine = -1, atEnd = -1;
+  bool wasFollowing = false;
+  while (w.time() < c.seconds && atEnd < 0) {
+    script.QueueDue(w.time(), w.scene(), sd::Input::Get());
+    w.Frames(1);
+    game::CarPlayer* runner = director->carPlayer.get();
+    if (!runner) continue;
+    const float bar = game::Manager::instance->currentPercent;
+    const bool following = runner->gameObject().GetComponent<sd::PathFollower>()->follow;
+    if (atLine < 0 && runner->hasFinished) atLine = bar;
+    if (wasFollowing && !following && runner->hasFinished) atEnd = bar;
+    wasFollowing = following;
+  }
+  ASSERT_GE(atLine, 0) << "the run crosses the finish line";
+  EXPECT_GE(atLine, c.atLine);
+  if (c.atEnd >= 0) {
+    ASSERT_GE(atEnd, 0) << "the run stops after the line";
+    EXPECT_GE(atEnd, c.atEnd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar,
+                         ::testing::Values(BarCase{"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
+                                           BarCase{"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
+                                           BarCase{"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f}),
+                         [](const ::testing::TestParamInfo<BarCase>& p) {
+                           std::string name = p.param.level;
+                           return name.substr(7, name.find('.') - 7);
+                         });
+
+// The window itself: whole until the finished runner meets it, then the
+// pane and its banner go and the shards fly.
+TEST(EndingsScenario, TheWindowsPaneGivesWayToItsShards) {
+  sd::test::WorldOptions o;
+  o.contentRoot = sd::test::ShippedContent();
+  o.levelOverride = "levels/window0.json";
+  o.seed = 7;
+  sd::test::TestWorld w(o);
+  w.LoadScene("scene.json");
+  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture("levels/window0_finish.json")));
+  auto until = [&](double t) {
+    while (w.time() < t - 1e-9) {
+      script.QueueDue(w.time(), w.scene(), sd::Input::Get());
+      w.Frames(1);
+    }
+  };
+  auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
+  until(16.5);  // just short of the finish line
+  sd::GameObject* window = director->carPlayer->gameObject().parent()->parent()->Find("Window");
+  ASSERT_NE(window, nullptr);
+  auto* pot = window->GetComponent<game::PotController>();
+  ASSERT_NE(pot, nullptr);
+  auto* shards = pot->particleSystem.get();
+  ASSERT_NE(shards, nullptr);
+  EXPECT_TRUE(pot->paneObj->activeSelf());
+  EXPECT_FALSE(shards->isPlaying());
+  until(17.6);
+  EXPECT_FALSE(pot->paneObj->activeSelf());
+  EXPECT_FALSE(pot->canvasObj->activeSelf());
+  EXPECT_GT(shards->particleCount(), 150);
+}
+
+}  // namespace
