@@ -170,7 +170,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   Component* raw = c.get();
   raw->owner_ = this;
   raw->type_ = type ? type : LookupTypeInfo(typeid(*raw));
-  raw->hookMask_ = hookMask;
+  raw->hookMask_ = static_cast<uint16_t>(hookMask);
   components_.push_back(std::move(c));
   if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);
   return raw;

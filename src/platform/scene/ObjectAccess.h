@@ -32,7 +32,7 @@ struct ObjectAccess {
     Component& ref = *c;
     ref.owner_ = &o;
     ref.type_ = type;
-    ref.hookMask_ = hookMask;
+    ref.hookMask_ = static_cast<uint16_t>(hookMask);
     o.components_.push_back(std::move(c));
     return ref;
   }
