@@ -232,6 +232,9 @@ void Scene::RunPendingStarts() {
     if (c->hookMask_ & kHookStart) Guard(*c, "Start", [&] { c->Start(); });
   }
   pendingStarts_.clear();
+  // A creation frame queues every new component; the room is not kept for
+  // the frames after it, which queue a few at most.
+  if (pendingStarts_.capacity() > kKeptStartRoom) pendingStarts_.shrink_to_fit();
 }
 
 void Scene::RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)()) {

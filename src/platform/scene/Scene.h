@@ -108,6 +108,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Handle> updates_, lateUpdates_, fixedUpdates_;
   std::vector<Handle> pendingStarts_;
+  static constexpr size_t kKeptStartRoom = 4096;
   std::vector<Handle> destroyQueue_;  // objects
   std::vector<Handle> componentDestroyQueue_;
   std::vector<SceneObserver*> observers_;
