@@ -24,8 +24,8 @@ Scene& Scene::Current() {
 
 Scene* Scene::CurrentOrNull() { return g_currentScene; }
 
-GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
-  return Adopt(std::make_unique<GameObject>(std::move(name)), parent);
+GameObject* Scene::CreateObject(std::string_view name, GameObject* parent) {
+  return Adopt(std::make_unique<GameObject>(name), parent);
 }
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {

@@ -37,7 +37,7 @@ class Scene {
 
   // ---------------------------------------------------------------- creation and removal
   // An empty, active object under `parent` (null: a root).
-  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
 
   // Takes built trees (from instantiation) into the scene under `parent`, then
   // runs Awake on every component of every active object in tree order, then
