@@ -48,5 +48,23 @@ def keyarea(finish, second=None, runner_children=None):
     return {"name":"KeyArea","components":[{"type":"KeyArea"}],"children":[r,
         {"name":"Start","components":[tp(0)]},{"name":"Finish","components":[tp(finish)]},
         second or {"name":"SecondRunner"}]}
+def splash_zones(spans, piece=200):
+    """Thin volumes 6 under the road, wider than it: the main volume of a
+    runner that falls off its road enters one and plays the runner's
+    FallSplash. `spans` are (from, to, road height) stretches: keep them off
+    climbs and drops, where the runner passes those heights on its road."""
+    play={"target":"/KeyArea/CarPlayer/FallSplash","type":"ParticleSystem","op":"Play"}
+    out=[]
+    for a,b,h in spans:
+        d=a
+        while d<b:
+            L=min(piece,b-d)
+            c=tp(d+L/2)
+            if h-6: c["height"]=h-6
+            out.append({"name":"SplashZone","components":[c,
+                {"type":"BoxCollider","isTrigger":True,"center":[0,1,0],"size":[44,2,L]},
+                {"type":"TriggerEvents","otherName":"CarTrigger","onEnter":[play]}]})
+            d+=L
+    return out
 def write(path, header, obj):
     open(ROOT / path,'w').write(''.join('// '+l+'\n' for l in header.strip().split('\n'))+dumps(obj)+"\n")

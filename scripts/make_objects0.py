@@ -16,8 +16,9 @@ import json
 import pathlib
 
 PATH = "/Track:TrackPath"
-LENGTH = 1120
 FINISH_AT = 980
+WALL_AT = FINISH_AT + 25  # in front of the camera that holds from the finish lean
+LENGTH = FINISH_AT + 35  # the track ends just after the wall: the bar reads nearly full at the line
 SIGN_AT = 700
 CHAIN_LAYER = 9
 
@@ -68,10 +69,10 @@ def runner():
 def floors():
     out = []
     d = 23.0
-    while d < 1080:
+    while d < LENGTH - 23:
         out.append({"template": "prefabs/floor.json", "name": "Floor", "scale": [1, 1, 58], "components": [place(d)]})
         d += 54
-    out.append({"template": "prefabs/floor.json", "name": "Floor", "scale": [1, 1, 50], "components": [place(1099.0)]})
+    out.append({"template": "prefabs/floor.json", "name": "Floor", "scale": [1, 1, 50], "components": [place(LENGTH - 21.0)]})
     return out
 
 
@@ -83,6 +84,20 @@ def edges():
             out.append({"template": "prefabs/deathedge.json", "name": "DeathEdge", "tag": tag, "scale": [1, 1, 70],
                         "components": [place(d, lat)]})
             d += 68
+    return out
+
+
+def splash_zones():
+    """Thin volumes 6 under the road, wider than it: a runner that falls off
+    the road enters one with its main volume and plays its FallSplash."""
+    play = {"target": "/KeyArea/CarPlayer/FallSplash", "type": "ParticleSystem", "op": "Play"}
+    out = []
+    for a in range(-10, LENGTH + 10, 200):
+        b = min(a + 200, LENGTH + 10)
+        out.append({"name": "SplashZone", "components": [
+            place((a + b) / 2, 0, -6),
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [44, 2, b - a]},
+            {"type": "TriggerEvents", "otherName": "CarTrigger", "onEnter": [play]}]})
     return out
 
 
@@ -261,7 +276,8 @@ def level():
             {"name": "Scenery", "children": bucket() + [trolley()] + crate() + [rolls(), waves(), spring()] + drone()},
             {"name": "SignOverRoad", "children": sign()},
             {"template": "prefabs/finishline.json", "name": "FinishTrigger", "components": [place(FINISH_AT)]},
-            {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(1025)]},
+            {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(WALL_AT)]},
+            {"name": "SplashZones", "children": splash_zones()},
             {"name": "FallTrigger", "position": [0, -40, 560],
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [600, 10, 1400]}]},
         ],
@@ -276,7 +292,8 @@ HEADER = """// Objects 0: the small level objects on one road. Written by
 // put back at 380, rolls from 455, wave lines creeping to their end zone, a
 // spring, a wandering drone; a sign over the road at 700 on a joint that a
 // press cuts (JointBreaker, layer 9). Physics at 200 steps a second.
-// Track length 1120, finish line at 980.
+// Track length 1015, finish line at 980, the wall at 1005. Falls splash
+// (thin volumes under the road).
 """
 
 if __name__ == "__main__":

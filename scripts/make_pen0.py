@@ -89,7 +89,7 @@ slicers. The colour tables (lineColors, patchPsMats) cover colours 0..3.''', run
 
 # ------------------------------------------------------------------ the level
 PEN = RUNNER + "/Pen"
-L = 1500
+L = 1340  # the track ends 40 after the finish line
 FIN = 1300
 items = []
 def add(o): items.append(o); return o
@@ -164,4 +164,5 @@ lane that breaks every piece (the run fails), a slicer at arm height that
 cuts the pen body, bonus ink (0.3 a step), a red patch, the ink flowing to the
 finish from 1250, then the finish line and the brick wall. Every flow that a
 piece of the level starts ends at the next patch's far edge. Not in the rotation: play it with --level levels/pen0.json.
-Generated layout; track length 1500, finish line at 1300.''', level)
+Generated layout; track length 1340, finish line at 1300, the wall at 1325;
+falls splash (thin volumes under the road).''', level)

@@ -33,6 +33,7 @@ lvl={"name":"Puzzle0","components":[{"type":"LevelData","legColors":[]}],"childr
   keyarea(L-100, runner_children=[puzzle]),
   {"name":"Floors","children":floors(-8,L)},
   {"name":"Edges","children":edges(0,L)},
+  {"name":"SplashZones","children":splash_zones([(-10,L+300,0)])},
   {"name":"FallTrigger","position":[0,-50,L/2],"components":[{"type":"BoxCollider","isTrigger":True,"size":[600,10,L+800]}]},
   start, ui]}
 write("content/levels/puzzle0.json","""Puzzle 0: the letter grid.
@@ -41,6 +42,7 @@ cells, and beside each row a hopper showing "A". A button per row sends that
 row's hopper hopping along it, lettering each cell it lands on (A, B, C);
 when every cell is lettered ("AllMatched2048") the level is won. RESET takes
 every hop back, TURN turns the grid's enclosure. The road ends at 1500:
-a runner still on it then falls off and the level fails.
+a runner still on it then falls off and the level fails. Falls splash
+(thin volumes under the road).
 The grid is generated when the runner crosses PuzzleStart (BlockGen.GenStack:
 a 3-cube whose two lower layers are removed).""", lvl)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes content/levels/race0.json (see the header it writes)."""
 from level_pieces import *
-L=1800; FIN=1600
+FIN=1600; L=FIN+40  # the track ends 40 after the finish line: the bar reads nearly full there
 SR="/KeyArea/SecondRunner"
 second={"template":"prefabs/runner.json","name":"SecondRunner",
   "set":{"CarPlayer.isMain":False,"PathFollower.path":P,"PathFollower.startProgress":round(90/L,6),
@@ -31,13 +31,14 @@ objs=[
   {"template":"prefabs/failpad.json","name":"FailPad","components":[tp(700,4.5)]},
   {"template":"prefabs/failpad.json","name":"FailPad","components":[tp(1100,4.5)]},
   {"template":"prefabs/finishline.json","name":"FinishTrigger","components":[tp(FIN)]},
-  {"template":"prefabs/brickwall.json","name":"BrickWall","components":[tp(FIN+45)]},
+  {"template":"prefabs/brickwall.json","name":"BrickWall","components":[tp(FIN+25)]},
 ]
 lvl={"name":"Race0","components":[{"type":"LevelData","legColors":[]}],"children":[
   {"name":"Track","components":[{"type":"TrackPath","points":[[0,0,0],[0,0,600],[3,0,1200],[0,0,L]]}]},
   keyarea(FIN, second=second),
   {"name":"Floors","children":floors(-8,L)},
   {"name":"Edges","children":edges(0,L)},
+  {"name":"SplashZones","children":splash_zones([(-10,L+10,0)])},
   {"name":"FallTrigger","position":[0,-50,L/2],"components":[{"type":"BoxCollider","isTrigger":True,"size":[600,10,L+800]}]},
   {"name":"Objects","children":objs}]}
 write("content/levels/race0.json","""Race 0: against the second runner.
@@ -47,4 +48,5 @@ standings label shows "2nd". It meets a push block at once (no figures: it
 pushes at 4). A player who catches it in its lane pushes from behind
 (BackTrigger behind it): steering stops until the ReleaseTrigger at 330.
 Past 420 the player leads ("1st"). Fail pads in the outer lanes at 700 and
-1100; the finish line at 1600 and a brick wall 45 after it.""", lvl)
+1100; the finish line at 1600 and a brick wall 25 after it, on a 1640 track.
+Falls splash (thin volumes under the road).""", lvl)

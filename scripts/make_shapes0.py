@@ -96,7 +96,7 @@ add(gate("HatchOpen", FIN - 100, [{"target": "/KeyArea", "type": "KeyArea", "op"
 add({"name": "Hatch", "components": [place(FIN - 30)], "children": [
     mesh("Lid", [0, 0.05, 0], [14, 0.1, 1], "Metal")], "scale": [1, 1, 12]})
 
-level = level_around("Shapes0", [[0, 0, 0], [0, 0, 800], [0, 0, 1650]],
+level = level_around("Shapes0", [[0, 0, 0], [0, 0, 800], [0, 0, FIN + 40]],
               {"type": "KeyArea", "slider": "/Shapes/Hatch", "totalShapes": 3}, "prefabs/runner_shape.json", "Shapes",
               items, FIN)
 dump(C + 'levels/shapes0.json', '''
@@ -112,5 +112,5 @@ for a whole match; the third hides it 3 s later) and the unload 40 further.
 Then the hatch near the finish slides open (KeyArea.OpenKey), the finish
 line and the brick wall. Not in the rotation: play it with --level
 levels/shapes0.json from a save at the third level (currentLevel 2), or the
-start points capture nothing. Generated layout; track length 1650, finish
-line at 1450.''', level)
+start points capture nothing. Generated layout; track length 1490, finish
+line at 1450, the wall at 1475; falls splash (thin volumes under the road).''', level)

@@ -1,5 +1,6 @@
 """Helpers shared by the pen and shape level writers (pen0.py, shapes0.py)."""
 import json, re
+from level_pieces import splash_zones
 TRACK = "/Track:TrackPath"
 def place(d, lateral=0, height=0):
     c = {"type": "TrackPlacement", "path": TRACK, "distance": d}
@@ -39,7 +40,11 @@ def edges(length):
     return out
 def level_around(name, points, keyarea, runner, items_name, items, fin):
     """A level around `items`: the track, the runner's KeyArea, floors and
-    edges, the finish line, the brick wall after it and the fall trigger."""
+    edges, the finish line, the brick wall after it, the fall splash under
+    the road and the fall trigger. The track ends 40 after the line (its last
+    point), so the progress bar reads nearly full there: the wall stands 25
+    after the line, in front of the camera that holds from the finish lean."""
+    end = points[-1][2]
     return {"name": name, "components": [{"type": "LevelData", "legColors": []}], "children": [
         {"name": "Track", "components": [{"type": "TrackPath", "points": points}]},
         {"name": "KeyArea", "components": [keyarea], "children": [
@@ -48,11 +53,12 @@ def level_around(name, points, keyarea, runner, items_name, items, fin):
             {"name": "Start", "components": [place(0)]},
             {"name": "Finish", "components": [place(fin)]},
             {"name": "SecondRunner"}]},
-        {"name": "Floors", "children": floors(fin + 120)},
-        {"name": "Edges", "children": edges(fin + 100)},
+        {"name": "Floors", "children": floors(end + 4)},
+        {"name": "Edges", "children": edges(end)},
         {"name": items_name, "children": items},
         {"template": "prefabs/finishline.json", "name": "FinishTrigger", "components": [place(fin)]},
-        {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(fin + 45)]},
+        {"template": "prefabs/brickwall.json", "name": "BrickWall", "components": [place(fin + 25)]},
+        {"name": "SplashZones", "children": splash_zones([(-10, end + 10, 0)])},
         {"name": "FallTrigger", "position": [0, -60, 700], "components": [box([600, 10, 2400])]}]}
 def dump(path, header, obj):
     txt = json.dumps(obj, indent=1)

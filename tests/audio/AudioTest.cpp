@@ -251,6 +251,23 @@ TEST(AudioClip, EveryClipComesOutAtOneLoudnessWithoutClipping) {
   for (float s : Make(R"({"pitch": 440, "length": 0.1, "volume": 0})").samples) ASSERT_EQ(s, 0.0f);
 }
 
+// Loudness is weighed as the ear hears: the same level counts about 4 dB
+// more as a bright tone than as a mid one, and a sub-bass rumble counts
+// far less (the meters' K curve).
+TEST(AudioClip, LoudnessWeighsBrightTonesMoreAndRumbleLess) {
+  struct Case {
+    float hz, db;  // the weighted level of a sine of RMS 0.2, relative to 0.2
+  } cases[] = {{100, -1.1f}, {1000, 0.7f}, {5000, 4.0f}, {20, -13.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    AudioClip tone;
+    tone.sampleRate = 44100;
+    for (int i = 0; i < 44100; ++i)
+      tone.samples.push_back(0.2f * std::sqrt(2.0f) * std::sin(2 * kPi * c.hz * float(i) / 44100));
+    EXPECT_NEAR(20 * std::log10(ClipLoudness(tone) / 0.2f), c.db, 0.4f);
+  }
+}
+
 TEST(AudioClip, BadRecipesSayWhereAndWhy) {
   struct Case {
     const char* recipe;
@@ -515,11 +532,11 @@ TEST_F(AudioTest, HiddenSourcesStopAndRefuseToPlay) {
 
 // ------------------------------------------------------------------ mixer
 
-TEST_F(AudioTest, MixerSumsVoicesAndClipsTheResult) {
+TEST_F(AudioTest, MixerSumsVoicesAndLimitsTheResult) {
   Mixer mixer(22050, 2);
   std::vector<float> out;
   AudioSource* a = Source(Constant(0.3f, 22050));
-  AudioSource* b = Source(Constant(0.4f, 22050));
+  AudioSource* b = Source(Constant(0.4f, 3 * 22050));
   a->Play();
   b->Play();
   mixer.Render(system(), out, 64);
@@ -529,15 +546,154 @@ TEST_F(AudioTest, MixerSumsVoicesAndClipsTheResult) {
   a->clip = Constant(0.7f, 22050);
   a->Play();
   mixer.Render(system(), out, 64);
-  for (float v : out) ASSERT_EQ(v, 1.0f);  // 1.1 clipped
+  for (float v : out) ASSERT_LT(v, Limiter::kCeiling);  // 1.1 held below full scale
+  EXPECT_LT(mixer.limiterGain(), 0.9f);
 
   b->volume = 0.5f;
   a->Stop();
+  mixer.Render(system(), out, 22050);  // the limiter lets go
   mixer.Render(system(), out, 64);
   for (float v : out) ASSERT_NEAR(v, 0.2f, 1e-6);
   b->Stop();
   mixer.Render(system(), out, 64);
   for (float v : out) ASSERT_EQ(v, 0.0f);  // a stopped source is silent
+}
+
+// The master bus with the game's own clips at their scene volumes: a pile of
+// loud sounds at once never reaches full scale, and any one of them alone
+// comes out exactly as made.
+TEST(MixerLimiter, OverlappingLoudClipsNeverReachFullScaleWhileOneAloneIsUntouched) {
+  test::TestWorld w(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
+  AssetDatabase& db = w.engine().assets();
+  AudioSystem& system = w.engine().Get<AudioSystem>();
+  constexpr int kBlock = 1470;  // a game frame at 44.1 kHz
+  std::vector<GameObject*> speakers;
+  auto play = [&](const std::string& clip, float volume, bool loop = false) {
+    speakers.push_back(w.scene().CreateObject(clip));
+    auto* s = speakers.back()->AddComponent<AudioSource>();
+    s->clip = db.Get<AudioClip>(clip);
+    s->volume = volume;
+    s->loop = loop;
+    s->Play();
+    return s;
+  };
+  auto clear = [&] {
+    for (GameObject* o : speakers) w.scene().Destroy(o);
+    speakers.clear();
+    w.Frames(1);
+  };
+
+  struct Voice {
+    const char* clip;
+    float volume;
+    int startBlock;  // 0: with the first block; later ones start unforeseen
+    bool loop = false;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Voice> voices;
+  } cases[] = {
+      {"the finish: crowd, honks and confetti over the engine",
+       {{"FinishLine", 0.8f, 0}, {"Honk", 0.8f, 0}, {"Confetti", 0.8f, 0}, {"Rev2", 0.5f, 0, true}}},
+      {"five smashes at once",
+       {{"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0},
+        {"WallSmash", 0.8f, 0}}},
+      {"bursts and zaps, each a frame after the last (unforeseen)",
+       {{"BurstBeachball", 0.8f, 0},
+        {"Zapping", 0.8f, 1},
+        {"Click", 0.7f, 1},
+        {"BurstBeachball", 0.8f, 1},
+        {"Zapping", 0.8f, 2},
+        {"BurstBeachball", 0.8f, 2},
+        {"DestructGlass", 0.8f, 3}}},
+      {"clicks landing on a knock",
+       {{"BonusHitKnock", 0.8f, 0},
+        {"Click", 0.7f, 1},
+        {"Click", 0.7f, 1},
+        {"MatchBlock", 0.8f, 1},
+        {"RestCell", 0.8f, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mixer mixer(44100, 2);
+    std::vector<float> out;
+    float peak = 0, unlimited = 0;
+    for (int block = 0; block < 45; ++block) {
+      for (const Voice& v : c.voices)
+        if (v.startBlock == block) play(v.clip, v.volume, v.loop);
+      mixer.Render(system, out, kBlock);
+      for (float s : out) peak = std::max(peak, std::abs(s));
+      unlimited = std::max(unlimited, mixer.limiterGain() < 1 ? 1.0f : 0.0f);
+    }
+    EXPECT_LT(peak, Limiter::kCeiling);
+    EXPECT_GT(peak, Limiter::kKnee) << "loud enough to need the limiter";
+    EXPECT_EQ(unlimited, 1.0f) << "the limiter took part";
+    clear();
+  }
+
+  // Alone at the loudest scene volume, every clip of the game is untouched.
+  const Json recipes = Json::parse(test::ReadFile(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content/sounds.json"),
+                                   nullptr, true, true);
+  ASSERT_GT(recipes.size(), 40u);
+  for (const auto& entry : recipes.items()) {
+    const std::string& name = entry.key();
+    SCOPED_TRACE(name);
+    Mixer mixer(22050, 1);  // the clips' own rate: one output sample per clip sample
+    AudioSource* s = play(name, 0.8f);
+    const auto& made = s->clip->samples;
+    std::vector<float> out;
+    for (size_t at = 0; at < made.size(); at += 735) {
+      mixer.Render(system, out, 735);
+      for (size_t i = 0; i < out.size() && at + i < made.size(); ++i)
+        ASSERT_FLOAT_EQ(out[i], made[at + i] * 0.8f) << "sample " << at + i;
+    }
+    clear();
+  }
+}
+
+// A sustained overload is held at one steady level (no pumping), and the
+// gain comes back to 1 once the overload ends.
+TEST_F(AudioTest, TheLimiterHoldsASteadyOverloadSteadyAndLetsGo) {
+  Mixer mixer(22050, 1);
+  std::vector<float> out;
+  AudioSource* a = Source(Constant(0.6f, 4 * 22050));
+  AudioSource* b = Source(Constant(0.6f, 22050 / 2));
+  a->Play();
+  b->Play();
+  mixer.Render(system(), out, 22050 / 4);  // the gain settles within a few ms
+  mixer.Render(system(), out, 22050 / 8);
+  const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
+  EXPECT_LT(*hi, Limiter::kCeiling);
+  EXPECT_NEAR(*hi, Limiter::Curve(1.2f), 1e-3f) << "the overload sits on the limiter's curve";
+  EXPECT_LT(*hi - *lo, 1e-4f) << "held steady";
+  // b ends at 0.5 s; a alone (0.6) is below the knee and is given back whole.
+  mixer.Render(system(), out, 22050 / 2 - 22050 / 4 - 22050 / 8);
+  mixer.Render(system(), out, 22050 / 8);
+  EXPECT_LT(out.front(), 0.6f) << "recovering, not jumping back";
+  EXPECT_GT(out.back(), out.front());
+  mixer.Render(system(), out, 22050);
+  EXPECT_EQ(mixer.limiterGain(), 1.0f);
+  mixer.Render(system(), out, 64);
+  for (float v : out) ASSERT_EQ(v, 0.6f);
+
+  // A peak it sees coming (inside what it renders) is met by a gain that
+  // glides down over the look-ahead, with no step.
+  a->Stop();
+  auto step = std::make_shared<AudioClip>(*Constant(0.5f, 2000));
+  std::fill(step->samples.begin() + 1000, step->samples.end(), 1.2f);
+  Source(step)->Play();
+  Mixer fresh(22050, 1);
+  fresh.Render(system(), out, 2000);
+  const int ahead = int(std::lround(Limiter::kLookahead * 22050));
+  EXPECT_EQ(out[0], 0.5f);
+  EXPECT_LT(out[999], 0.5f * 0.9f) << "already lowered before the peak";
+  EXPECT_NEAR(out[1500], Limiter::Curve(1.2f), 1e-3f);
+  const float drop = 1 - Limiter::Curve(1.2f) / 1.2f;
+  for (int i = 1; i < 1000; ++i)
+    ASSERT_LE(out[size_t(i - 1)] - out[size_t(i)], 0.5f * drop / float(ahead) + 1e-6f) << i;
 }
 
 TEST_F(AudioTest, MixerMakesARecipesSamplesWhenFirstHeard) {

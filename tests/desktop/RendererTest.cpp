@@ -9,7 +9,9 @@
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/assets/Instantiate.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GroundShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -238,12 +240,48 @@ TEST_F(Renderer, BlobShadowsDarkenTheGroundUnderAFigureSoftlyAndInOneDraw) {
   EXPECT_LT(at({0, 0, -4}).r, 125) << "the carrier's shadow";
 }
 
+// A figure off the road's end, falling: its shadow lies on the lower floor
+// below it, not in the air at its feet, and is fainter than the shadow of
+// one standing on that floor.
+TEST_F(Renderer, AGroundShadowLiesOnTheLowerFloorBelowItsFigure) {
+  Camera* cam = MakeCamera({0, 12, -14}, {40, 0, 0})->GetComponent<Camera>();
+  for (auto [y, z, length] : {std::tuple{0.0f, -15.0f, 30.0f}, std::tuple{-10.0f, 20.0f, 40.0f}})
+    MakeMesh("Cube", {0, y - 0.5f, z}, {60, 1, length}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1})
+        ->gameObject()
+        .AddComponent<BoxCollider>();
+  auto figure = [&](Vec3 feet) {
+    GameObject* f = scene().CreateObject("Figure");
+    f->transform().SetPosition(feet);
+    MeshRenderer* r = MakeMesh("Quad", {0, 0, 0}, {3, 3, 1}, "Shadow/Blob", {0, 0, 0, 0.5f});
+    r->gameObject().SetParent(f, false);
+    r->gameObject().transform().SetLocalPosition({0, 0.02f, 0});
+    r->gameObject().transform().SetLocalRotation(math::Euler({90, 0, 0}));
+    r->gameObject().AddComponent<GroundShadow>();
+  };
+  figure({4, -4, 20});    // falling, 6 over the lower floor
+  figure({-4, -10, 20});  // standing on it
+  Draw();
+  auto at = [&](Vec3 world) {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return At(s.x, s.y);
+  };
+  const Rgb open = at({0, -10, 20}), below = at({4, -10, 20}), standing = at({-4, -10, 20});
+  ExpectNear(open, {204, 204, 204}, 2, "the lower floor between the two");
+  EXPECT_LT(below.r, open.r - 25) << "the falling figure's shadow on the floor below it";
+  EXPECT_GT(below.r, standing.r + 10) << "fainter than the shadow of a figure standing there";
+  ExpectNear(at({4, -4, 20}), at({4, -4.2f, 23}), 3, "nothing drawn in the air at the falling figure's feet");
+  EXPECT_EQ(scene_.stats().shadows, 2);
+}
+
 TEST_F(Renderer, TheShippedRunnerCastsItsShadowAndWearsANumber) {
   world_.reset();  // one engine at a time: this one reads the shipped content
   world_ = std::make_unique<test::TestWorld>(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
   // The game's view: from behind and above the runner, which faces +z.
   Camera* cam = MakeCamera({0, 7, -12}, {22, 0, 0})->GetComponent<Camera>();
-  MakeMesh("Cube", {0, -0.5f, 0}, {60, 1, 60}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1});
+  // Solid ground: the runner's shadow lies on what it finds below.
+  MakeMesh("Cube", {0, -0.5f, 0}, {60, 1, 60}, "Unlit/Color", {0.8f, 0.8f, 0.8f, 1})
+      ->gameObject()
+      .AddComponent<BoxCollider>();
   GameObject* runner = Instantiate(*world_->engine().assets().LoadTemplate("prefabs/runner.json"));
   runner->transform().SetPosition({0, 0, 0});
   Draw();

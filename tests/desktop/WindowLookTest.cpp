@@ -8,7 +8,9 @@
 // - "fall": steering off the road, its splash, the "TRY AGAIN" badge at its
 //   pulse and the restart cover;
 // - "window": the shipped window level (levels/window0.json) played to its
-//   end, just before and just after the finished runner breaks the window.
+//   end, just before and just after the finished runner breaks the window;
+// - "draw": the shipped drawing level (levels/draw0.json, the shortest
+//   track) played to its wall, 15 after its finish line.
 // What is checked: the runner stands whole in the lower half at speed, a
 // readable size, and no text or panel ever covers it while it runs; it shows
 // whole below the play button at rest; no text is ever wider than the screen;
@@ -17,7 +19,8 @@
 // as is the tutorial's panel; the wall's bricks fly out; the progress bar is
 // nearly full at the wall; the cover is a picture, not a blank screen; a fall
 // splashes up beside the road; the window stands whole, then flies apart in
-// glass-blue shards well beyond its frame, with the bar nearly full.
+// glass-blue shards well beyond its frame, with the bar nearly full; the
+// drawing level's wall breaks with the bar nearly full too.
 // The PNGs stay in the test's folder while it runs; set STACKDASH_LOOK_DIR to
 // keep a copy of them.
 #include <gtest/gtest.h>
@@ -428,6 +431,9 @@ constexpr double kFalling = 3.4, kSplash = 3.8, kBadge = 4.33, kCover = 6.0;
 // The window session (levels/window0.json and its finishing script): the line
 // is crossed at 16.83 s and the window breaks at 17.2 s.
 constexpr double kWindowWhole = 17.0, kWindowBroken = 17.5;
+// The drawing session (levels/draw0.json and its finishing script): the line
+// is crossed at 11.6 s and the wall stops the runner at 11.83 s.
+constexpr double kDrawWall = 12.3;
 
 class WindowLook : public ::testing::Test {
  protected:
@@ -458,7 +464,12 @@ class WindowLook : public ::testing::Test {
                           {{kWindowWhole}, {kWindowBroken}},
                           17.6,
                           "levels/window0.json"};
-    for (Session* s : {wall_, fall_, window_}) {
+    draw_ = new Session{"draw",
+                        test::ReadFile(fs::path(STACKDASH_TEST_DIR) / "levels" / "draw0_finish.json"),
+                        {{kDrawWall}},
+                        12.4,
+                        "levels/draw0.json"};
+    for (Session* s : {wall_, fall_, window_, draw_}) {
       s->Play(dir_->path(), content_);
       if (!s->skip.empty()) {
         skip_ = s->skip;
@@ -470,13 +481,14 @@ class WindowLook : public ::testing::Test {
     delete wall_;
     delete fall_;
     delete window_;
+    delete draw_;
     delete dir_;
-    wall_ = fall_ = window_ = nullptr;
+    wall_ = fall_ = window_ = draw_ = nullptr;
     dir_ = nullptr;
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
-    for (Session* s : {wall_, fall_, window_}) {
+    for (Session* s : {wall_, fall_, window_, draw_}) {
       ASSERT_EQ(s->status, 0) << s->name << ":\n" << s->log;
       for (const Shot& shot : s->shots) ASSERT_TRUE(shot.seen) << s->name << " at " << shot.t;
       for (const auto& [t, p] : s->pictures) ASSERT_GT(p.w, 0) << s->name << " has no picture at " << t;
@@ -504,6 +516,7 @@ class WindowLook : public ::testing::Test {
   static Session* wall_;
   static Session* fall_;
   static Session* window_;
+  static Session* draw_;
 };
 
 test::TempFolder* WindowLook::dir_ = nullptr;
@@ -512,13 +525,14 @@ std::string WindowLook::skip_;
 Session* WindowLook::wall_ = nullptr;
 Session* WindowLook::fall_ = nullptr;
 Session* WindowLook::window_ = nullptr;
+Session* WindowLook::draw_ = nullptr;
 
 // Every session plays once for all the checks: each check is a part of one
-// test, so ctest starts the window only twice.
+// test, so ctest plays the sessions only once.
 class WindowLookChecks : public WindowLook {
  protected:
   void CheckNoFrameHasATextWiderThanTheScreenOrOverTheRunnerOrOverAScreen() {
-    for (Session* s : {wall_, fall_, window_}) {
+    for (Session* s : {wall_, fall_, window_, draw_}) {
       std::string all;
       for (const std::string& f : s->faults) all += "\n  " + f;
       EXPECT_TRUE(s->faults.empty()) << s->name << ":" << all;
@@ -610,6 +624,10 @@ class WindowLookChecks : public WindowLook {
     const Shot& wall = wall_->At(kWall);
     EXPECT_GE(wall.bricksOut, 4) << "the knocked bricks leave the wall";
     EXPECT_GT(wall.progress, 0.95f) << "the progress bar is nearly full at the wall";
+    // A shipped template's wall: the shortest track ends the same way.
+    const Shot& drawWall = draw_->At(kDrawWall);
+    EXPECT_GE(drawWall.bricksOut, 4) << "the drawing level's bricks leave its wall";
+    EXPECT_GT(drawWall.progress, 0.97f) << "the progress bar is nearly full at the drawing level's wall";
 
     const Shot& falling = fall_->At(kFalling);
     ASSERT_TRUE(falling.runnerSeen);

@@ -1,11 +1,11 @@
-// Endings a player sees. The progress bar is nearly full where each shipped
-// run ends. The window template (levels/window0.json) played
+// Endings a player sees. The window template (levels/window0.json) played
 // headless through its input scripts: the finishing run crosses the line and
 // breaks the window, which wins the level; the failing one falls into the
-// first hole. In process, the runner's fall splash on the shipped levels: a
-// fall bursts it up above the road at once, and no finishing run ever plays
-// it (the volumes under the road are out of reach of a runner on its road,
-// its ramps and its rail).
+// first hole. In process, over every shipped template: a fall bursts the
+// runner's splash up above the road at once, and no other run ever plays it
+// (the volumes under the road are out of reach of a runner on its road, its
+// climbs, drops, ramps and rail); the progress bar is nearly full where each
+// finishing run ends, in the main scene and in the two control scenes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +88,8 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   game::CarPlayer* runner = nullptr;
   double fell = -1, splashed = -1;
-  float highest = -1e9f;  // the highest drop above the runner's road, while the level lives
+  float road = 0;         // the height the runner fell from
+  float highest = -1e9f;  // the highest drop, while the level lives
   while (w.time() < c.seconds) {
     script.QueueDue(w.time(), w.scene(), sd::Input::Get());
     w.Frames(1);
@@ -100,7 +101,10 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
     ASSERT_NE(fx, nullptr) << "the runner carries its splash";
     const auto* ps = fx->GetComponent<sd::ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    if (fell < 0 && runner->hasFallen) fell = w.time();
+    if (fell < 0 && runner->hasFallen) {
+      fell = w.time();
+      road = runner->transform().position().y;
+    }
     if (splashed < 0 && ps->isPlaying()) splashed = w.time();
     for (const sd::Particle& p : ps->particles()) highest = std::max(highest, p.position.y);
   }
@@ -113,16 +117,49 @@ TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   ASSERT_GT(splashed, 0) << "no splash";
   EXPECT_GE(splashed, fell);
   EXPECT_LT(splashed - fell, 0.5) << "the splash comes while the camera still holds on the fall";
-  EXPECT_GT(highest, 6) << "the drops rise well above the road (at height 0), where the camera sees them";
+  EXPECT_GT(highest, road + 6) << "the drops rise well above the road it fell from (at " << road
+                               << "), where the camera sees them";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, FallSplash,
-                         ::testing::Values(SplashCase{"levels/level1.json", "level1_fall.json", 7, true},
-                                           SplashCase{"levels/level2.json", "level2_fall.json", 7, true},
-                                           SplashCase{"levels/window0.json", "window0_fail.json", 7, true},
-                                           SplashCase{"levels/level1.json", "level1_finish.json", 23, false},
-                                           SplashCase{"levels/level2.json", "level2_finish.json", 29, false},
-                                           SplashCase{"levels/window0.json", "window0_finish.json", 18, false}),
+const SplashCase kSplashCases[] = {
+    {"levels/level0.json", "level0_fall.json", 8, true},
+    // off level 0's raised road, 14 up after its first climb
+    {"levels/level0.json", "level0_fall_high.json", 10, true},
+    {"levels/level1.json", "level1_fall.json", 7, true},
+    {"levels/level2.json", "level2_fall.json", 7, true},
+    {"levels/window0.json", "window0_fail.json", 7, true},
+    {"levels/dancers0.json", "dancers0_fall.json", 8, true},
+    {"levels/draw0.json", "draw0_fall.json", 8, true},
+    {"levels/objects0.json", "objects0_fall.json", 8, true},
+    {"levels/plates0.json", "plates0_fall.json", 8, true},
+    {"levels/shapes0.json", "shapes0_fall.json", 9, true},
+    {"levels/pen0.json", "pen0_fall.json", 7, true},
+    {"levels/race0.json", "race0_fall.json", 7, true},
+    // the road ends at 1500 of its track: the runner runs off its end
+    {"levels/puzzle0.json", "puzzle0_fail.json", 25, true},
+    // finishing runs never splash
+    {"levels/level0.json", "level0_finish.json", 31, false},
+    {"levels/level1.json", "level1_finish.json", 23, false},
+    {"levels/level2.json", "level2_finish.json", 29, false},
+    {"levels/window0.json", "window0_finish.json", 18, false},
+    {"levels/dancers0.json", "dancers0_finish.json", 18, false},
+    {"levels/draw0.json", "draw0_finish.json", 15, false},
+    {"levels/objects0.json", "objects0_finish.json", 17, false},
+    {"levels/plates0.json", "plates0_finish.json", 17, false},
+    {"levels/shapes0.json", "shapes0_finish.json", 24, false},
+    {"levels/pen0.json", "pen0_finish.json", 22, false},
+    {"levels/race0.json", "race0_finish.json", 26, false},
+    {"levels/puzzle0.json", "puzzle0_finish.json", 12, false},
+    // fails on its road, without a fall
+    {"levels/level0.json", "level0_fail_barrier.json", 21, false},
+    {"levels/level0.json", "level0_fail_egg.json", 19, false},
+    {"levels/level1.json", "level1_fail_wall.json", 22, false},
+    {"levels/objects0.json", "objects0_idle.json", 8, false},
+    {"levels/pen0.json", "pen0_fail.json", 16, false},
+    {"levels/race0.json", "race0_fail.json", 12, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, FallSplash, ::testing::ValuesIn(kSplashCases),
                          [](const ::testing::TestParamInfo<SplashCase>& p) {
                            std::string name = p.param.script;
                            return name.substr(0, name.find('.'));
@@ -137,9 +174,10 @@ struct BarCase {
   const char* script;
   double seconds;
   float atLine, atEnd;  // the least the bar reads there; atEnd < 0: not checked
+  const char* scene = "scene.json";
 };
 
-void PrintTo(const BarCase& c, std::ostream* os) { *os << c.level << " with " << c.script; }
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.scene << " " << c.level << " with " << c.script; }
 
 class ProgressBar : public ::testing::TestWithParam<BarCase> {};
 
@@ -150,7 +188,7 @@ TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
   o.levelOverride = c.level;
   o.seed = 7;
   sd::test::TestWorld w(o);
-  w.LoadScene("scene.json");
+  w.LoadScene(c.scene);
   sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   float atLine = -1, atEnd = -1;
@@ -174,13 +212,27 @@ TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar,
-                         ::testing::Values(BarCase{"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
-                                           BarCase{"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
-                                           BarCase{"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f}),
+const BarCase kBarCases[] = {
+    {"levels/level0.json", "level0_finish.json", 31, 0.96f, 0.98f},
+    {"levels/level1.json", "level1_finish.json", 23, 0.97f, -1},
+    {"levels/level2.json", "level2_finish.json", 29, 0.96f, 0.98f},
+    {"levels/window0.json", "window0_finish.json", 18, 0.96f, 0.98f},
+    {"levels/dancers0.json", "dancers0_finish.json", 18, 0.96f, 0.98f},
+    {"levels/draw0.json", "draw0_finish.json", 15, 0.96f, 0.98f},
+    {"levels/objects0.json", "objects0_finish.json", 17, 0.96f, 0.98f},
+    {"levels/plates0.json", "plates0_finish.json", 17, 0.96f, 0.98f},
+    {"levels/shapes0.json", "shapes0_finish.json", 24, 0.96f, 0.98f},
+    {"levels/pen0.json", "pen0_finish.json", 22, 0.96f, 0.98f},
+    {"levels/race0.json", "race0_finish.json", 26, 0.96f, 0.98f},
+    // the scenes play the shipped templates: draw0 first, and plates0 by one tap
+    {"", "scheme1_finish.json", 15, 0.96f, 0.98f, "scenes/scheme1.json"},
+    {"", "scheme2_tap.json", 17, 0.96f, 0.98f, "scenes/scheme2.json"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar, ::testing::ValuesIn(kBarCases),
                          [](const ::testing::TestParamInfo<BarCase>& p) {
-                           std::string name = p.param.level;
-                           return name.substr(7, name.find('.') - 7);
+                           std::string name = p.param.script;
+                           return name.substr(0, name.find('.'));
                          });
 
 // The window itself: whole until the finished runner meets it, then the

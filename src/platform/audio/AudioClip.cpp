@@ -377,8 +377,64 @@ SoundRecipe ParseRecipe(const Json& j, const std::string& where) {
   return recipe;
 }
 
+namespace {
+
+// A biquad in direct form I.
+struct Biquad {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double Step(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    return y;
+  }
+};
+
+// The loudness weighting of broadcast meters (ITU-R BS.1770's K curve): a
+// shelf lifting what lies above ~1.7 kHz by 4 dB, where the ear is keenest,
+// and a high-pass below ~38 Hz, which it hardly hears. Stages that do not
+// fit under the sample rate's Nyquist limit are left out.
+std::vector<float> EarWeighted(const std::vector<float>& x, int sampleRate) {
+  const double sr = double(sampleRate);
+  std::vector<Biquad> stages;
+  constexpr double kShelfHz = 1681.974450955533, kShelfQ = 0.7071752369554196, kShelfDb = 3.999843853973347;
+  constexpr double kHighHz = 38.13547087613982, kHighQ = 0.5003270373238773;
+  if (kShelfHz < 0.45 * sr) {
+    const double A = std::pow(10.0, kShelfDb / 40), w = 2 * double(kPi) * kShelfHz / sr;
+    const double c = std::cos(w), alpha = std::sin(w) / (2 * kShelfQ), r = 2 * std::sqrt(A) * alpha;
+    const double a0 = (A + 1) - (A - 1) * c + r;
+    Biquad q;
+    q.b0 = A * ((A + 1) + (A - 1) * c + r) / a0;
+    q.b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0;
+    q.b2 = A * ((A + 1) + (A - 1) * c - r) / a0;
+    q.a1 = 2 * ((A - 1) - (A + 1) * c) / a0;
+    q.a2 = ((A + 1) - (A - 1) * c - r) / a0;
+    stages.push_back(q);
+  }
+  if (kHighHz < 0.45 * sr) {
+    const double w = 2 * double(kPi) * kHighHz / sr;
+    const double c = std::cos(w), alpha = std::sin(w) / (2 * kHighQ), a0 = 1 + alpha;
+    Biquad q;
+    q.b0 = (1 + c) / 2 / a0;
+    q.b1 = -(1 + c) / a0;
+    q.b2 = (1 + c) / 2 / a0;
+    q.a1 = -2 * c / a0;
+    q.a2 = (1 - alpha) / a0;
+    stages.push_back(q);
+  }
+  std::vector<float> out(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    double v = x[i];
+    for (Biquad& q : stages) v = q.Step(v);
+    out[i] = float(v);
+  }
+  return out;
+}
+
+}  // namespace
+
 float ClipLoudness(const AudioClip& clip, float windowSeconds) {
-  const auto& x = clip.samples;
+  const std::vector<float> x = EarWeighted(clip.samples, clip.sampleRate);
   const size_t w = std::max<size_t>(1, size_t(std::lround(double(windowSeconds) * clip.sampleRate)));
   double sum = 0, best = 0;
   for (size_t i = 0; i < x.size(); ++i) {

@@ -26,7 +26,7 @@
 // FM rings like bells and glass; a band makes vowels and whooshes; copies
 // make steps, crackles, shards and a crowd, each copy a little different.
 // Every clip is brought to one loudness (its loudest 50 ms at kClipLoudness
-// RMS) and its rare peaks are rounded off below full scale, so that clips
+// RMS, weighted as the ear hears) and its rare peaks are rounded off below full scale, so that clips
 // sit together in the mix whatever their recipe's volumes and never clip.
 
 #include <cstdint>
@@ -103,10 +103,14 @@ struct SoundLayer {
   float duty = 0.5f;
 };
 
-// The loudness every clip is brought to: RMS of its loudest 50 ms window.
+// The loudness every clip is brought to: RMS of its loudest 50 ms window,
+// weighted as the ear hears (see ClipLoudness).
 inline constexpr float kClipLoudness = 0.22f;
 // RMS of the loudest window of `windowSeconds` (a clip shorter than the
-// window counts as padded with silence, so a short tick is not loud).
+// window counts as padded with silence, so a short tick is not loud),
+// measured through the K weighting of loudness meters: what lies above
+// ~1.7 kHz counts 4 dB more, rumble below ~38 Hz hardly at all, so a
+// bright chime and a dull thud of one measure sound equally loud.
 float ClipLoudness(const AudioClip& clip, float windowSeconds = 0.05f);
 
 struct SoundRecipe {

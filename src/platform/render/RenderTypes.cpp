@@ -4,6 +4,7 @@
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/GroundShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -109,7 +110,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
   SD_REGISTER_DERIVED(r, LineRenderer, Renderer);
   SD_REGISTER_DERIVED(r, TrailRenderer, Renderer);
   SD_REGISTER_DERIVED(r, ParticleSystemRenderer, Renderer);
-  SD_REGISTER(r, ParticleSystem, Light, SceneLook);
+  SD_REGISTER(r, ParticleSystem, Light, SceneLook, GroundShadow);
 }
 
 }  // namespace sd
