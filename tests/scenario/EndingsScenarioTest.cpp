@@ -78,21 +78,15 @@ class FallSplash : public ::testing::TestWithParam<SplashCase> {};
 // level copy goes (or the time is up).
 TEST_P(FallSplash, BurstsAboveTheRoadOnAFallAndNeverOnAFinishingRun) {
   const SplashCase& c = GetParam();
-  sd::test::WorldOptions o;
-  o.contentRoot = sd::test::ShippedContent();
-  o.levelOverride = c.level;
-  o.seed = 7;
-  sd::test::TestWorld w(o);
-  w.LoadScene("scene.json");
-  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
+  sd::test::ScriptedRun run({.level = c.level, .script = c.script});
+  sd::test::TestWorld& w = run.world();
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   game::CarPlayer* runner = nullptr;
   double fell = -1, splashed = -1;
   float road = 0;         // the height the runner fell from
   float highest = -1e9f;  // the highest drop, while the level lives
   while (w.time() < c.seconds) {
-    script.QueueDue(w.time(), w.scene(), sd::Input::Get());
-    w.Frames(1);
+    run.Frame();
     game::CarPlayer* now = director->carPlayer.get();
     if (!runner && now && now->isFollowing) runner = now;
     if (!runner) continue;
@@ -183,19 +177,13 @@ class ProgressBar : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(ProgressBar, IsNearlyFullWhereTheRunEnds) {
   const BarCase& c = GetParam();
-  sd::test::WorldOptions o;
-  o.contentRoot = sd::test::ShippedContent();
-  o.levelOverride = c.level;
-  o.seed = 7;
-  sd::test::TestWorld w(o);
-  w.LoadScene(c.scene);
-  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture(std::string("levels/") + c.script)));
+  sd::test::ScriptedRun run({.level = c.level, .script = c.script, .scene = c.scene});
+  sd::test::TestWorld& w = run.world();
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   float atLine = -1, atEnd = -1;
   bool wasFollowing = false;
   while (w.time() < c.seconds && atEnd < 0) {
-    script.QueueDue(w.time(), w.scene(), sd::Input::Get());
-    w.Frames(1);
+    run.Frame();
     game::CarPlayer* runner = director->carPlayer.get();
     if (!runner) continue;
     const float bar = game::Manager::instance->currentPercent;
@@ -238,19 +226,9 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, ProgressBar, ::testing::ValuesIn(kBarCas
 // The window itself: whole until the finished runner meets it, then the
 // pane and its banner go and the shards fly.
 TEST(EndingsScenario, TheWindowsPaneGivesWayToItsShards) {
-  sd::test::WorldOptions o;
-  o.contentRoot = sd::test::ShippedContent();
-  o.levelOverride = "levels/window0.json";
-  o.seed = 7;
-  sd::test::TestWorld w(o);
-  w.LoadScene("scene.json");
-  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture("levels/window0_finish.json")));
-  auto until = [&](double t) {
-    while (w.time() < t - 1e-9) {
-      script.QueueDue(w.time(), w.scene(), sd::Input::Get());
-      w.Frames(1);
-    }
-  };
+  sd::test::ScriptedRun run({.level = "levels/window0.json", .script = "window0_finish.json"});
+  sd::test::TestWorld& w = run.world();
+  auto until = [&](double t) { run.Until(t); };
   auto* director = w.scene().Find("LevelManager")->GetComponent<game::LevelManager>();
   until(16.5);  // just short of the finish line
   sd::GameObject* window = director->carPlayer->gameObject().parent()->parent()->Find("Window");

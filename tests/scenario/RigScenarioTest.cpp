@@ -113,19 +113,9 @@ namespace {
 // chippers and their clear lines, the second cap, the barrier's cut and the
 // rail's piece.
 TEST(RigScenario, TheArmThroughTheRigLevel) {
-  sd::test::WorldOptions o;
-  o.contentRoot = sd::test::ShippedContent();
-  o.levelOverride = "levels/level2.json";
-  o.seed = 7;
-  sd::test::TestWorld w(o);
-  w.LoadScene("scene.json");
-  sd::ScriptPlayer script(sd::InputScript::Load(sd::test::Fixture("levels/level2_finish.json")));
-  auto until = [&](double t) {
-    while (w.time() < t - 1e-9) {
-      script.QueueDue(w.time(), w.scene(), sd::Input::Get());
-      w.Frames(1);
-    }
-  };
+  sd::test::ScriptedRun run({.level = "levels/level2.json", .script = "level2_finish.json"});
+  sd::test::TestWorld& w = run.world();
+  auto until = [&](double t) { run.Until(t); };
   auto runner = [&]() -> game::CarPlayer& {
     return *w.scene().Find("LevelManager")->GetComponent<game::LevelManager>()->carPlayer;
   };

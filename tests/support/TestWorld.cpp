@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/services/LogRouting.h"
+#include "support/HeadlessPlay.h"
 
 namespace sd::test {
 namespace fs = std::filesystem;
@@ -71,6 +72,21 @@ bool TestWorld::Logged(std::string_view text) const {
   for (const auto& l : Logs())
     if (l == text) return true;
   return false;
+}
+
+ScriptedRun::ScriptedRun(const ScriptedRunSetup& setup)
+    : world_(WorldOptions{.contentRoot = ShippedContent(), .seed = setup.seed, .levelOverride = setup.level}),
+      script_(InputScript::Load(Fixture("levels/" + setup.script))) {
+  world_.LoadScene(setup.scene);
+}
+
+void ScriptedRun::Frame() {
+  script_.QueueDue(world_.time(), world_.scene(), Input::Get());
+  world_.Frames(1);
+}
+
+void ScriptedRun::Until(double t) {
+  while (world_.time() < t - 1e-9) Frame();
 }
 
 }  // namespace sd::test

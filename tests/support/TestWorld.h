@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/headless/InputScript.h"
 #include "platform/services/Trace.h"
 #include "platform/ui/Input.h"
 
@@ -81,6 +82,34 @@ class TestWorld {
 
  private:
   std::unique_ptr<Engine> engine_;
+};
+
+// A shipped template (or a scene) played in process by one of the input
+// scripts under tests/levels/, a frame at a time.
+//
+//   sd::test::ScriptedRun run({.level = "levels/window0.json", .script = "window0_finish.json"});
+//   run.Until(16.5);
+struct ScriptedRunSetup {
+  std::string level;   // content-relative; empty: the scene's own templates
+  std::string script;  // a file under tests/levels/
+  std::string scene = "scene.json";
+  uint64_t seed = 7;
+};
+
+class ScriptedRun {
+ public:
+  explicit ScriptedRun(const ScriptedRunSetup& setup);
+
+  TestWorld& world() { return world_; }
+  Scene& scene() { return world_.scene(); }
+  double time() const { return world_.time(); }
+
+  void Frame();          // the script's input due now, then one frame
+  void Until(double t);  // frames until game time t
+
+ private:
+  TestWorld world_;
+  ScriptPlayer script_;
 };
 
 }  // namespace sd::test
