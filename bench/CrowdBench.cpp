@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/services/Random.h"
 
 using namespace sd;
@@ -190,6 +192,34 @@ static void BM_DancerFigures5600SteadyFrame(benchmark::State& state) {
   state.SetLabel(src.label());
 }
 BENCHMARK(BM_DancerFigures5600SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with every figure's world matrices read afterwards, as the
+// window's renderer reads them: no pose can wait for a reader here, so this
+// is what animating the field costs when it is drawn.
+static void BM_DancerFigures5600DrawnFrame(benchmark::State& state) {
+  TemplateSource src("prefabs/dancer.json", kDancerStandIn);
+  World w(src);
+  GameObject* field = DancerField(w);
+  GameObject* sweeper = Sweeper(w.scene());
+  std::vector<const Transform*> drawn;
+  for (int i = 0; i < field->childCount(); ++i)
+    for (const MeshRenderer* r : field->GetChild(i)->GetComponentsInChildren<MeshRenderer>())
+      drawn.push_back(&r->transform());
+  w.engine->RunFrames(5);
+  float x = -150;
+  for (auto _ : state) {
+    x += 20.0f / 30;
+    if (x > 1500) x = -150;
+    sweeper->transform().SetPosition({x, 1, -600});
+    w.engine->Frame();
+    float sum = 0;
+    for (const Transform* t : drawn) sum += t->localToWorldMatrix()[3][1];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["drawn"] = static_cast<double>(drawn.size());
+  state.SetLabel(src.label());
+}
+BENCHMARK(BM_DancerFigures5600DrawnFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_People2000CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);

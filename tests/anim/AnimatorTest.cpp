@@ -3,6 +3,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/CrowdAnimationPlayer.h"
 #include "platform/assets/Instantiate.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/ui/Image.h"
 #include "support/TestWorld.h"
@@ -154,6 +156,46 @@ TEST_F(AnimatorTest, CopiesAnimateAndCallTheirOwnObjects) {
   EXPECT_EQ(a->GetComponent<StepCounter>()->steps, 1);
   EXPECT_EQ(b->GetComponent<StepCounter>()->steps, 0);
   EXPECT_NEAR(b->Find("Body")->transform().localScale().y, 1, 1e-6);
+
+  // A copy of a copy calls its own objects too; all of them share one set of
+  // states. ("Falling" has no events.)
+  a->GetComponent<Animator>()->Play("Falling");
+  b->GetComponent<Animator>()->Play("Falling");
+  const int aSteps = a->GetComponent<StepCounter>()->steps, bSteps = b->GetComponent<StepCounter>()->steps;
+  GameObject* c = Instantiate(*b);
+  c->GetComponent<Animator>()->Play("Laying");
+  w.Frames(7);
+  EXPECT_EQ(c->GetComponent<StepCounter>()->steps, 1);
+  EXPECT_EQ(b->GetComponent<StepCounter>()->steps, bSteps);
+  EXPECT_EQ(a->GetComponent<StepCounter>()->steps, aSteps);
+  const AnimState* shared = a->GetComponent<Animator>()->states().data();
+  EXPECT_EQ(b->GetComponent<Animator>()->states().data(), shared);
+  EXPECT_EQ(c->GetComponent<Animator>()->states().data(), shared);
+}
+
+// Looping states without events are stepped by the animation system itself;
+// the same state with an event (which never fires) goes through the
+// animator. Both must keep time alike, at any pace.
+TEST_F(AnimatorTest, LoopsWithAndWithoutEventsKeepTheSameTime) {
+  GameObject* plain = Spawn("loops.json");
+  GameObject* withEvent = Spawn("loops.json");
+  auto* a = plain->GetComponent<Animator>();
+  auto* b = withEvent->GetComponent<Animator>();
+  a->Play("Plain");
+  b->Play("WithEvent");
+  for (float speed : {0.4f, 1.0f, 2.0f, 7.3f, 30.0f, 5000.0f, 0.0f}) {
+    SCOPED_TRACE(speed);
+    a->SetFloat("Pace", speed);
+    b->SetFloat("Pace", speed);
+    for (int frame = 0; frame < 40; ++frame) {
+      w.Frames(1);
+      ASSERT_EQ(a->stateTime(), b->stateTime()) << "frame " << frame;
+      ASSERT_EQ(a->completedLoops(), b->completedLoops()) << "frame " << frame;
+      ASSERT_TRUE(plain->Find("Body")->transform().localPosition() ==
+                  withEvent->Find("Body")->transform().localPosition());
+    }
+  }
+  EXPECT_GT(a->completedLoops(), 1000);
 }
 
 TEST_F(AnimatorTest, AMalformedStateStopsLoading) {
@@ -218,4 +260,168 @@ TEST(AnimTrackRotation, IsExactlyTheRotationOfTheBlendedAngles) {
       EXPECT_TRUE(got == want) << "t " << t << ": " << apart(got, want) << " degrees apart";
     }
   }
+}
+
+namespace {
+
+// The arm fixture's pose as its tracks give it at `time` into "Reach".
+struct ArmPose {
+  Vec3 armPosition;
+  Quat armRotation;
+  Vec3 handScale;
+  Vec3 finger;  // world position of Finger (the rig sits at the origin)
+};
+ArmPose PoseAt(const Animator& anim, float time) {
+  const AnimState& reach = anim.states().front();
+  ArmPose p;
+  p.armPosition = reach.tracks[0].Sample(time);
+  p.armRotation = reach.tracks[1].SampleRotation(time);
+  p.handScale = reach.tracks[2].Sample(time);
+  p.finger = p.armPosition + p.armRotation * (Vec3(0, 0, 2) + p.handScale * Vec3(0, 0, 1));
+  return p;
+}
+
+bool Near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; }
+
+// Counts trigger enters on its object.
+struct EnterCounter : Component {
+  int enters = 0;
+  void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+}  // namespace
+
+// Nothing reads the arm while it plays, so its poses wait; whichever reader
+// comes first must see exactly the pose of the last frame, and so must a
+// reader after more unread frames.
+TEST_F(AnimatorTest, EveryReaderOfAnAnimatedPoseSeesThePoseOfTheLastFrame) {
+  struct Case {
+    const char* reader;
+    std::function<Vec3(GameObject& rig)> read;
+    std::function<Vec3(const ArmPose&)> want;
+  } const cases[] = {
+      {"local position", [](GameObject& r) { return r.Find("Arm")->transform().localPosition(); },
+       [](const ArmPose& p) { return p.armPosition; }},
+      {"local rotation", [](GameObject& r) { return r.Find("Arm")->transform().localRotation() * Vec3(1, 2, 3); },
+       [](const ArmPose& p) { return p.armRotation * Vec3(1, 2, 3); }},
+      {"local euler angles", [](GameObject& r) { return r.Find("Arm")->transform().localEulerAngles(); },
+       [](const ArmPose& p) { return math::ToEuler(p.armRotation); }},
+      {"world rotation", [](GameObject& r) { return r.Find("Arm")->transform().forward(); },
+       [](const ArmPose& p) { return p.armRotation * math::kForward; }},
+      {"a child's local scale", [](GameObject& r) { return r.Find("Arm/Hand")->transform().localScale(); },
+       [](const ArmPose& p) { return p.handScale; }},
+      {"a grandchild's lossy scale", [](GameObject& r) { return r.Find("Arm/Hand/Finger")->transform().lossyScale(); },
+       [](const ArmPose& p) { return p.handScale; }},
+      {"a grandchild's world position", [](GameObject& r) { return r.Find("Arm/Hand/Finger")->transform().position(); },
+       [](const ArmPose& p) { return p.finger; }},
+      {"a child's matrix",
+       [](GameObject& r) {
+         return r.Find("Arm/Hand")->transform().TransformPoint({0, 0, 1});
+       },
+       [](const ArmPose& p) { return p.finger; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    GameObject* rig = Spawn("arm.json");
+    auto* anim = rig->GetComponent<Animator>();
+    w.Frames(20);
+    EXPECT_TRUE(Near(c.read(*rig), c.want(PoseAt(*anim, anim->stateTime()))));
+    w.Frames(7);  // read above, unread since
+    EXPECT_TRUE(Near(c.read(*rig), c.want(PoseAt(*anim, anim->stateTime()))));
+    w.Frames(1);
+    EXPECT_TRUE(Near(c.read(*rig), c.want(PoseAt(*anim, anim->stateTime()))));
+    Destroy(rig);
+    w.Frames(1);
+  }
+}
+
+TEST_F(AnimatorTest, AnimatedPosesWaitingToBeReadKeepTheirOrderWithOtherWrites) {
+  GameObject* rig = Spawn("arm.json");
+  auto* anim = rig->GetComponent<Animator>();
+  Transform& arm = rig->Find("Arm")->transform();
+  w.Frames(10);
+
+  // A script's write stands until the next frame, which puts the pose back;
+  // the values it did not write are the animator's.
+  arm.SetLocalPosition({0, 50, 0});
+  EXPECT_EQ(arm.localPosition(), Vec3(0, 50, 0));
+  EXPECT_TRUE(arm.localRotation() == PoseAt(*anim, anim->stateTime()).armRotation);
+  w.Frames(1);
+  EXPECT_TRUE(Near(arm.localPosition(), PoseAt(*anim, anim->stateTime()).armPosition));
+
+  // Another state starts at once, but the pose changes on its first frame:
+  // until then the last frame's pose of the state that played holds.
+  w.Frames(5);
+  const ArmPose before = PoseAt(*anim, anim->stateTime());
+  anim->Play("Rest");
+  EXPECT_TRUE(Near(arm.localPosition(), before.armPosition));
+  EXPECT_TRUE(Near(rig->Find("Arm/Hand/Finger")->transform().position(), before.finger));
+  w.Frames(3);
+  EXPECT_TRUE(Near(arm.localPosition(), before.armPosition));  // "Rest" animates nothing
+
+  // Hidden and shown, it starts over; the pose it left stays until it plays.
+  anim->Play("Reach");
+  w.Frames(9);
+  const ArmPose left = PoseAt(*anim, anim->stateTime());
+  rig->SetActive(false);
+  w.Frames(2);
+  EXPECT_TRUE(Near(arm.position(), left.armPosition));
+  rig->SetActive(true);
+  w.Frames(4);
+  EXPECT_TRUE(Near(arm.localPosition(), PoseAt(*anim, anim->stateTime()).armPosition));
+}
+
+TEST_F(AnimatorTest, AnimatedObjectsRemovedWhileTheirPoseWaitsLeaveNothingBehind) {
+  GameObject* rig = Spawn("arm.json");
+  auto* anim = rig->GetComponent<Animator>();
+  w.Frames(5);
+  Destroy(rig->Find("Arm/Hand"));  // its scale track plays on, with nothing to move
+  w.Frames(5);
+  EXPECT_TRUE(Near(rig->Find("Arm")->transform().localPosition(), PoseAt(*anim, anim->stateTime()).armPosition));
+  EXPECT_EQ(rig->Find("Arm/Hand"), nullptr);
+  Destroy(anim);  // the pose it left stays
+  w.Frames(3);
+  const Vec3 left = rig->Find("Arm")->transform().localPosition();
+  w.Frames(3);
+  EXPECT_EQ(rig->Find("Arm")->transform().localPosition(), left);
+  Destroy(rig);
+  w.Frames(1);
+}
+
+// A second animator on the same object writes after the first every frame:
+// its pose is the one that shows, whether or not anything read in between.
+TEST_F(AnimatorTest, TheLaterOfTwoAnimatorsOnOneObjectWins) {
+  GameObject* rig = Spawn("arm.json");
+  GameObject* other = Spawn("arm.json");
+  auto* second = other->GetComponent<Animator>();
+  other->Find("Arm")->SetName("Spare");
+  GameObject* arm = rig->Find("Arm");
+  arm->SetParent(other, false);
+  w.Frames(4);
+  second->Play("Reach");  // both animators now move this arm
+  for (int frames : {1, 6, 2}) {
+    w.Frames(frames);
+    EXPECT_TRUE(Near(arm->transform().localPosition(), PoseAt(*second, second->stateTime()).armPosition));
+  }
+}
+
+// A collider added under a pose that waits is placed where the pose is, not
+// where it last was read.
+TEST_F(AnimatorTest, PhysicsMeetsAWaitingPoseWhereItIs) {
+  if (!TypeRegistry::Get().Find("EnterCounter")) SD_REGISTER(TypeRegistry::Get(), EnterCounter);
+  GameObject* rig = Spawn("arm.json");
+  auto* anim = rig->GetComponent<Animator>();
+  w.Frames(25);
+  GameObject* post = w.scene().CreateObject("Post");
+  post->transform().SetPosition(PoseAt(*anim, anim->stateTime()).finger);
+  post->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* box = post->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {0.2f, 0.2f, 0.2f};
+  auto* counter = post->AddComponent<EnterCounter>();
+  auto* tip = rig->Find("Arm/Hand/Finger")->AddComponent<SphereCollider>();
+  tip->isTrigger = true;
+  tip->radius = 0.05f;
+  w.Frames(1);  // the physics steps come before this frame's animation
+  EXPECT_EQ(counter->enters, 1);
 }

@@ -1,5 +1,6 @@
 #include "platform/anim/Animator.h"
 
+#include <bit>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -98,67 +99,195 @@ Quat AnimTrack::SampleRotation(float time) const {
   return EulerOfBlend(keys.back().value.v);
 }
 
+void FieldCodec<AnimStates>::Load(AnimStates& v, const Json& j, LoadContext& ctx) {
+  FieldCodec<SharedList<AnimState>>::Load(v, j, ctx);
+  v.bindings.clear();
+  v.ownBindings = false;
+}
+
+void FieldCodec<AnimStates>::Copy(AnimStates& d, const AnimStates& s, CopyContext& ctx) {
+  d.items = s.items;
+  d.bindings.clear();
+  d.ownBindings = false;
+  size_t events = 0;
+  for (const AnimState& st : s.get()) events += st.events.size();
+  if (events == 0) return;
+  // The bindings name objects of the copy: each copy remaps its own.
+  d.ownBindings = true;
+  d.bindings.resize(events);
+  size_t k = 0;
+  if (s.ownBindings) {
+    for (const EventBinding& b : s.bindings) CopyValue(d.bindings[k++], b, ctx);
+  } else {
+    for (const AnimState& st : s.get())
+      for (const AnimEvent& e : st.events) CopyValue(d.bindings[k++], e.binding, ctx);
+  }
+}
+
+// ------------------------------------------------------------------ held poses
+
+// A track's pose not yet written: which animator holds it back, on which
+// transform, and for which of its tracks. Slot 0 is never used.
+struct AnimatorAccess {
+  struct Hold {
+    Animator* owner = nullptr;
+    Transform* transform = nullptr;
+    uint32_t tracks = 0;
+    uint32_t next = 0;  // the owner's next hold, or the next free slot
+  };
+  static std::vector<Hold>& Holds() {
+    static std::vector<Hold> holds(1);
+    return holds;
+  }
+  static uint32_t& FreeHolds() {
+    static uint32_t free = 0;
+    return free;
+  }
+
+  static uint32_t NewHold(Animator& a, Transform& t, uint32_t tracks) {
+    Transform::SetPoseHook(&OnHeldPose);  // also for an animator stepped without a system
+    std::vector<Hold>& holds = Holds();
+    uint32_t slot = FreeHolds();
+    if (slot) {
+      FreeHolds() = holds[slot].next;
+    } else {
+      slot = static_cast<uint32_t>(holds.size());
+      holds.emplace_back();
+    }
+    holds[slot] = Hold{&a, &t, tracks, a.holds_};
+    a.holds_ = slot;
+    t.HoldPose(slot);
+    return slot;
+  }
+
+  // Takes the slot off its owner's list and frees it; gives what it held.
+  static Hold Release(uint32_t slot) {
+    std::vector<Hold>& holds = Holds();
+    const Hold h = holds[slot];
+    uint32_t* link = &h.owner->holds_;
+    while (*link != slot) link = &holds[*link].next;
+    *link = h.next;
+    holds[slot] = Hold{nullptr, nullptr, 0, FreeHolds()};
+    FreeHolds() = slot;
+    return h;
+  }
+
+  // The transform's hook: write the held tracks (in track order, so a later
+  // track on the same value wins as it would have), or forget them when the
+  // transform goes.
+  static void OnHeldPose(Transform& t, uint32_t slot, bool gone) {
+    const Hold h = Release(slot);
+    AnimClock& c = h.owner->Clock();
+    c.held &= ~h.tracks;
+    if (gone || !c.state) return;
+    for (uint32_t bits = h.tracks; bits; bits &= bits - 1) {
+      const size_t i = static_cast<size_t>(std::countr_zero(bits));
+      if (i < c.state->tracks.size()) Animator::WriteTrack(c.state->tracks[i], c.time, t);
+    }
+  }
+};
+
+void InstallAnimPoseHook() { Transform::SetPoseHook(&AnimatorAccess::OnHeldPose); }
+
+void Animator::WriteHeld() {
+  // Reading a held transform writes its pose (and releases the hold).
+  while (holds_) (void)AnimatorAccess::Holds()[holds_].transform->localScale();
+}
+
+void Animator::DropHeld() {
+  while (holds_) {
+    const AnimatorAccess::Hold h = AnimatorAccess::Release(holds_);
+    h.transform->HoldPose(0);
+  }
+  Clock().held = 0;
+}
+
+bool Animator::Hold(Transform& t, uint32_t bit) {
+  if (t.CanHoldPose()) {
+    AnimatorAccess::NewHold(*this, t, bit);
+    return true;
+  }
+  if (const uint32_t slot = t.heldPose()) {
+    AnimatorAccess::Hold& h = AnimatorAccess::Holds()[slot];
+    if (h.owner == this) {
+      h.tracks |= bit;
+      return true;
+    }
+  }
+  return false;
+}
+
 // ------------------------------------------------------------------ Animator
 
+Animator::~Animator() {
+  // The objects may be half gone: held poses are dropped, not written.
+  DropHeld();
+  if (system_) system_->Leave(*this);
+}
+
+AnimClock& Animator::Clock() { return system_ ? system_->clocks_[clock_] : own_; }
+const AnimClock& Animator::Clock() const { return system_ ? system_->clocks_[clock_] : own_; }
+
 const AnimState* Animator::Find(std::string_view name) const {
-  for (const AnimState& s : states)
+  for (const AnimState& s : states())
     if (s.name == name) return &s;
   return nullptr;
 }
 
-const AnimState* Animator::CurrentState() const {
-  if (cachedState_ && cachedStates_ == states.data() && cachedStateCount_ == states.size() &&
-      cachedState_->name.size() == current_.size())
-    return cachedState_;
-  cachedState_ = Find(current_);
-  cachedStates_ = states.data();
-  cachedStateCount_ = states.size();
-  cachedParam_ = -2;
-  return cachedState_;
-}
-
-const float* Animator::CurrentSpeedParameter(const AnimState& s) {
-  EnsureValues();
-  if (cachedParam_ == -2 || cachedParam_ >= static_cast<int>(parameters.size()) ||
-      (cachedParam_ >= 0 && parameters[size_t(cachedParam_)].name.size() != s.speedParameter.size())) {
-    cachedParam_ = -1;
-    for (size_t i = 0; i < parameters.size(); ++i)
-      if (parameters[i].name == s.speedParameter) cachedParam_ = static_cast<int>(i);
-  }
-  return cachedParam_ >= 0 ? &values_[size_t(cachedParam_)] : nullptr;
+const std::string& Animator::currentState() const {
+  static const std::string none;
+  const AnimClock& c = Clock();
+  return c.state ? c.state->name : none;
 }
 
 bool Animator::HasState(std::string_view state) const { return Find(state) != nullptr; }
 
 void Animator::EnsureValues() const {
-  if (values_.size() == parameters.size()) return;
+  const std::vector<AnimParameter>& params = parameters();
+  if (values_.size() == params.size()) return;
   values_.clear();
-  for (const AnimParameter& p : parameters) values_.push_back(p.value);
+  for (const AnimParameter& p : params) values_.push_back(p.value);
 }
 
-float* Animator::FindParam(std::string_view name) {
+int Animator::FindParam(std::string_view name) const {
   EnsureValues();
-  for (size_t i = 0; i < parameters.size(); ++i)
-    if (parameters[i].name == name) return &values_[i];
-  return nullptr;
+  const std::vector<AnimParameter>& params = parameters();
+  for (size_t i = 0; i < params.size(); ++i)
+    if (params[i].name == name) return static_cast<int>(i);
+  return -1;
 }
 
-const float* Animator::FindParam(std::string_view name) const { return const_cast<Animator*>(this)->FindParam(name); }
-
-bool Animator::HasParameter(std::string_view parameter) const { return FindParam(parameter) != nullptr; }
+bool Animator::HasParameter(std::string_view parameter) const { return FindParam(parameter) >= 0; }
 
 void Animator::SetFloat(const std::string& parameter, float value) {
-  if (float* v = FindParam(parameter)) {
-    *v = value;
+  if (const int i = FindParam(parameter); i >= 0) {
+    values_[size_t(i)] = value;
+    if (i == param_) Refresh(Clock());
     return;
   }
   LogWarning("Animator on " + gameObject().path() + ": no parameter \"" + parameter + "\"");
 }
 
 float Animator::GetFloat(const std::string& parameter) const {
-  if (const float* v = FindParam(parameter)) return *v;
+  if (const int i = FindParam(parameter); i >= 0) return values_[size_t(i)];
   LogWarning("Animator on " + gameObject().path() + ": no parameter \"" + parameter + "\"");
   return 0;
+}
+
+void Animator::SetSpeed(float speed) {
+  speed_ = speed;
+  Refresh(Clock());
+}
+
+void Animator::Refresh(AnimClock& c) {
+  if (!c.state) return;
+  const AnimState& s = *c.state;
+  float rate = speed_ * s.speed;
+  if (param_ >= 0) rate *= values_[size_t(param_)];
+  c.rate = rate > 0 ? rate : 0;
+  c.simple = s.loop && s.length > 0 && s.events.empty() && s.tracks.size() <= 32;
+  const size_t n = std::min<size_t>(s.tracks.size(), 32);
+  c.holdable = n == 32 ? ~0u : (1u << n) - 1;
 }
 
 void Animator::Play(const std::string& state) { PlayAt(state, 0); }
@@ -173,11 +302,13 @@ void Animator::PlayAt(const std::string& state, float normalizedTime) {
 }
 
 void Animator::Enter(const AnimState& s, float atTime) {
-  current_ = s.name;
-  cachedState_ = nullptr;
-  stateTime_ = atTime;
-  loops_ = 0;
-  done_ = false;
+  WriteHeld();  // the poses of the state that was playing, at its time
+  AnimClock& c = Clock();
+  c.state = &s;
+  c.time = atTime;
+  c.loops = 0;
+  c.done = false;
+  c.held = 0;
   ++epoch_;
   targets_.clear();
   for (const AnimTrack& t : s.tracks) {
@@ -189,76 +320,103 @@ void Animator::Enter(const AnimState& s, float atTime) {
     }
     targets_.emplace_back(target);
   }
-  if (!s.speedParameter.empty() && !HasParameter(s.speedParameter))
-    LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" + s.speedParameter +
-               "\", which is not a parameter");
+  param_ = -1;
+  if (!s.speedParameter.empty()) {
+    param_ = FindParam(s.speedParameter);
+    if (param_ < 0)
+      LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" is paced by \"" + s.speedParameter +
+                 "\", which is not a parameter");
+  }
+  eventBase_ = 0;
+  if (states_.ownBindings)
+    for (const AnimState& before : states()) {
+      if (&before == &s) break;
+      eventBase_ += static_cast<uint32_t>(before.events.size());
+    }
+  Refresh(c);
 }
 
 float Animator::normalizedTime() const {
-  const AnimState* s = Find(current_);
-  if (!s || s->length <= 0) return 0;
-  return float(loops_) + stateTime_ / s->length;
+  const AnimClock& c = Clock();
+  if (!c.state || c.state->length <= 0) return 0;
+  return float(c.loops) + c.time / c.state->length;
 }
 
-void Animator::Apply(const AnimState& s, float time) {
-  for (size_t i = 0; i < s.tracks.size() && i < targets_.size(); ++i) {
-    const AnimTrack& track = s.tracks[i];
-    GameObject* target = targets_[i].get();
-    if (!target || track.keys.empty()) continue;
-    // A pose that is already there is left alone, so a held frame or a
-    // paused state moves nothing below it.
-    Transform& tr = target->transform();
-    switch (track.property) {
-      case AnimProperty::Position:
-        if (const Vec3 v = track.Sample(time); !(tr.localPosition() == v)) tr.SetLocalPosition(v);
-        break;
-      case AnimProperty::Scale:
-        if (const Vec3 v = track.Sample(time); !(tr.localScale() == v)) tr.SetLocalScale(v);
-        break;
-      case AnimProperty::Rotation:
-        if (const Quat q = track.SampleRotation(time); !(tr.localRotation() == q)) tr.SetLocalRotationNormalized(q);
-        break;
-      case AnimProperty::Alpha:
-        if (AlphaSetter()) AlphaSetter()(*target, track.Sample(time).x);
-        break;
-    }
+void Animator::WriteTrack(const AnimTrack& track, float time, Transform& tr) {
+  // A pose that is already there is left alone, so a held frame or a
+  // paused state moves nothing below it.
+  switch (track.property) {
+    case AnimProperty::Position:
+      if (const Vec3 v = track.Sample(time); !(tr.localPosition() == v)) tr.SetLocalPosition(v);
+      break;
+    case AnimProperty::Scale:
+      if (const Vec3 v = track.Sample(time); !(tr.localScale() == v)) tr.SetLocalScale(v);
+      break;
+    case AnimProperty::Rotation:
+      if (const Quat q = track.SampleRotation(time); !(tr.localRotation() == q)) tr.SetLocalRotationNormalized(q);
+      break;
+    case AnimProperty::Alpha:
+      if (AlphaSetter()) AlphaSetter()(tr.gameObject(), track.Sample(time).x);
+      break;
   }
 }
 
+void Animator::Place(AnimClock& c) {
+  const AnimState& s = *c.state;
+  const size_t n = std::min(s.tracks.size(), targets_.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t bit = i < 32 ? 1u << i : 0;
+    if (c.held & bit) continue;
+    const AnimTrack& track = s.tracks[i];
+    if (track.keys.empty()) continue;
+    GameObject* target = targets_[i].get();
+    if (!target) continue;
+    Transform& tr = target->transform();
+    // Held back while nothing has read the transform since its last change;
+    // the first read writes it.
+    if (bit && track.property != AnimProperty::Alpha && Hold(tr, bit)) {
+      c.held |= bit;
+      continue;
+    }
+    WriteTrack(track, c.time, tr);
+  }
+}
+
+const EventBinding& Animator::Binding(const AnimState& s, size_t i) const {
+  return states_.ownBindings ? states_.bindings[eventBase_ + i] : s.events[i].binding;
+}
+
 void Animator::CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
-                             std::vector<EventBinding>& out) const {
-  if (s.events.empty()) return;
-  for (const AnimEvent& e : s.events)
-    if (e.time >= from && (e.time < to || (closedEnd && e.time <= to))) out.push_back(e.binding);
+                             std::vector<const EventBinding*>& out) const {
+  for (size_t i = 0; i < s.events.size(); ++i) {
+    const AnimEvent& e = s.events[i];
+    if (e.time >= from && (e.time < to || (closedEnd && e.time <= to))) out.push_back(&Binding(s, i));
+  }
 }
 
 void Animator::Advance(float dt) {
-  if (current_.empty()) return;
-  const AnimState* s = CurrentState();
-  if (!s) return;
-  float rate = speed * s->speed;
-  if (!s->speedParameter.empty())
-    if (const float* p = CurrentSpeedParameter(*s)) rate *= *p;
-  if (!(rate > 0)) rate = 0;
-  const float length = std::max(0.0f, s->length);
-  float step = dt * rate;
-  std::vector<EventBinding> due;
+  AnimClock& c = Clock();
+  if (!c.state) return;
+  const AnimState& s = *c.state;
+  const float length = std::max(0.0f, s.length);
+  float step = dt * c.rate;
+  std::vector<const EventBinding*> due;
   bool ended = false;
 
-  if (s->loop && length > 0) {
+  if (s.loop && length > 0) {
     // Passes skipped whole by a very long step keep no events (they would
     // all fire in one frame anyway).
     if (step > 64 * length) {
       const float whole = std::floor(step / length) - 1;
-      loops_ += int(whole);
+      c.loops += int(whole);
       step -= whole * length;
     }
-    float t = stateTime_;
+    float t = c.time;
     while (step > 0) {
       float segEnd = t + step;
       const bool reachesEnd = segEnd >= length - kSnap;
       if (reachesEnd) segEnd = length;
-      CollectEvents(*s, t, segEnd, reachesEnd, due);
+      if (!s.events.empty()) CollectEvents(s, t, segEnd, reachesEnd, due);
       if (!reachesEnd) {
         t = segEnd;
         break;
@@ -266,33 +424,34 @@ void Animator::Advance(float dt) {
       step -= length - t;
       if (step < kSnap) step = 0;
       t = 0;
-      ++loops_;
+      ++c.loops;
     }
-    stateTime_ = t;
-  } else if (!done_) {
-    const float from = stateTime_;
+    c.time = t;
+  } else if (!c.done) {
+    const float from = c.time;
     float to = std::min(from + step, length);
     if (length - to < kSnap && step > 0) to = length;
-    CollectEvents(*s, from, to, to >= length, due);
-    stateTime_ = to;
-    ended = done_ = to >= length;
+    if (!s.events.empty()) CollectEvents(s, from, to, to >= length, due);
+    c.time = to;
+    ended = c.done = to >= length;
   }
 
-  Apply(*s, stateTime_);
+  Place(c);
+  // From here on the clock may move: an event may create animators.
   if (!due.empty()) {
     const uint64_t epoch = epoch_;
     const Handle self = handle();
-    for (const EventBinding& b : due) {
-      b.Invoke();
+    for (const EventBinding* b : due) {
+      b->Invoke();
       // An event may play another state, or remove the animator.
       if (!Object::Resolve(self) || epoch_ != epoch) return;
     }
   }
-  if (ended && !s->next.empty()) {
-    if (const AnimState* next = Find(s->next))
+  if (ended && !s.next.empty()) {
+    if (const AnimState* next = Find(s.next))
       Enter(*next, 0);
     else
-      LogWarning("Animator on " + gameObject().path() + ": state \"" + s->name + "\" goes on to \"" + s->next +
+      LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" goes on to \"" + s.next +
                  "\", which is not a state");
   }
 }
@@ -303,21 +462,31 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
+  Clock().running = true;
   // Becoming active (again) starts over in the default state; parameter
   // values are kept, so values set while the object was hidden hold.
-  const AnimState* s = defaultState.empty() ? (states.empty() ? nullptr : &states.front()) : Find(defaultState);
+  const AnimState* s = defaultState.empty() ? (states().empty() ? nullptr : &states().front()) : Find(defaultState);
   if (!s) {
     if (!defaultState.empty())
       LogWarning("Animator on " + gameObject().path() + ": no default state \"" + defaultState + "\"");
-    current_.clear();
-    cachedState_ = nullptr;
+    WriteHeld();
+    Clock().state = nullptr;
     return;
   }
   Enter(*s, 0);
 }
 
+void Animator::OnDisable() {
+  // Still poses are written now: the animator no longer answers for them.
+  WriteHeld();
+  Clock().running = false;
+}
+
 void Animator::Describe(TypeBuilder<Animator>& t) {
-  SD_FIELDS(t, states, parameters, defaultState, speed);
+  t.Field("states", &Animator::states_);
+  t.Field("parameters", &Animator::parameters_);
+  t.Field("speed", &Animator::speed_);
+  SD_FIELDS(t, defaultState);
   SD_OPS(t, Play, SetFloat);
 }
 

@@ -27,7 +27,9 @@
 // times the animator's `speed`, times its `speedParameter` when it names
 // one. A state that does not loop holds its last frame, or goes on to `next`.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,7 @@ namespace sd {
 
 template <class T>
 class TypeBuilder;
+class AnimationSystem;
 
 enum class AnimProperty { Position, Scale, Rotation, Alpha };
 template <>
@@ -96,12 +99,71 @@ struct AnimParameter {
   static void Describe(RecordBuilder<AnimParameter>& r);
 };
 
+// A list loaded once with its template and then shared, unchanged, by every
+// copy: 5,600 figures of one template keep one set of states and keys.
+template <class T>
+struct SharedList {
+  std::shared_ptr<const std::vector<T>> items;
+  const std::vector<T>& get() const {
+    static const std::vector<T> none;
+    return items ? *items : none;
+  }
+};
+
+// The states of an animator. The states, tracks and keys are shared; an
+// event's binding names objects of its own copy, so a copy of an animator
+// whose states have events keeps its own bindings (every state's in turn).
+struct AnimStates : SharedList<AnimState> {
+  std::vector<EventBinding> bindings;
+  bool ownBindings = false;
+};
+
+template <class T>
+struct FieldCodec<SharedList<T>> {
+  static void Load(SharedList<T>& v, const Json& j, LoadContext& ctx) {
+    auto list = std::make_shared<std::vector<T>>();  // deferred references point into its storage
+    FieldCodec<std::vector<T>>::Load(*list, j, ctx);
+    v.items = std::move(list);
+  }
+  static void Copy(SharedList<T>& d, const SharedList<T>& s, CopyContext&) { d.items = s.items; }
+};
+
+template <>
+struct FieldCodec<AnimStates> {
+  static void Load(AnimStates& v, const Json& j, LoadContext& ctx);
+  static void Copy(AnimStates& d, const AnimStates& s, CopyContext& ctx);
+};
+
+class Animator;
+
+// What the animation system walks every frame, one entry per animator in a
+// contiguous list: the state playing, its time and pace, and which tracks
+// hold their pose back until something reads it.
+struct AnimClock {
+  Animator* owner = nullptr;         // null: the animator is gone
+  const AnimState* state = nullptr;  // null: none plays
+  float time = 0;                    // seconds into the state
+  float rate = 0;                    // speed x state speed x parameter; never below 0
+  int loops = 0;                     // passes completed
+  uint32_t held = 0;                 // bit i: track i's pose is held back
+  uint32_t holdable = 0;             // bits of the tracks that may be held
+  bool running = false;              // enabled on an active object
+  bool simple = false;               // loops, has a length, no events: no animator call
+  bool done = false;                 // a state that does not loop has reached its end
+};
+
 class Animator : public Component {
  public:
-  std::vector<AnimState> states;
-  std::vector<AnimParameter> parameters;  // the authored defaults
-  std::string defaultState;               // empty: the first state
-  float speed = 1;
+  ~Animator() override;
+
+  // The authored states and parameter defaults, shared with every copy.
+  const std::vector<AnimState>& states() const { return states_.get(); }
+  const std::vector<AnimParameter>& parameters() const { return parameters_.get(); }
+  std::string defaultState;  // empty: the first state
+
+  // The animator's own pace, times every state's.
+  float speed() const { return speed_; }
+  void SetSpeed(float speed);
 
   // Plays a state from its start (restarting it when it is the one playing).
   // An unknown name logs a warning and changes nothing.
@@ -117,45 +179,59 @@ class Animator : public Component {
   bool HasParameter(std::string_view parameter) const;
 
   // The state playing (empty before the first one).
-  const std::string& currentState() const { return current_; }
-  bool IsInState(std::string_view state) const { return current_ == state; }
-  float stateTime() const { return stateTime_; }  // seconds into the state
-  float normalizedTime() const;                   // passes, 1.5 = halfway into the second
-  int completedLoops() const { return loops_; }
+  const std::string& currentState() const;
+  bool IsInState(std::string_view state) const { return currentState() == state; }
+  float stateTime() const { return Clock().time; }  // seconds into the state
+  float normalizedTime() const;                     // passes, 1.5 = halfway into the second
+  int completedLoops() const { return Clock().loops; }
 
-  // One step of playback; the animation system calls it in phase 4.
+  // One step of playback; the animation system calls it in phase 4 for
+  // states it does not step itself.
   void Advance(float dt);
+  // Writes (or holds back) the pose of every track not held.
+  void Place(AnimClock& c);
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
 
   static void Describe(TypeBuilder<Animator>& t);
 
  private:
+  friend class AnimationSystem;
+  friend struct AnimatorAccess;
   const AnimState* Find(std::string_view name) const;
-  float* FindParam(std::string_view name);
-  const float* FindParam(std::string_view name) const;
+  int FindParam(std::string_view name) const;
   void EnsureValues() const;
   void Enter(const AnimState& s, float atTime);
-  void Apply(const AnimState& s, float time);
+  void Refresh(AnimClock& c);  // rate and the fast-path flag
+  // Writes every held pose of this animator, before its state or time changes.
+  void WriteHeld();
+  // Forgets them (the animator goes with its objects).
+  void DropHeld();
+  // Holds track `bit`'s pose on `t` back, when `t` allows it.
+  bool Hold(Transform& t, uint32_t bit);
+  static void WriteTrack(const AnimTrack& track, float time, Transform& tr);
+  const EventBinding& Binding(const AnimState& s, size_t i) const;
   // Events with from <= time < to (and time == to when closedEnd), in order.
-  void CollectEvents(const AnimState& s, float from, float to, bool closedEnd, std::vector<EventBinding>& out) const;
+  void CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
+                     std::vector<const EventBinding*>& out) const;
+  AnimClock& Clock();
+  const AnimClock& Clock() const;
+
+  AnimStates states_;
+  SharedList<AnimParameter> parameters_;
+  float speed_ = 1;
 
   mutable std::vector<float> values_;     // current parameter values, by index of `parameters`
   std::vector<Ref<GameObject>> targets_;  // of the current state's tracks
-  std::string current_;
-  // Where the current state and its speed parameter were last found, so a
-  // frame's advance compares no names while the lists stay as they are.
-  mutable const AnimState* cachedState_ = nullptr;
-  mutable const void* cachedStates_ = nullptr;
-  mutable size_t cachedStateCount_ = 0;
-  mutable int cachedParam_ = -2;  // -2: not looked up; -1: none
-  const AnimState* CurrentState() const;
-  const float* CurrentSpeedParameter(const AnimState& s);
-  float stateTime_ = 0;
-  int loops_ = 0;
-  bool done_ = false;   // a state that does not loop has reached its end
-  uint64_t epoch_ = 0;  // bumped on every state change, so events can tell
+  AnimationSystem* system_ = nullptr;     // where the clock is, once awake
+  uint32_t clock_ = 0;                    // its index there
+  AnimClock own_;                         // the clock before the animator joins a system
+  int param_ = -1;                        // the current state's speed parameter
+  uint32_t eventBase_ = 0;                // the current state's first own binding
+  uint32_t holds_ = 0;                    // first of its held poses (AnimatorAccess)
+  uint64_t epoch_ = 0;                    // bumped on every state change, so events can tell
   bool warnedTargets_ = false;
 };
 
@@ -164,5 +240,9 @@ class Animator : public Component {
 // it returns false, alpha keys are skipped.
 using AnimAlphaSetter = std::function<bool(GameObject& target, float alpha)>;
 void SetAnimAlphaSetter(AnimAlphaSetter setter);
+
+// Lets transforms write the poses animators hold back (the animation system
+// installs it).
+void InstallAnimPoseHook();
 
 }  // namespace sd

@@ -7,6 +7,21 @@
 namespace sd {
 namespace {
 uint64_t g_stampCounter = 1;
+Transform::PoseHook g_poseHook = nullptr;
+}  // namespace
+
+void Transform::SetPoseHook(PoseHook hook) { g_poseHook = hook; }
+
+void Transform::WriteHeldPose() const {
+  const uint32_t slot = heldPose_;
+  heldPose_ = 0;  // the hook writes through the setters, which must not come back here
+  g_poseHook(const_cast<Transform&>(*this), slot, false);
+}
+
+void Transform::ForgetHeldPose() {
+  const uint32_t slot = heldPose_;
+  heldPose_ = 0;
+  g_poseHook(*this, slot, true);
 }
 
 Transform* Transform::parent() const {
@@ -28,6 +43,7 @@ void Transform::Invalidate() {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
+  Settle();  // a held pose is only ever on a stale transform
   Mat4 local =
       glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
   if (const Transform* p = parent()) {
@@ -41,30 +57,35 @@ void Transform::UpdateWorld() const {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
+  Settle();
   localPosition_ = p;
   dirty_ = false;  // force the walk: this node changed even if it was dirty
   Invalidate();
 }
 
 void Transform::SetLocalRotation(Quat q) {
+  Settle();
   localRotation_ = glm::normalize(q);
   dirty_ = false;
   Invalidate();
 }
 
 void Transform::SetLocalRotationNormalized(Quat q) {
+  Settle();
   localRotation_ = q;
   dirty_ = false;
   Invalidate();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
+  Settle();
   localScale_ = s;
   dirty_ = false;
   Invalidate();
 }
 
 void Transform::SetLocalPose(Vec3 p, Quat q) {
+  Settle();
   localPosition_ = p;
   localRotation_ = glm::normalize(q);
   dirty_ = false;
@@ -87,6 +108,7 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::lossyScale() const {
+  Settle();
   const Transform* p = parent();
   return p ? p->lossyScale() * localScale_ : localScale_;
 }
@@ -121,6 +143,7 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 euler, Space space) {
   const Quat r = math::Euler(euler);
+  Settle();
   if (space == Space::Self)
     SetLocalRotation(localRotation_ * r);
   else

@@ -15,6 +15,9 @@ enum class Space { Self, World };
 class Transform {
  public:
   Transform() = default;
+  ~Transform() {
+    if (heldPose_) ForgetHeldPose();
+  }
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -26,10 +29,19 @@ class Transform {
 
   // ---------------------------------------------------------------- pose
   // Local pose, relative to the parent.
-  Vec3 localPosition() const { return localPosition_; }
-  Quat localRotation() const { return localRotation_; }
-  Vec3 localScale() const { return localScale_; }
-  Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+  Vec3 localPosition() const {
+    Settle();
+    return localPosition_;
+  }
+  Quat localRotation() const {
+    Settle();
+    return localRotation_;
+  }
+  Vec3 localScale() const {
+    Settle();
+    return localScale_;
+  }
+  Vec3 localEulerAngles() const { return math::ToEuler(localRotation()); }
   void SetLocalPosition(Vec3 p);
   void SetLocalRotation(Quat q);
   // The same for a rotation that is already glm::normalize'd.
@@ -89,14 +101,39 @@ class Transform {
    protected:
     ~MoveWatch() = default;
   };
-  void SetMoveWatch(MoveWatch* watch) { watch_ = watch; }
+  void SetMoveWatch(MoveWatch* watch) {
+    Settle();
+    watch_ = watch;
+  }
   MoveWatch* moveWatch() const { return watch_; }
+
+  // ---------------------------------------------------------------- held poses
+  // A pose driver (the animators) may hold back a local pose it would write
+  // until something reads it. It may do so only while the world pose is
+  // stale and nothing watches this transform: then no reader has taken a
+  // stamp that the write would have to bump. Every getter and setter (and a
+  // child's world pose, through this one's) first has the held pose written
+  // through the hook, so a reader sees exactly the pose an immediate write
+  // would have left. `slot` is the driver's own number for the hold, not 0;
+  // HoldPose(0) drops a hold without writing it.
+  using PoseHook = void (*)(Transform& t, uint32_t slot, bool gone);
+  static void SetPoseHook(PoseHook hook);
+  bool CanHoldPose() const { return dirty_ && !watch_ && !heldPose_; }
+  uint32_t heldPose() const { return heldPose_; }
+  void HoldPose(uint32_t slot) { heldPose_ = slot; }
 
  private:
   friend class GameObject;
   friend class Scene;
   void Invalidate();
   void UpdateWorld() const;
+  // Writes a held pose before it is read or overwritten.
+  void Settle() const {
+    if (heldPose_) [[unlikely]]
+      WriteHeldPose();
+  }
+  void WriteHeldPose() const;
+  void ForgetHeldPose();
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
@@ -107,6 +144,7 @@ class Transform {
   mutable glm::mat4x3 world_{1};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  mutable uint32_t heldPose_ = 0;  // the driver's hold, 0: none
   uint64_t stamp_ = 1;
   MoveWatch* watch_ = nullptr;
 };
