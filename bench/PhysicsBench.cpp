@@ -166,3 +166,75 @@ static void BM_StepSpringNetAwake(benchmark::State& state) {
   state.counters["awake"] = static_cast<double>(AwakeBodies(*net));
 }
 BENCHMARK(BM_StepSpringNetAwake)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Listens to enters and exits only, as the game's trigger components do.
+struct EnterExitCounter : Component {
+  int64_t events = 0;
+  void OnTriggerEnter(Collider&) override { ++events; }
+  void OnTriggerExit(Collider&) override { ++events; }
+};
+
+// `count` kinematic trigger boxes in a row, each over a floor volume of its own.
+std::vector<GameObject*> Riders(Scene& s, int count) {
+  std::vector<GameObject*> riders;
+  for (int i = 0; i < count; ++i) {
+    const float x = static_cast<float>(i) * 6.0f;
+    GameObject* floor = s.CreateObject("Floor");
+    floor->transform().SetPosition({x, 0, 0});
+    auto* f = floor->AddComponent<BoxCollider>();
+    f->size = {4, 1, 4};
+    f->isTrigger = true;
+    GameObject* r = s.CreateObject("Rider");
+    r->transform().SetPosition({x, 0.5f, 0});
+    r->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* b = r->AddComponent<BoxCollider>();
+    b->size = {1, 1, 1};
+    b->isTrigger = true;
+    r->AddComponent<EnterExitCounter>();
+    riders.push_back(r);
+  }
+  return riders;
+}
+
+}  // namespace
+
+// 1,000 triggers that stay inside their floors while they shuffle: every
+// pair is tested and stays each step, and nobody listens to stays.
+static void BM_StepThousandStayingTriggers(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> riders = Riders(engine->scene(), 1000);
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  world.Step(0.02f);
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.02f;
+    const float dz = 0.5f * std::sin(t * 5);
+    for (size_t i = 0; i < riders.size(); ++i)
+      riders[i]->transform().SetPosition({static_cast<float>(i) * 6.0f, 0.5f, dz});
+    world.Step(0.02f);
+  }
+  state.counters["pairs"] = static_cast<double>(world.pairCount());
+}
+BENCHMARK(BM_StepThousandStayingTriggers)->Unit(benchmark::kMicrosecond);
+
+// 1,000 triggers that step in and out of their floors every step: a
+// thousand enters or exits a step, told to a listener on each.
+static void BM_StepThousandEntersOrExits(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> riders = Riders(engine->scene(), 1000);
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  world.Step(0.02f);
+  bool out = false;
+  for (auto _ : state) {
+    out = !out;
+    for (size_t i = 0; i < riders.size(); ++i)
+      riders[i]->transform().SetPosition({static_cast<float>(i) * 6.0f, out ? 3.0f : 0.5f, 0});
+    world.Step(0.02f);
+  }
+  int64_t events = 0;
+  for (GameObject* r : riders) events += r->GetComponent<EnterExitCounter>()->events;
+  state.counters["events"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepThousandEntersOrExits)->Unit(benchmark::kMicrosecond);

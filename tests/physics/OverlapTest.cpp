@@ -163,3 +163,31 @@ TEST(ShapeGap, KnownGaps) {
   };
   for (const Case& c : cases) EXPECT_NEAR(ShapeGap(*c.a, at0, *c.b, c.pb), c.gap, 1e-4f) << c.name;
 }
+
+TEST(ShapeGap, WithinAgreesWithTheGapForEveryShapePair) {
+  // The bounds that settle most capsule and box pairs early must give the
+  // gap's own answer, for poses near the surface as well as deep or far.
+  btBoxShape box(btVector3(0.5f, 1.0f, 2.0f));
+  btBoxShape thin(btVector3(3.0f, 0.05f, 3.0f));
+  btSphereShape sphere(0.7f);
+  btCapsuleShape capsule(0.4f, 1.6f);
+  btCapsuleShapeZ capsuleZ(0.6f, 2.5f);
+  const btCollisionShape* shapes[] = {&box, &thin, &sphere, &capsule, &capsuleZ};
+  std::mt19937 rng(11);
+  int yes = 0, no = 0;
+  for (const btCollisionShape* a : shapes)
+    for (const btCollisionShape* b : shapes)
+      for (int i = 0; i < 400; ++i) {
+        const btTransform pa = RandomPose(rng, 3), pb = RandomPose(rng, 3);
+        const float gap = ShapeGap(*a, pa, *b, pb);
+        // Limits on both sides of the gap, and the two the world uses.
+        for (float limit : {1e-3f, 0.02f, gap - 1e-3f, gap + 1e-3f, gap + 0.5f}) {
+          const bool within = ShapesWithin(*a, pa, *b, pb, limit);
+          ASSERT_EQ(within, gap <= limit)
+              << a->getShapeType() << " " << b->getShapeType() << " #" << i << " gap " << gap << " limit " << limit;
+          within ? ++yes : ++no;
+        }
+      }
+  EXPECT_GT(yes, 5000);
+  EXPECT_GT(no, 5000);
+}

@@ -233,7 +233,8 @@ void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {
 }
 
 void PhysicsWorld::Impl::EndPairs(uint32_t serial) {
-  std::erase_if(pairs, [&](const auto& kv) { return kv.second.a == serial || kv.second.b == serial; });
+  pairs.End(serial);
+  ++departures;
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {

@@ -1,7 +1,6 @@
 // Contacts: the pairs touching after a step, compared with the step before,
 // go out as enter, stay and exit events to the colliders' objects.
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -63,7 +62,10 @@ void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!SideOf(o0).trigger && !SideOf(o1).trigger) {
+  // A trigger's own object answers no contacts: the flag says so without a
+  // look at what the object stands for.
+  constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
@@ -92,23 +94,39 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
     ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb, bool posedB) {
       if (&a == &b || (!a.trigger && !b.trigger)) return;
       if (!LayerBitsMeet(1u << a.layer, 1u << b.layer)) return;
-      const bool known = pairs.count(PairKey(a.serial, b.serial)) != 0;
+      PairRecord* known = pairs.Find(PairKey(a.serial, b.serial));
       // Neither moved since the last step tested them: the answer stands.
       if (!tested || (!posedA && !posedB)) {
-        if (known) touches.push_back({&a, &b});
+        if (known) known->seen = steps;
         return;
       }
-      if (ShapeGap(sa, pa, sb, pb) <= (known ? keepOf() : kEnterDistance)) touches.push_back({&a, &b});
+      if (!ShapesWithin(sa, pa, sb, pb, known ? keepOf() : kEnterDistance)) return;
+      if (known)
+        known->seen = steps;
+      else
+        Touch(a, b, true, nullptr);
     });
   });
 }
 
+void PhysicsWorld::Impl::Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact) {
+  Candidate c{PairKey(a.serial, b.serial), &a, &b, trigger, {}};
+  if (contact) c.contact = *contact;
+  if (a.serial > b.serial) {
+    std::swap(c.a, c.b);
+    if (contact) c.contact = {contact->onB, contact->onA, -contact->normalOnB, contact->distance};
+  }
+  candidates.push_back(c);
+}
+
+// The step's contact round. Bullet's dispatch marked the trigger pairs still
+// touching and listed new overlaps; here the solid pairs' contact points are
+// read, new pairs join the set and pairs not seen leave it. Then the events
+// go out: every enter of the step, then every stay, then every exit, each
+// list in the order of the pairs' keys (their colliders' serials, the lower
+// first), so the game never depends on the order Bullet keeps its pairs in.
 void PhysicsWorld::Impl::DeliverContacts() {
-  std::unordered_map<uint64_t, Pair> current;
-  current.reserve(pairs.size() + 8);
-  std::vector<Enter> enters;
-  std::unordered_map<uint64_t, size_t> enterIndex;
-  std::vector<Pair> stays;
+  const int64_t step = steps - 1;  // the step Bullet's dispatch ran in
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -124,59 +142,94 @@ void PhysicsWorld::Impl::DeliverContacts() {
       if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
       const bool trigger = a->trigger || b->trigger;
       if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
-      const uint64_t key = PairKey(a->serial, b->serial);
-      const ContactData contact{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
-                                static_cast<float>(pt.getDistance())};
-      if (auto it = current.find(key); it != current.end()) {
-        if (auto ei = enterIndex.find(key); ei != enterIndex.end() && !trigger) {
-          Enter& en = enters[ei->second];
-          if (en.pair.a == a->serial) en.contacts.push_back(contact);
-        }
+      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
+        known->seen = step;
         continue;
       }
-      const bool known = pairs.count(key) != 0;
-      if (!known && contact.distance > kEnterDistance) continue;
-      const Pair pr{a->serial, b->serial, trigger};
-      current.emplace(key, pr);
-      if (!known) {
-        enterIndex[key] = enters.size();
-        enters.push_back({key, pr, {}});
-        if (!trigger) enters.back().contacts.push_back(contact);
-      } else if (trigger) {
-        stays.push_back(pr);
-      }
+      const ContactData contact{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
+                                static_cast<float>(pt.getDistance())};
+      Touch(*a, *b, trigger, &contact);
     }
   }
-  for (const Touch& t : touches) {
-    if (!Live(t.a->serial) || !Live(t.b->serial)) continue;
-    const uint64_t key = PairKey(t.a->serial, t.b->serial);
-    if (current.count(key)) continue;
-    const Pair pr{t.a->serial, t.b->serial, true};
-    current.emplace(key, pr);
-    if (!pairs.count(key))
-      enters.push_back({key, pr, {}});
-    else
-      stays.push_back(pr);
+
+  if (rounds.size() <= static_cast<size_t>(delivering)) rounds.resize(static_cast<size_t>(delivering) + 1);
+  Round& rd = rounds[static_cast<size_t>(delivering)];
+  ++delivering;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{delivering};
+
+  // New pairs, each from its first point close enough to count (a trigger
+  // overlap always is); a collision keeps that point and the ones after it.
+  rd.enters.clear();
+  rd.enterContacts.clear();
+  rd.fresh.clear();
+  if (!candidates.empty()) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    // A joint's break handler may have sent a collider away since the dispatch.
+    const bool checkLive = departures != departuresAtDispatch;
+    for (size_t i = 0; i < candidates.size();) {
+      size_t end = i;
+      while (end < candidates.size() && candidates[end].key == candidates[i].key) ++end;
+      size_t first = i;
+      while (first < end && !candidates[first].trigger && candidates[first].contact.distance > kEnterDistance) ++first;
+      const Candidate& c = candidates[i];
+      const bool live =
+          !checkLive || (Live(static_cast<uint32_t>(c.key >> 32)) == c.a && Live(static_cast<uint32_t>(c.key)) == c.b);
+      if (first < end && live) {
+        Enter en{c.key, static_cast<uint32_t>(rd.enterContacts.size()), 0};
+        if (!c.trigger)
+          for (size_t k = first; k < end; ++k) rd.enterContacts.push_back(candidates[k].contact);
+        en.contactCount = static_cast<uint32_t>(rd.enterContacts.size()) - en.firstContact;
+        rd.enters.push_back(en);
+        rd.fresh.push_back({c.key, c.a, c.b, step, c.trigger});
+      }
+      i = end;
+    }
+    candidates.clear();
   }
-  std::vector<std::pair<uint64_t, Pair>> exits;
-  for (const auto& [key, pr] : pairs)
-    if (pr.trigger && !current.count(key)) exits.emplace_back(key, pr);
-  std::sort(exits.begin(), exits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  pairs = std::move(current);
+  pairs.Merge(rd.fresh);
+  rd.stays.clear();
+  rd.exits.clear();
+  size_t freshAt = 0;
+  pairs.Sweep(
+      step,
+      [&](const PairRecord& r) {
+        rd.exits.push_back({r.key, r.trigger});
+      },
+      [&](const PairRecord& r) {
+        while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
+        if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
+          ++freshAt;
+          return;
+        }
+        if (r.trigger) rd.stays.push_back(r.key);
+      });
 
   // Every enter of the step goes out before any exit, so that handing over
-  // between two touching volumes never reads as having left both.
-  for (Enter& en : enters) {
-    if (!pairs.count(en.key)) continue;  // ended by an earlier handler
-    if (en.pair.trigger)
-      SendTrigger(en.pair, &Component::OnTriggerEnter, "OnTriggerEnter");
+  // between two touching volumes never reads as having left both. A pair
+  // that an earlier handler ended hears nothing more.
+  for (size_t i = 0; i < rd.enters.size(); ++i) {
+    const Enter en = rd.enters[i];
+    PairRecord* r = pairs.Find(en.key);
+    if (!r) continue;
+    if (r->trigger)
+      SendTrigger(*r->a, *r->b, kHookTriggerEnter, &Component::OnTriggerEnter, "OnTriggerEnter");
     else
-      SendCollision(en);
+      SendCollision(*r->a, *r->b, rd.enterContacts.data() + en.firstContact, en.contactCount);
   }
-  for (const Pair& pr : stays)
-    if (pairs.count(PairKey(pr.a, pr.b))) SendTrigger(pr, &Component::OnTriggerStay, "OnTriggerStay");
-  for (const auto& [key, pr] : exits)
-    if (!pairs.count(key)) SendTrigger(pr, &Component::OnTriggerExit, "OnTriggerExit");
+  for (size_t i = 0; i < rd.stays.size(); ++i)
+    if (PairRecord* r = pairs.Find(rd.stays[i]))
+      SendTrigger(*r->a, *r->b, kHookTriggerStay, &Component::OnTriggerStay, "OnTriggerStay");
+  for (size_t i = 0; i < rd.exits.size(); ++i) {
+    const Exit ex = rd.exits[i];
+    if (!ex.trigger || pairs.Find(ex.key)) continue;
+    ColliderEntry* a = Live(static_cast<uint32_t>(ex.key >> 32));
+    ColliderEntry* b = Live(static_cast<uint32_t>(ex.key));
+    if (a && b) SendTrigger(*a, *b, kHookTriggerExit, &Component::OnTriggerExit, "OnTriggerExit");
+  }
 }
 
 ColliderEntry* PhysicsWorld::Impl::Live(uint32_t serial) const {
@@ -184,22 +237,36 @@ ColliderEntry* PhysicsWorld::Impl::Live(uint32_t serial) const {
   return it == bySerial.end() ? nullptr : it->second;
 }
 
-// Everything on the collider's object hears it, and the body's object too
-// when the body sits higher up. The listeners are taken first, so handlers
-// that add or remove components do not upset the round.
+bool PhysicsWorld::Impl::Hears(const ColliderEntry& e, unsigned hook) {
+  for (const auto& comp : e.object->components())
+    if (comp->hookMask() & hook) return true;
+  if (e.body && &e.body->rb->gameObject() != e.object)
+    for (const auto& comp : e.body->rb->gameObject().components())
+      if (comp->hookMask() & hook) return true;
+  return false;
+}
+
+// Everything on the collider's object that has the hook hears it, and on
+// the body's object too when the body sits higher up. The listeners are
+// taken first, so handlers that add or remove components do not upset the
+// round; each depth of nested events has its own list.
 template <class Hook>
-void PhysicsWorld::Impl::Tell(const Ref<Collider>& self, const Ref<Collider>& other, Hook&& hook, const char* name) {
+void PhysicsWorld::Impl::Tell(const Ref<Collider>& self, const Ref<Collider>& other, unsigned bit, Hook&& hook,
+                              const char* name) {
   Collider* s = self.get();
   if (!s) return;
-  std::vector<Ref<Component>> nested;
-  std::vector<Ref<Component>>& out = telling ? nested : listeners;
+  if (listeners.size() <= static_cast<size_t>(telling)) listeners.resize(static_cast<size_t>(telling) + 1);
+  std::vector<Ref<Component>>& out = listeners[static_cast<size_t>(telling)];
   out.clear();
   const GameObject& obj = s->gameObject();
-  for (const auto& comp : obj.components()) out.emplace_back(comp.get());
+  for (const auto& comp : obj.components())
+    if (comp->hookMask() & bit) out.emplace_back(comp.get());
   const ColliderEntry* e = s->entry_;
   Rigidbody* rb = e ? (e->body ? e->body->rb : nullptr) : s->attachedRigidbody();
   if (rb && &rb->gameObject() != &obj)
-    for (const auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
+    for (const auto& comp : rb->gameObject().components())
+      if (comp->hookMask() & bit) out.emplace_back(comp.get());
+  if (out.empty()) return;
   ++telling;
   struct Done {
     int& n;
@@ -214,28 +281,29 @@ void PhysicsWorld::Impl::Tell(const Ref<Collider>& self, const Ref<Collider>& ot
   }
 }
 
-void PhysicsWorld::Impl::SendTrigger(const Pair& pr, void (Component::*hook)(Collider&), const char* name) {
-  ColliderEntry* a = Live(pr.a);
-  ColliderEntry* b = Live(pr.b);
-  if (!a || !b) return;  // one of them left the world in an earlier handler: no event
-  const Ref<Collider> ra(a->collider), rb(b->collider);
+void PhysicsWorld::Impl::SendTrigger(ColliderEntry& a, ColliderEntry& b, unsigned bit,
+                                     void (Component::*hook)(Collider&), const char* name) {
+  if (!Hears(a, bit) && !Hears(b, bit)) return;
+  // Handlers may send either collider out of the world: from here on only
+  // the components are followed.
+  const Ref<Collider> ra(a.collider), rb(b.collider);
   auto call = [hook](Component& c, Collider& other) { (c.*hook)(other); };
-  Tell(ra, rb, call, name);
-  Tell(rb, ra, call, name);
+  Tell(ra, rb, bit, call, name);
+  Tell(rb, ra, bit, call, name);
 }
 
-void PhysicsWorld::Impl::SendCollision(const Enter& en) {
-  ColliderEntry* a = Live(en.pair.a);
-  ColliderEntry* b = Live(en.pair.b);
-  if (!a || !b) return;
-  const Ref<Collider> ra(a->collider), rb(b->collider);
+void PhysicsWorld::Impl::SendCollision(ColliderEntry& a, ColliderEntry& b, const ContactData* contacts,
+                                       uint32_t count) {
+  if (!Hears(a, kHookCollisionEnter) && !Hears(b, kHookCollisionEnter)) return;
+  const Ref<Collider> ra(a.collider), rb(b.collider);
   auto make = [&](bool forA) {
     Collision col;
-    const ColliderEntry& self = forA ? *a : *b;
-    const ColliderEntry& other = forA ? *b : *a;
+    const ColliderEntry& self = forA ? a : b;
+    const ColliderEntry& other = forA ? b : a;
     col.collider = other.collider;
     col.rigidbody = other.body ? other.body->rb : nullptr;
-    for (const ContactData& cd : en.contacts) {
+    for (uint32_t k = 0; k < count; ++k) {
+      const ContactData& cd = contacts[k];
       ContactPoint p;
       p.point = FromBt((cd.onA + cd.onB) * 0.5f);
       p.normal = FromBt(forA ? cd.normalOnB : -cd.normalOnB);
@@ -244,15 +312,15 @@ void PhysicsWorld::Impl::SendCollision(const Enter& en) {
       p.otherCollider = other.collider;
       col.contacts.push_back(p);
     }
-    const btVector3 at = en.contacts.empty() ? btVector3(0, 0, 0) : (en.contacts[0].onA + en.contacts[0].onB) * 0.5f;
+    const btVector3 at = count == 0 ? btVector3(0, 0, 0) : (contacts[0].onA + contacts[0].onB) * 0.5f;
     col.relativeVelocity = VelocityAt(other, at) - VelocityAt(self, at);
     return col;
   };
   Collision forA = make(true), forB = make(false);
   Tell(
-      ra, rb, [&](Component& c, Collider&) { c.OnCollisionEnter(forA); }, "OnCollisionEnter");
+      ra, rb, kHookCollisionEnter, [&](Component& c, Collider&) { c.OnCollisionEnter(forA); }, "OnCollisionEnter");
   Tell(
-      rb, ra, [&](Component& c, Collider&) { c.OnCollisionEnter(forB); }, "OnCollisionEnter");
+      rb, ra, kHookCollisionEnter, [&](Component& c, Collider&) { c.OnCollisionEnter(forB); }, "OnCollisionEnter");
 }
 
 }  // namespace sd

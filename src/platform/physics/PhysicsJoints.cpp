@@ -16,9 +16,19 @@ namespace sd {
 using namespace physics_detail;
 
 BodyEntry* PhysicsWorld::Impl::OwnBody(const Joint& j) const {
-  for (Rigidbody* rb : j.gameObject().GetComponents<Rigidbody>())
-    if (rb->entry_) return rb->entry_;
-  return nullptr;
+  JointEntry* je = j.entry_;
+  if (je && je->ownVersion == bodiesVersion) return je->own;
+  BodyEntry* found = nullptr;
+  for (const auto& c : j.gameObject().components())
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) {
+      found = rb->entry_;
+      break;
+    }
+  if (je) {
+    je->own = found;
+    je->ownVersion = bodiesVersion;
+  }
+  return found;
 }
 
 void PhysicsWorld::Impl::Unbuild(JointEntry& je) {

@@ -33,7 +33,9 @@ float SphereBox(const btSphereShape& s, const btTransform& ps, const btBoxShape&
 // Two boxes by the separating axes (the faces of each and the cross products
 // of their edges): the largest separation along any of them, exact when
 // they part across a face and never more than the true gap otherwise.
-float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb) {
+// `stopAbove`: the edges are only looked at while no axis has shown more.
+float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb,
+             float stopAbove = 1e30f) {
   const btMatrix3x3& ra = pa.getBasis();
   const btMatrix3x3& rb = pb.getBasis();
   const btVector3 ha = HalfSize(a), hb = HalfSize(b);
@@ -56,13 +58,28 @@ float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, co
     test(axB[i]);
   }
   if (best > 0) return best;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3 && best <= stopAbove; ++i)
     for (int j = 0; j < 3; ++j) {
       const btVector3 l = axA[i].cross(axB[j]);
       const btScalar len2 = l.length2();
       if (len2 > 1e-6f) test(l / std::sqrt(len2));  // parallel edges add nothing the faces did not
     }
   return best;
+}
+
+// Whether the centre of a box at `centre` (world) lies inside a box.
+bool CentreInside(const btVector3& centre, const btBoxShape& box, const btTransform& pose) {
+  const btVector3 c = pose.invXform(centre);
+  const btVector3 h = HalfSize(box);
+  return std::abs(c.x()) <= h.x() && std::abs(c.y()) <= h.y() && std::abs(c.z()) <= h.z();
+}
+
+// Whether two boxes come within `limit` (as BoxBox reads it): a box whose
+// centre lies inside the other overlaps it, with no axis to test; otherwise
+// the edges are tested only while no axis has shown more than the limit.
+bool BoxBoxWithin(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb, float limit) {
+  if (limit >= 0 && (CentreInside(pb.getOrigin(), a, pa) || CentreInside(pa.getOrigin(), b, pb))) return true;
+  return BoxBox(a, pa, b, pb, limit) <= limit;
 }
 
 // A capsule's core: the segment its spheres' centres run along.
@@ -115,40 +132,73 @@ bool IsCapsule(int type) { return type == CAPSULE_SHAPE_PROXYTYPE; }
 // A capsule and a box: the distance from the box to the capsule's core
 // segment is convex along the segment, so a golden-section search finds its
 // least value (to well under a micrometre on any collider's segment).
-float CapsuleBox(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb) {
+// A point's signed distance to a box centred at the origin (negative
+// inside: the depth to the nearest face). It is convex and changes no faster
+// than the point moves.
+btScalar BoxDistance(const btVector3& x, const btVector3& h) {
+  const btVector3 nearest(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()),
+                          std::clamp(x.z(), -h.z(), h.z()));
+  const btScalar d = (x - nearest).length();
+  if (d > 0) return d;
+  return -std::min({h.x() - std::abs(x.x()), h.y() - std::abs(x.y()), h.z() - std::abs(x.z())});
+}
+
+// A capsule's core in a box's frame.
+struct CoreInBox {
+  btVector3 p, q, h;
+  btScalar radius;
+  btScalar at(btScalar t) const { return BoxDistance(p + (q - p) * t, h); }
+};
+
+CoreInBox CoreIn(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb) {
   const Segment core = CoreOf(c, pc);
-  const btVector3 p = pb.invXform(core.p), q = pb.invXform(core.q);  // in the box's frame
-  const btVector3 h = HalfSize(box);
-  auto outside = [&](btScalar t) {
-    const btVector3 x = p + (q - p) * t;
-    const btVector3 nearest(std::clamp(x.x(), -h.x(), h.x()), std::clamp(x.y(), -h.y(), h.y()),
-                            std::clamp(x.z(), -h.z(), h.z()));
-    const btScalar d = (x - nearest).length();
-    if (d > 0) return d;
-    // Inside: how deep, as a negative distance (to the nearest face).
-    return -std::min({h.x() - std::abs(x.x()), h.y() - std::abs(x.y()), h.z() - std::abs(x.z())});
-  };
+  return {pb.invXform(core.p), pb.invXform(core.q), HalfSize(box), c.getRadius()};
+}
+
+// A capsule and a box: the distance from the box to the capsule's core
+// segment is convex along the segment, so a golden-section search finds its
+// least value (to well under a micrometre on any collider's segment).
+float CapsuleBox(const CoreInBox& k) {
   constexpr btScalar kGolden = 0.6180339887f;
   btScalar lo = 0, hi = 1;
   btScalar a = hi - (hi - lo) * kGolden, b = lo + (hi - lo) * kGolden;
-  btScalar fa = outside(a), fb = outside(b);
+  btScalar fa = k.at(a), fb = k.at(b);
   for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
     if (fa < fb) {
       hi = b;
       b = a;
       fb = fa;
       a = hi - (hi - lo) * kGolden;
-      fa = outside(a);
+      fa = k.at(a);
     } else {
       lo = a;
       a = b;
       fa = fb;
       b = lo + (hi - lo) * kGolden;
-      fb = outside(b);
+      fb = k.at(b);
     }
   }
-  const btScalar best = std::min({fa, fb, outside(0), outside(1)});
-  return static_cast<float>(best - c.getRadius());
+  const btScalar best = std::min({fa, fb, k.at(0), k.at(1)});
+  return static_cast<float>(best - k.radius);
+}
+
+float CapsuleBox(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb) {
+  return CapsuleBox(CoreIn(c, pc, box, pb));
+}
+
+// Whether a capsule comes within `limit` of a box. The ends and the middle
+// of the core bound the least distance from above; from below, the distance
+// changes no faster than the point moves along the core. Only a capsule
+// near the box's surface needs the search.
+bool CapsuleBoxWithin(const btCapsuleShape& c, const btTransform& pc, const btBoxShape& box, const btTransform& pb,
+                      float limit) {
+  const CoreInBox k = CoreIn(c, pc, box, pb);
+  const btScalar reach = k.radius + limit;
+  const btScalar f0 = k.at(0), f1 = k.at(1), fm = k.at(0.5f);
+  if (std::min({f0, f1, fm}) <= reach) return true;
+  const btScalar len = (k.q - k.p).length();
+  if (std::max(fm - len / 2, (f0 + f1 - len) / 2) > reach) return false;
+  return CapsuleBox(k) <= limit;
 }
 
 }  // namespace
@@ -185,6 +235,20 @@ float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btColl
   }
   if (!a.isConvex() || !b.isConvex()) return 1e30f;  // never built for colliders
   return ConvexGap(static_cast<const btConvexShape&>(a), poseA, static_cast<const btConvexShape&>(b), poseB);
+}
+
+bool ShapesWithin(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+                  const btTransform& poseB, float limit) {
+  const int ta = a.getShapeType(), tb = b.getShapeType();
+  if (IsCapsule(ta) && tb == BOX_SHAPE_PROXYTYPE)
+    return CapsuleBoxWithin(static_cast<const btCapsuleShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB,
+                            limit);
+  if (ta == BOX_SHAPE_PROXYTYPE && IsCapsule(tb))
+    return CapsuleBoxWithin(static_cast<const btCapsuleShape&>(b), poseB, static_cast<const btBoxShape&>(a), poseA,
+                            limit);
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+    return BoxBoxWithin(static_cast<const btBoxShape&>(a), poseA, static_cast<const btBoxShape&>(b), poseB, limit);
+  return ShapeGap(a, poseA, b, poseB) <= limit;
 }
 
 float ConvexGap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB) {

@@ -12,6 +12,10 @@ namespace sd::physics_detail {
 // depth is not measured: any overlap reads as 0 or less).
 float ShapeGap(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
                const btTransform& poseB);
+// Whether the gap between two shapes is at most `limit`: the answer of
+// ShapeGap(...) <= limit, found more cheaply where bounds settle it.
+bool ShapesWithin(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+                  const btTransform& poseB, float limit);
 // The same for any two convex shapes by GJK alone (what ShapeGap falls back
 // on for pairs it has no closer test for).
 float ConvexGap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);

@@ -53,6 +53,7 @@ void PhysicsWorld::Impl::Sync() {
 }
 
 void PhysicsWorld::Impl::Step(float step) {
+  ChoosePairSearch();
   Sync();
   for (auto& b : bodies) {
     b->preLinear = b->body->getLinearVelocity();
@@ -61,7 +62,8 @@ void PhysicsWorld::Impl::Step(float step) {
   }
   std::vector<Ref<Joint>> broken;
   SyncJoints(step, broken);
-  touches.clear();
+  candidates.clear();
+  departuresAtDispatch = departures;
   world.stepSimulation(step, 0, step);
   ++steps;
   PullBack();

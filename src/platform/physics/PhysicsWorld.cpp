@@ -165,6 +165,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   auto b = std::make_unique<BodyEntry>();
   b->rb = &rb;
   rb.entry_ = &impl_->bodies.Add(std::move(b));
+  ++impl_->bodiesVersion;
   // Colliders at and below the body now belong to it.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
     if (ColliderEntry* e = c->entry_) e->rehome = true;
@@ -184,6 +185,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
   rb.entry_ = nullptr;
   impl_->bodies.Remove(*b);
+  ++impl_->bodiesVersion;
 }
 
 void PhysicsWorld::Add(Joint& j) {

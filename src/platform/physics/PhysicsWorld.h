@@ -6,7 +6,9 @@
 //  2. gathered forces are applied; joints are made, re-tuned or broken;
 //  3. Bullet steps once by the fixed step length;
 //  4. dynamic and kinematically moved bodies are pulled back to their objects;
-//  5. contact events go out: every enter of the step, then stays, then exits.
+//  5. contact events go out: every enter of the step, then stays, then exits,
+//     each list in the order of the pairs' collider serials (the order the
+//     colliders joined the world), whatever order Bullet found them in.
 // Pairs need at least one collider that belongs to a body (kinematic or
 // dynamic): two static colliders are never tested against each other.
 //

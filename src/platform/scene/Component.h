@@ -29,6 +29,11 @@ enum HookBits : unsigned {
   kHookLateUpdate = 1u << 1,
   kHookFixedUpdate = 1u << 2,
   kHookStart = 1u << 3,
+  // Contact hooks: the physics world asks only the components that have them.
+  kHookTriggerEnter = 1u << 4,
+  kHookTriggerStay = 1u << 5,
+  kHookTriggerExit = 1u << 6,
+  kHookCollisionEnter = 1u << 7,
 };
 
 class Component : public Object {
@@ -92,7 +97,7 @@ class Component : public Object {
   // True for components that take pointer events (the event system looks for them).
   virtual bool HandlesPointer() const { return false; }
 
-  // Which per-frame hooks (HookBits) its type overrides.
+  // Which per-frame and contact hooks (HookBits) its type overrides.
   unsigned hookMask() const { return hookMask_; }
 
  private:
@@ -114,7 +119,7 @@ class Component : public Object {
 // The registered description of a C++ component type, or null.
 const TypeInfo* LookupTypeInfo(const std::type_info& t);
 
-// Which per-frame hooks a component type overrides, found from the types of
+// Which per-frame and contact hooks a component type overrides, found from the types of
 // its member functions: an inherited hook names Component's own function.
 template <class T>
 constexpr unsigned HookMaskOf() {
@@ -123,6 +128,12 @@ constexpr unsigned HookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= kHookStart;
+  using ContactHook = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), ContactHook>) m |= kHookTriggerEnter;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), ContactHook>) m |= kHookTriggerStay;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), ContactHook>) m |= kHookTriggerExit;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(Collision&)>)
+    m |= kHookCollisionEnter;
   return m;
 }
 
