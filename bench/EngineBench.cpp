@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/Engine.h"
@@ -63,6 +64,12 @@ fs::path WriteBenchContent() {
   return root;
 }
 
+// Bytes the allocator has handed out and not taken back.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 void BM_InstantiateTemplate5600InOneFrame(benchmark::State& state) {
   const fs::path content = WriteBenchContent();
   {
@@ -73,17 +80,24 @@ void BM_InstantiateTemplate5600InOneFrame(benchmark::State& state) {
     GameObject* proto = engine.assets().LoadTemplate("prefabs/cell.json");
     GameObject* parent = engine.scene().CreateObject("Level");
     constexpr int kCopies = 5600;
+    double heapPerCopy = 0;
     for (auto _ : state) {
+      state.PauseTiming();
+      const size_t heapBefore = HeapInUse();
+      state.ResumeTiming();
       for (int i = 0; i < kCopies; ++i)
         Instantiate(*proto, parent, Vec3(float(i % 8), 0, float(i / 8)), Quat(1, 0, 0, 0));
       engine.Frame();  // the copies' Starts and first Updates
       state.PauseTiming();
+      heapPerCopy = double(HeapInUse() - heapBefore) / kCopies;
       Destroy(parent);
       engine.Frame();
       parent = engine.scene().CreateObject("Level");
       state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCopies);
+    // What one copy keeps on the heap (object, components, handles, lists).
+    state.counters["heap_bytes_per_copy"] = heapPerCopy;
   }
   fs::remove_all(content);
 }

@@ -71,8 +71,7 @@ void Engine::LoadScene(const std::string& rel) {
 }
 
 void Engine::Validate(const std::string& rel) {
-  auto doc = assets_->ReadJson(rel);
-  if (doc->is_object() && doc->contains("objects")) {
+  if (assets_->ShapeOf(rel) == AssetDatabase::FileShape::Scene) {
     SceneFile file = assets_->LoadScene(rel);
     ApplySceneSettings(rel, *file.settings);
     return;

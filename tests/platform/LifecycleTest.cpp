@@ -109,6 +109,28 @@ TEST_F(LifecycleTest, RemovalIsDeferredThenRefsTurnNull) {
   EXPECT_FALSE(rk);
   EXPECT_FALSE(rp);
   EXPECT_THROW(rp->label, NullReferenceError);
+
+  // The freed slots go to new objects: the old handles stay null, the new
+  // ones name the newcomers, again and again as slots are reused.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    GameObject* fresh = scene.CreateObject("fresh");
+    TestProbe* fp = Probe(fresh, "fresh");
+    Ref<GameObject> rf(fresh);
+    Ref<TestProbe> rfp(fp);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rk);
+    EXPECT_FALSE(rp);
+    EXPECT_EQ(rf.get(), fresh);
+    EXPECT_EQ(rfp.get(), fp);
+    EXPECT_EQ(Object::Resolve(Handle{fresh->handle().index, fresh->handle().gen + 1}), nullptr);
+    Destroy(fresh);
+    engine.Frame();
+    EXPECT_FALSE(rf);
+    EXPECT_FALSE(rfp);
+    ro = rf;
+  }
+  EXPECT_EQ(Object::Resolve(Handle{1u << 30, 1}), nullptr) << "a handle past the table names nothing";
 }
 
 TEST_F(LifecycleTest, FindsByIndexPathNameAndTag) {

@@ -169,6 +169,26 @@ TEST_F(TemplateTest, InstantiationRemapsInternalReferencesAndKeepsExternalOnes) 
   GameObject* c = Instantiate(*a, outside);
   EXPECT_EQ(c->GetComponent<TestHolder>()->other.get(), c->GetChild(0));
   EXPECT_EQ(c->parent(), outside);
+
+  // Copies keep the name, tag and layer; renaming or retagging one copy leaves
+  // the template and the other copies as they were.
+  proto->GetChild(0)->SetTag("Player");
+  proto->GetChild(0)->SetLayer(5);
+  GameObject* d = Instantiate(*proto);
+  d->SetName("Renamed");
+  d->GetChild(0)->SetTag("Enemy");
+  GameObject* e = Instantiate(*proto);
+  EXPECT_EQ(d->name(), "Renamed");
+  EXPECT_TRUE(d->GetChild(0)->CompareTag("Enemy"));
+  EXPECT_EQ(d->GetChild(0)->layer(), 5);
+  for (const GameObject* o : {proto, e}) {
+    EXPECT_EQ(o->name(), "P");
+    EXPECT_EQ(o->GetChild(0)->name(), "Kid");
+    EXPECT_TRUE(o->GetChild(0)->CompareTag("Player"));
+    EXPECT_EQ(o->GetChild(0)->layer(), 5);
+  }
+  EXPECT_EQ(a->GetChild(0)->tag(), "Untagged");
+  EXPECT_EQ(engine->scene().Find("Renamed"), d);
 }
 
 TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {
@@ -287,3 +307,33 @@ TEST_F(TemplateTest, AScenesBuiltOnAnotherOverridesFieldsActivityAndSettings) {
 }
 
 }  // namespace
+
+// A built file is not read again: its document is let go once its prototype
+// exists, and what it was (scene or template) is remembered with the prototype.
+TEST_F(TemplateTest, BuiltFilesAreNotReadAgain) {
+  Write("scene.json", R"({"settings": {"fixedTimestep": 0.02}, "objects": [{"name": "A"}]})");
+  Write("scenes/variant.json", R"({"base": "scene.json", "settings": {"sky": "Day"}})");
+  Write("t.json", R"({"name": "T", "children": [{"template": "kid.json"}]})");
+  Write("kid.json", R"({"name": "Kid", "tag": "Player"})");
+  AssetDatabase& db = engine->assets();
+  const std::weak_ptr<const Json> doc = db.ReadJson("t.json");
+  GameObject* t = db.LoadTemplate("t.json");
+  const SceneFile scene = db.LoadScene("scene.json");
+  const SceneFile variant = db.LoadScene("scenes/variant.json");
+  EXPECT_TRUE(doc.expired()) << "a built file's document is freed";
+  for (const char* f : {"scene.json", "scenes/variant.json", "t.json", "kid.json"}) fs::remove(root / "content" / f);
+
+  EXPECT_EQ(db.LoadTemplate("t.json"), t);
+  EXPECT_EQ(db.LoadTemplate("kid.json")->tag(), "Player");
+  EXPECT_NO_THROW(db.Validate("t.json"));
+  EXPECT_EQ(db.LoadScene("scene.json").container, scene.container);
+  EXPECT_EQ((*db.LoadScene("scene.json").settings)["fixedTimestep"], 0.02);
+  EXPECT_EQ(db.LoadScene("scenes/variant.json").container, variant.container);
+  EXPECT_EQ((*db.LoadScene("scenes/variant.json").settings)["sky"], "Day");
+  EXPECT_EQ(db.ShapeOf("scenes/variant.json"), AssetDatabase::FileShape::DerivedScene);
+  for (const char* f : {"scene.json", "scenes/variant.json"}) {
+    SCOPED_TRACE(f);
+    EXPECT_NE(LoadError(f).find("is a scene, not a template"), std::string::npos);
+  }
+  EXPECT_NE(LoadError("gone.json").find("missing file"), std::string::npos) << "a file never built is read";
+}

@@ -522,7 +522,22 @@ GameObject* AssetDatabase::BuildFile(const std::string& rel, const Json& doc, bo
   b.Resolve(*root, scene);
   GameObject* raw = root.get();
   prototypes_[rel] = std::move(root);
+  shapes_[rel] = scene ? FileShape::Scene : FileShape::Template;
+  SpendDocument(rel);
   return raw;
+}
+
+void AssetDatabase::SpendDocument(const std::string& rel) {
+  // Built: nothing reads the document again (a caller still holding it keeps it).
+  json_.erase(rel);
+}
+
+AssetDatabase::FileShape AssetDatabase::ShapeOf(const std::string& rel, const LoadContext* from) {
+  if (auto it = shapes_.find(rel); it != shapes_.end()) return it->second;
+  auto doc = ReadJson(rel, from);
+  if (doc->is_object() && doc->contains("base")) return FileShape::DerivedScene;
+  if (doc->is_object() && doc->contains("objects")) return FileShape::Scene;
+  return FileShape::Template;
 }
 
 namespace {
@@ -551,13 +566,13 @@ void AssetDatabase::CountObjects(size_t n, const LoadContext& ctx) {
 
 GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContext* from) {
   // The shape comes first: a scene is never a template, even once it is built.
-  auto doc = ReadJson(rel, from);
-  if (doc->is_object() && (doc->contains("objects") || doc->contains("base"))) {
+  if (ShapeOf(rel, from) != FileShape::Template) {
     const std::string reason = "\"" + rel + "\" is a scene, not a template";
     if (from) from->Fail(reason);
     throw LoadError(rel, "", reason);
   }
   if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second.get();
+  auto doc = ReadJson(rel, from);
   try {
     return BuildFile(rel, *doc, false, from);
   } catch (const LoadError& e) {
@@ -568,6 +583,7 @@ GameObject* AssetDatabase::LoadTemplate(const std::string& rel, const LoadContex
 }
 
 SceneFile AssetDatabase::LoadScene(const std::string& rel) {
+  if (auto it = scenes_.find(rel); it != scenes_.end()) return it->second;
   auto doc = ReadJson(rel);
   if (doc->is_object() && doc->contains("base")) return LoadDerivedScene(rel, *doc);
   if (!doc->is_object() || !doc->contains("objects"))
@@ -579,6 +595,7 @@ SceneFile AssetDatabase::LoadScene(const std::string& rel) {
   auto cached = prototypes_.find(rel);
   out.container = cached != prototypes_.end() ? cached->second.get() : BuildFile(rel, *doc, true, nullptr);
   out.settings = std::make_shared<const Json>(doc->contains("settings") ? (*doc)["settings"] : Json::object());
+  scenes_[rel] = out;
   return out;
 }
 
@@ -630,12 +647,14 @@ SceneFile AssetDatabase::LoadDerivedScene(const std::string& rel, const Json& do
   }
   out.container = copy.get();
   prototypes_[rel] = std::move(copy);
+  shapes_[rel] = FileShape::DerivedScene;
+  scenes_[rel] = out;
+  SpendDocument(rel);
   return out;
 }
 
 void AssetDatabase::Validate(const std::string& rel) {
-  auto doc = ReadJson(rel);
-  if (doc->is_object() && (doc->contains("objects") || doc->contains("base"))) {
+  if (ShapeOf(rel) != FileShape::Template) {
     LoadScene(rel);
     return;
   }

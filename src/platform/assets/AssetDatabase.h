@@ -60,8 +60,16 @@ class AssetDatabase {
   // The content-relative form of a path on disk, or empty when it lies outside.
   std::string Relative(const std::filesystem::path& file) const;
 
-  // Parsed JSON (comments allowed).
+  // Parsed JSON (comments allowed). Kept until the file is built: a template's
+  // or a scene's document is let go once its prototype exists (freeing them
+  // as they are spent keeps the peak of a load at one document or so).
   std::shared_ptr<const Json> ReadJson(const std::string& rel, const LoadContext* from = nullptr);
+
+  // What a file holds, by its shape: a scene of objects ({"objects"}), a scene
+  // built on another ({"base"}) or a template (anything else). Read from the
+  // built file when there is one.
+  enum class FileShape { Template, Scene, DerivedScene };
+  FileShape ShapeOf(const std::string& rel, const LoadContext* from = nullptr);
 
   // The prototype root of a template file; loaded once and cached.
   GameObject* LoadTemplate(const std::string& rel, const LoadContext* from = nullptr);
@@ -85,11 +93,14 @@ class AssetDatabase {
   // Counts objects the templates make; past the limit the load fails at `ctx`.
   void CountObjects(size_t n, const LoadContext& ctx);
   SceneFile LoadDerivedScene(const std::string& rel, const Json& doc);
+  void SpendDocument(const std::string& rel);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<const Json>> json_;
   std::unordered_map<std::string, std::unique_ptr<GameObject>> prototypes_;
-  std::vector<std::string> loading_;  // files being built, for cycles
+  std::unordered_map<std::string, FileShape> shapes_;  // of every file built
+  std::unordered_map<std::string, SceneFile> scenes_;  // scenes built, with their settings
+  std::vector<std::string> loading_;                   // files being built, for cycles
   std::unordered_map<const GameObject*, std::pair<size_t, int>> treeSizes_;
   size_t objectsMade_ = 0;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;

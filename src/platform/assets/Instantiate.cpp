@@ -16,9 +16,9 @@ struct ComponentPair {
 };
 
 std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& ctx, std::vector<ComponentPair>& pairs) {
-  auto dst = std::make_unique<GameObject>(src.name());
-  dst->SetTag(src.tag());
-  dst->SetLayer(src.layer());
+  auto dst = std::make_unique<GameObject>();
+  ObjectAccess::CopyIdentity(*dst, src);
+  ObjectAccess::Reserve(*dst, src.components().size(), static_cast<size_t>(src.childCount()));
   ObjectAccess::SetActiveFlag(*dst, src.activeSelf());
   dst->transform().SetLocalPose(src.transform().localPosition(), src.transform().localRotation());
   dst->transform().SetLocalScale(src.transform().localScale());

@@ -2,6 +2,7 @@
 // Component: behaviour and state attached to a scene object. Hooks run only
 // while the component is enabled and its object is active in hierarchy.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -106,7 +107,7 @@ class Component : public Object {
 
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
-  unsigned hookMask_ = 0;
+  uint16_t hookMask_ = 0;  // HookBits; narrow, so the flags below share its word
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since

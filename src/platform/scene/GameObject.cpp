@@ -8,7 +8,20 @@
 
 namespace sd {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+namespace {
+const std::string& DefaultName() {
+  static const std::string& n = Intern("GameObject");
+  return n;
+}
+const std::string& DefaultTag() {
+  static const std::string& t = Intern("Untagged");
+  return t;
+}
+}  // namespace
+
+GameObject::GameObject() : name_(&DefaultName()), tag_(&DefaultTag()) {}
+
+GameObject::GameObject(std::string_view name) : name_(&Intern(name)), tag_(&DefaultTag()) {}
 
 GameObject::~GameObject() {
   // Children first, then components, so that nothing outlives what it sits on.
@@ -46,15 +59,15 @@ uint64_t GameObject::hierarchyVersion() { return g_hierarchyVersion; }
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) {
-    LogError("SetParent: " + name_ + " cannot become a child of its own descendant");
+    LogError("SetParent: " + name() + " cannot become a child of its own descendant");
     return;
   }
   if (newParent && newParent->scene_ != scene_) {
-    LogError("SetParent: " + name_ + " and " + newParent->name_ + " are not in the same scene");
+    LogError("SetParent: " + name() + " and " + newParent->name() + " are not in the same scene");
     return;
   }
   if (!scene_ && (!parent_ || !newParent)) {
-    LogError("SetParent: " + name_ + " is part of a template and cannot leave it");
+    LogError("SetParent: " + name() + " is part of a template and cannot leave it");
     return;
   }
   const Vec3 worldPos = transform_.position();
@@ -130,7 +143,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     }
     const GameObject* next = nullptr;
     for (const auto& c : cur->children_)
-      if (c->name_ == part && !c->pendingDestroy_) {
+      if (*c->name_ == part && !c->pendingDestroy_) {
         next = c.get();
         break;
       }
@@ -139,7 +152,7 @@ GameObject* GameObject::Find(std::string_view path) const {
   return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + *name_ : *name_; }
 
 GameObject* GameObject::root() {
   GameObject* o = this;
@@ -157,7 +170,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   Component* raw = c.get();
   raw->owner_ = this;
   raw->type_ = type ? type : LookupTypeInfo(typeid(*raw));
-  raw->hookMask_ = hookMask;
+  raw->hookMask_ = static_cast<uint16_t>(hookMask);
   components_.push_back(std::move(c));
   if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);
   return raw;

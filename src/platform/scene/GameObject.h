@@ -2,12 +2,14 @@
 // GameObject: a named node of the scene tree with a tag, a layer, an active
 // flag, ordered children, owned components and one embedded Transform.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Interned.h"
 #include "platform/scene/Transform.h"
 
 namespace sd {
@@ -16,17 +18,18 @@ class Scene;
 
 class GameObject : public Object {
  public:
-  explicit GameObject(std::string name = "GameObject");
+  GameObject();
+  explicit GameObject(std::string_view name);
   ~GameObject() override;
 
   // ---------------------------------------------------------------- name, tag, layer
-  // The object's name; SetName renames it.
-  const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  // The object's name ("GameObject" by default); SetName renames it.
+  const std::string& name() const { return *name_; }
+  void SetName(std::string_view n) { name_ = &Intern(n); }
   // The tag ("Untagged" by default); CompareTag tests it.
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string_view t) { tag_ = &Intern(t); }
+  bool CompareTag(std::string_view t) const { return *tag_ == t; }
   // The layer, 0 to 31, that physics pairs and ray masks read.
   int layer() const { return layer_; }
   void SetLayer(int layer);
@@ -109,8 +112,9 @@ class GameObject : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // Shared texts (Interned.h): copies of a template point at the same ones.
+  const std::string* name_;
+  const std::string* tag_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
@@ -120,8 +124,19 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  Transform transform_{*this};
+  Transform transform_;
 };
+
+// A Transform is only ever the member transform_ of a GameObject, so its
+// object lies a fixed distance before it (every GameObject has the same
+// layout; offsetof on it is supported by the compilers the project builds with).
+inline GameObject& Transform::gameObject() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t kOffset = offsetof(GameObject, transform_);
+#pragma GCC diagnostic pop
+  return *reinterpret_cast<GameObject*>(reinterpret_cast<char*>(const_cast<Transform*>(this)) - kOffset);
+}
 
 // ------------------------------------------------------------------ templates
 

@@ -32,11 +32,22 @@ struct ObjectAccess {
     Component& ref = *c;
     ref.owner_ = &o;
     ref.type_ = type;
-    ref.hookMask_ = hookMask;
+    ref.hookMask_ = static_cast<uint16_t>(hookMask);
     o.components_.push_back(std::move(c));
     return ref;
   }
   static void SetEnabledFlag(Component& c, bool on) { c.enabled_ = on; }
+  // A copy's name, tag and layer are the original's (the texts are shared, not copied).
+  static void CopyIdentity(GameObject& dst, const GameObject& src) {
+    dst.name_ = src.name_;
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+  }
+  // Room for what a copy will hold, so building it allocates each list once.
+  static void Reserve(GameObject& o, size_t components, size_t children) {
+    o.components_.reserve(components);
+    o.children_.reserve(children);
+  }
 };
 
 }  // namespace sd

@@ -24,8 +24,8 @@ Scene& Scene::Current() {
 
 Scene* Scene::CurrentOrNull() { return g_currentScene; }
 
-GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
-  return Adopt(std::make_unique<GameObject>(std::move(name)), parent);
+GameObject* Scene::CreateObject(std::string_view name, GameObject* parent) {
+  return Adopt(std::make_unique<GameObject>(name), parent);
 }
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
@@ -232,6 +232,9 @@ void Scene::RunPendingStarts() {
     if (c->hookMask_ & kHookStart) Guard(*c, "Start", [&] { c->Start(); });
   }
   pendingStarts_.clear();
+  // A creation frame queues every new component; the room is not kept for
+  // the frames after it, which queue a few at most.
+  if (pendingStarts_.capacity() > kKeptStartRoom) pendingStarts_.shrink_to_fit();
 }
 
 void Scene::RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)()) {

@@ -37,7 +37,7 @@ class Scene {
 
   // ---------------------------------------------------------------- creation and removal
   // An empty, active object under `parent` (null: a root).
-  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
 
   // Takes built trees (from instantiation) into the scene under `parent`, then
   // runs Awake on every component of every active object in tree order, then
@@ -108,6 +108,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Handle> updates_, lateUpdates_, fixedUpdates_;
   std::vector<Handle> pendingStarts_;
+  static constexpr size_t kKeptStartRoom = 4096;
   std::vector<Handle> destroyQueue_;  // objects
   std::vector<Handle> componentDestroyQueue_;
   std::vector<SceneObserver*> observers_;

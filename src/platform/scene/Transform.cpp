@@ -25,7 +25,7 @@ void Transform::ForgetHeldPose() {
 }
 
 Transform* Transform::parent() const {
-  GameObject* p = owner_->parent();
+  GameObject* p = gameObject().parent();
   return p ? &p->transform() : nullptr;
 }
 
@@ -37,7 +37,8 @@ void Transform::Invalidate() {
   dirty_ = true;
   stamp_ = ++g_stampCounter;
   if (watch_) watch_->Moved();
-  for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->GetChild(i)->transform().Invalidate();
+  const GameObject& owner = gameObject();
+  for (int i = 0, n = owner.childCount(); i < n; ++i) owner.GetChild(i)->transform().Invalidate();
 }
 
 void Transform::UpdateWorld() const {
@@ -46,10 +47,10 @@ void Transform::UpdateWorld() const {
   Mat4 local =
       glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
   if (const Transform* p = parent()) {
-    world_ = p->localToWorldMatrix() * local;
+    world_ = glm::mat4x3(p->localToWorldMatrix() * local);
     worldRotation_ = glm::normalize(p->rotation() * localRotation_);
   } else {
-    world_ = local;
+    world_ = glm::mat4x3(local);
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
@@ -91,9 +92,9 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
   Invalidate();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const {
   UpdateWorld();
-  return world_;
+  return Mat4(world_);
 }
 
 Vec3 Transform::position() const {

@@ -14,15 +14,16 @@ enum class Space { Self, World };
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform() = default;
   ~Transform() {
     if (heldPose_) ForgetHeldPose();
   }
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  // The object it belongs to.
-  GameObject& gameObject() const { return *owner_; }
+  // The object it belongs to (a transform lives only inside its GameObject,
+  // so the object is found from the transform's own address; see GameObject.h).
+  GameObject& gameObject() const;
   // The parent object's transform; null for a root.
   Transform* parent() const;
 
@@ -60,7 +61,7 @@ class Transform {
   void SetPositionAndRotation(Vec3 p, Quat q);
 
   // Local to world, cached until this or a parent changes; worldToLocalMatrix is its inverse.
-  const Mat4& localToWorldMatrix() const;
+  Mat4 localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   // ---------------------------------------------------------------- directions and moves
@@ -134,15 +135,16 @@ class Transform {
   void WriteHeldPose() const;
   void ForgetHeldPose();
 
-  GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
 
+  // The world pose is affine: its bottom row is always (0, 0, 0, 1), so only
+  // the upper three rows are kept.
+  mutable glm::mat4x3 world_{1};
+  mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   mutable uint32_t heldPose_ = 0;  // the driver's hold, 0: none
-  mutable Mat4 world_{1};
-  mutable Quat worldRotation_{1, 0, 0, 0};
   uint64_t stamp_ = 1;
   MoveWatch* watch_ = nullptr;
 };
