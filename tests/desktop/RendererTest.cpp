@@ -49,7 +49,7 @@ class Renderer : public ::testing::Test {
     text_.Init(&why);
     ASSERT_TRUE(canvas_.Init(text_, textures_, &why)) << why;
     ASSERT_TRUE(scene_.Init(canvas_, textures_, &why)) << why;
-    world_ = std::make_unique<test::TestWorld>();
+    world_ = std::make_unique<test::TestWorld>(test::WorldOptions{.headless = false});
   }
   void TearDown() override {
     world_.reset();
@@ -275,7 +275,8 @@ TEST_F(Renderer, AGroundShadowLiesOnTheLowerFloorBelowItsFigure) {
 
 TEST_F(Renderer, TheShippedRunnerCastsItsShadowAndWearsANumber) {
   world_.reset();  // one engine at a time: this one reads the shipped content
-  world_ = std::make_unique<test::TestWorld>(std::filesystem::path(STACKDASH_SOURCE_DIR) / "content");
+  world_ = std::make_unique<test::TestWorld>(
+      test::WorldOptions{.contentRoot = std::filesystem::path(STACKDASH_SOURCE_DIR) / "content", .headless = false});
   // The game's view: from behind and above the runner, which faces +z.
   Camera* cam = MakeCamera({0, 7, -12}, {22, 0, 0})->GetComponent<Camera>();
   // Solid ground: the runner's shadow lies on what it finds below.

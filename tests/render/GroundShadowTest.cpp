@@ -16,7 +16,7 @@ using namespace sd;
 namespace {
 
 struct GroundShadowTest : ::testing::Test {
-  test::TestWorld w{test::Fixture("../content")};
+  test::TestWorld w{{.contentRoot = test::Fixture("../content"), .headless = false}};
 
   // A floor piece of the game, `length` long from z, its surface at y.
   GameObject* Floor(float y, float z, float length) {
@@ -133,3 +133,20 @@ TEST_F(GroundShadowTest, ItFollowsItsFigureFrameByFrame) {
 }
 
 }  // namespace
+
+// Where a shadow lies is only seen: a run without a window sends no ray and
+// leaves the shadow where its template put it.
+TEST(GroundShadowHeadless, PlacesNothing) {
+  test::TestWorld w{test::Fixture("../content")};
+  GameObject* lower = Instantiate(*w.engine().assets().LoadTemplate("prefabs/floor.json"));
+  lower->transform().SetPosition({0, -20, 50});
+  lower->transform().SetLocalScale({1, 1, 100});
+  GameObject* fig = w.scene().CreateObject("Figure");
+  fig->transform().SetPosition({0, -8, 50});
+  GameObject* s = w.scene().CreateObject("Shadow", fig);
+  s->transform().SetLocalPosition({0, 0.02f, 0});
+  auto* shadow = s->AddComponent<GroundShadow>();
+  w.Frames(3);
+  EXPECT_FALSE(shadow->grounded());
+  EXPECT_EQ(s->transform().localPosition(), Vec3(0, 0.02f, 0));
+}

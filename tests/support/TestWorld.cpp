@@ -48,7 +48,7 @@ TestWorld::TestWorld(WorldOptions options) {
   eo.contentRoot = options.contentRoot;
   eo.saveDir = options.saveDir;
   eo.seed = options.seed;
-  eo.headless = true;
+  eo.headless = options.headless;
   eo.levelOverride = options.levelOverride;
   engine_ = std::make_unique<Engine>(eo);
   AddStandardSystems(*engine_);

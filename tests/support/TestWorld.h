@@ -50,6 +50,7 @@ struct WorldOptions {
   std::filesystem::path saveDir;      // empty: preferences stay in memory
   uint64_t seed = 1;
   std::string levelOverride;
+  bool headless = true;  // false: frames are drawn (the renderer's tests), so drawing-only work runs
 };
 
 class TestWorld {

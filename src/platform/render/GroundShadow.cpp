@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -22,6 +23,9 @@ void GroundShadow::Awake() {
 }
 
 void GroundShadow::LateUpdate() {
+  // Where a shadow lies is only seen: a run without a window (tests, replays,
+  // benchmarks) sends no ray for it.
+  if (const Engine* e = Engine::CurrentOrNull(); !e || e->options().headless) return;
   GameObject* figure = gameObject().parent();
   if (!figure) return;
   const Vec3 feet = figure->transform().TransformPoint({restLocal_.x, 0, restLocal_.z});

@@ -7,7 +7,7 @@
 // tagged `floorTag`, whose surface is the plane through their object's
 // origin); the figure's own colliders never count. Only shadows that carry
 // one pay for the ray: a field of figures that never leave the ground keeps
-// plain shadows.
+// plain shadows. Headless runs place no shadows.
 
 #include <string>
 
