@@ -152,6 +152,13 @@ GameObject* People(World& w, int count, GameObject* runner) {
   return container;
 }
 
+// The sweeper one frame further across the field, at the runner's speed.
+void SweepOn(GameObject& sweeper, float& x) {
+  x += 20.0f / 30;
+  if (x > 1500) x = -150;
+  sweeper.transform().SetPosition({x, 1, -600});
+}
+
 }  // namespace
 
 // The frame that makes the field: the copies, their first physics step and
@@ -182,9 +189,7 @@ static void BM_DancerFigures5600SteadyFrame(benchmark::State& state) {
   w.engine->RunFrames(5);
   float x = -150;
   for (auto _ : state) {
-    x += 20.0f / 30;
-    if (x > 1500) x = -150;
-    sweeper->transform().SetPosition({x, 1, -600});
+    SweepOn(*sweeper, x);
     w.engine->Frame();
   }
   state.counters["colliders"] = static_cast<double>(w.engine->Get<PhysicsWorld>().colliderCount());
@@ -208,9 +213,7 @@ static void BM_DancerFigures5600DrawnFrame(benchmark::State& state) {
   w.engine->RunFrames(5);
   float x = -150;
   for (auto _ : state) {
-    x += 20.0f / 30;
-    if (x > 1500) x = -150;
-    sweeper->transform().SetPosition({x, 1, -600});
+    SweepOn(*sweeper, x);
     w.engine->Frame();
     float sum = 0;
     for (const Transform* t : drawn) sum += t->localToWorldMatrix()[3][1];
