@@ -66,5 +66,12 @@ def splash_zones(spans, piece=200):
                 {"type":"TriggerEvents","otherName":"CarTrigger","onEnter":[play]}]})
             d+=L
     return out
+def box(name, pos, scale, material, mesh="Cube", rotation=None):
+    """A drawn piece of scenery or of a level object: a mesh, no collider."""
+    o = {"name": name, "position": pos, "scale": scale,
+         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+    if rotation:
+        o["rotation"] = rotation
+    return o
 def write(path, header, obj):
     open(ROOT / path,'w').write(''.join('// '+l+'\n' for l in header.strip().split('\n'))+dumps(obj)+"\n")

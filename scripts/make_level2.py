@@ -11,6 +11,8 @@ The scenery block is kept from the file as it stands.
 import json
 import re
 
+from level_pieces import box
+
 OUT = "content/levels/level2.json"
 TRACK = "/Track:TrackPath"
 RUNNER = "/KeyArea/CarPlayer"
@@ -69,14 +71,6 @@ def runner_volume(name, d, binding, length=3.0, width=16.0, lateral=0.0, height=
     }
     if visual:
         o["children"] = visual
-    return o
-
-
-def box(name, pos, scale, material, mesh="Cube", rot=None):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
-    if rot:
-        o["rotation"] = rot
     return o
 
 
@@ -156,7 +150,7 @@ def caps():
     def cap(d, lateral=0.0):
         return runner_volume("ArmCap", d, on_enter(RIG, "LasersController", "CapsHit"), length=3, width=3,
                              lateral=lateral,
-                             visual=[box("Gem", [0, 1.4, 0], [0.9, 0.9, 0.9], "CapYellow", rot=[45, 0, 45])])
+                             visual=[box("Gem", [0, 1.4, 0], [0.9, 0.9, 0.9], "CapYellow", rotation=[45, 0, 45])])
     return [cap(60), cap(500)]
 
 
@@ -167,7 +161,7 @@ def chipper(name, d, length, width, lateral):
     n = max(1, int(length // 6))
     for i in range(n):
         z = -length / 2 + (i + 0.5) * length / n
-        saws.append(box("Saw", [0, 0.6, z], [1.6, 0.08, 1.6], "Metal", mesh="Cylinder", rot=[0, 0, 90]))
+        saws.append(box("Saw", [0, 0.6, z], [1.6, 0.08, 1.6], "Metal", mesh="Cylinder", rotation=[0, 0, 90]))
     saws.append(box("Bed", [0, 0.05, 0], [width, 0.1, length], "Barrier"))
     return {"name": "Chipper",
             "components": [place(d + length / 2, lateral),
@@ -267,8 +261,8 @@ def rail():
         {"name": "SideRails",
          "components": [place(RAIL_AT + length / 2, 0, height_at(RAIL_AT + length / 2)),
                         {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [6, 28, length]}],
-         "children": [box("RailL", [-1.6, 1.2, 0], [0.25, 0.25, length + 8], "Metal", rot=[pitch, 0, 0]),
-                      box("RailR", [1.6, 1.2, 0], [0.25, 0.25, length + 8], "Metal", rot=[pitch, 0, 0])]},
+         "children": [box("RailL", [-1.6, 1.2, 0], [0.25, 0.25, length + 8], "Metal", rotation=[pitch, 0, 0]),
+                      box("RailR", [1.6, 1.2, 0], [0.25, 0.25, length + 8], "Metal", rotation=[pitch, 0, 0])]},
         {"name": "RailEnd",
          "components": [place(RAIL_END, 0, height_at(RAIL_END)),
                         {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [16, 40, 3]},

@@ -13,7 +13,7 @@ Input scripts: tests/levels/window0_finish.json (middle, right round the
 first hole, middle, left round the second, middle to the window) and
 window0_fail.json (left into the first hole).
 """
-from level_pieces import dumps, ROOT
+from level_pieces import box, dumps, ROOT
 
 PATH = "/Track:TrackPath"
 RUNNER = "/KeyArea/CarPlayer"
@@ -84,14 +84,6 @@ def splash_zones():
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [44, 2, b - a]},
             {"type": "TriggerEvents", "otherName": "CarTrigger", "onEnter": [play]}]})
     return out
-
-
-def box(name, pos, scale, material, mesh="Cube", rotation=None):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
-    if rotation:
-        o["rotation"] = rotation
-    return o
 
 
 def scenery():

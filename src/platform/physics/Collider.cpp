@@ -24,60 +24,23 @@ void Collider::Changed() {
   if (entry_) entry_->impl->QueueChanged(*entry_);
 }
 
-// Each setter tells the world only of a real change.
-void Collider::SetCenter(Vec3 c) {
-  if (c == center_) return;
-  center_ = c;
-  Changed();
-}
+void Collider::SetCenter(Vec3 c) { Assign(center_, c); }
 
-void Collider::SetTrigger(bool trigger) {
-  if (trigger == isTrigger_) return;
-  isTrigger_ = trigger;
-  Changed();
-}
+void Collider::SetTrigger(bool trigger) { Assign(isTrigger_, trigger); }
 
-void Collider::SetFriction(float f) {
-  if (f == friction_) return;
-  friction_ = f;
-  Changed();
-}
+void Collider::SetFriction(float f) { Assign(friction_, f); }
 
-void Collider::SetBounciness(float b) {
-  if (b == bounciness_) return;
-  bounciness_ = b;
-  Changed();
-}
+void Collider::SetBounciness(float b) { Assign(bounciness_, b); }
 
-void BoxCollider::SetSize(Vec3 s) {
-  if (s == size_) return;
-  size_ = s;
-  Changed();
-}
+void BoxCollider::SetSize(Vec3 s) { Assign(size_, s); }
 
-void SphereCollider::SetRadius(float r) {
-  if (r == radius_) return;
-  radius_ = r;
-  Changed();
-}
+void SphereCollider::SetRadius(float r) { Assign(radius_, r); }
 
-void CapsuleCollider::SetRadius(float r) {
-  if (r == radius_) return;
-  radius_ = r;
-  Changed();
-}
+void CapsuleCollider::SetRadius(float r) { Assign(radius_, r); }
 
-void CapsuleCollider::SetHeight(float h) {
-  if (h == height_) return;
-  height_ = h;
-  Changed();
-}
+void CapsuleCollider::SetHeight(float h) { Assign(height_, h); }
 
-void CapsuleCollider::SetDirection(CapsuleDirection d) {
-  if (d == direction_) return;
-  direction_ = d;
-  Changed();
-}
+void CapsuleCollider::SetDirection(CapsuleDirection d) { Assign(direction_, d); }
 
 // Templates, copies and bindings write the fields through the setters too.
 void Collider::Describe(TypeBuilder<Collider>& t) {

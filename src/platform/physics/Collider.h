@@ -70,6 +70,13 @@ class Collider : public Component {
  protected:
   // Tells the physics world (when the collider is part of it) that a field changed.
   void Changed();
+  // Sets a field, telling the world only of a real change.
+  template <class T>
+  void Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
 
  private:
   friend class PhysicsWorld;
