@@ -15,6 +15,12 @@
 namespace sd {
 
 class Scene;
+class GameObject;
+
+// A scene object's children and components (and the scene's roots), owned,
+// in order; their storage comes from the pools.
+using ChildList = std::vector<std::unique_ptr<GameObject>, pool::Allocator<std::unique_ptr<GameObject>>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
 
 class GameObject : public Object {
  public:
@@ -96,7 +102,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
   // Every component, in the order added.
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   // Keeps the object across scene changes. The game never changes scene, so
   // nothing reads this beyond reporting it.
@@ -122,8 +128,8 @@ class GameObject : public Object {
   bool dontDestroyOnLoad_ = false;
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ChildList children_;
+  ComponentList components_;
   Transform transform_;
 };
 

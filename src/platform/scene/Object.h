@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
+
+#include "platform/scene/ObjectPool.h"
 
 namespace sd {
 
@@ -28,6 +31,15 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come from the pools (ObjectPool.h); the sized
+  // delete of the virtual destructor gives each block back to its size.
+  static void* operator new(size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { pool::Free(p, bytes); }
+  static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
   // The handle that Refs to this object hold.
   Handle handle() const { return handle_; }
