@@ -6,17 +6,24 @@ namespace sd {
 namespace {
 
 // One word per slot: a live slot holds its object (whose handle carries the
-// generation), a free slot holds the generation its next occupant gets,
-// shifted left and tagged with a 1 (objects are aligned, so never odd).
-using SlotWord = uintptr_t;
+// generation); a free slot holds the generation its next occupant gets and
+// the next free slot, tagged with a 1 (objects are aligned, so never odd).
+// The free slots form a list through the table itself, so freeing many
+// objects at once needs no room of its own.
+using SlotWord = uint64_t;
+static_assert(sizeof(uintptr_t) <= sizeof(SlotWord));
 
-constexpr SlotWord FreeWord(uint32_t gen) { return (SlotWord(gen) << 1) | 1; }
+constexpr uint32_t kGenMask = 0x7FFFFFFF;  // generations wrap at 31 bits
+constexpr SlotWord FreeWord(uint32_t gen, uint32_t nextFree) {
+  return (SlotWord(nextFree) << 32) | (SlotWord(gen & kGenMask) << 1) | 1;
+}
 constexpr bool IsFree(SlotWord w) { return (w & 1) != 0; }
-constexpr uint32_t GenOf(SlotWord w) { return static_cast<uint32_t>(w >> 1); }
+constexpr uint32_t GenOf(SlotWord w) { return static_cast<uint32_t>(w >> 1) & kGenMask; }
+constexpr uint32_t NextFreeOf(SlotWord w) { return static_cast<uint32_t>(w >> 32); }
 
 struct HandleTable {
-  std::vector<SlotWord> slots{FreeWord(1)};  // slot 0 stays empty: the null handle
-  std::vector<uint32_t> freeList;
+  std::vector<SlotWord> slots{FreeWord(1, 0)};  // slot 0 stays empty: the null handle
+  uint32_t firstFree = 0;                       // 0: none (slot 0 is never free to take)
   size_t live = 0;
 };
 
@@ -31,23 +38,25 @@ Object::Object() {
   HandleTable& t = Table();
   uint32_t index;
   uint32_t gen = 1;
-  if (!t.freeList.empty()) {
-    index = t.freeList.back();
-    t.freeList.pop_back();
-    gen = GenOf(t.slots[index]);
+  if (t.firstFree != 0) {
+    index = t.firstFree;
+    const SlotWord w = t.slots[index];
+    t.firstFree = NextFreeOf(w);
+    gen = GenOf(w);
+    if (gen == 0) gen = 1;  // a wrapped generation starts again at 1
   } else {
     index = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back(FreeWord(gen));
+    t.slots.push_back(FreeWord(gen, 0));
   }
-  t.slots[index] = reinterpret_cast<SlotWord>(this);
+  t.slots[index] = reinterpret_cast<uintptr_t>(this);
   handle_ = Handle{index, gen};
   ++t.live;
 }
 
 Object::~Object() {
   HandleTable& t = Table();
-  t.slots[handle_.index] = FreeWord(handle_.gen + 1);
-  t.freeList.push_back(handle_.index);
+  t.slots[handle_.index] = FreeWord(handle_.gen + 1, t.firstFree);
+  t.firstFree = handle_.index;
   --t.live;
 }
 
@@ -57,7 +66,7 @@ Object* Object::Resolve(Handle h) {
   if (h.index >= t.slots.size()) return nullptr;
   const SlotWord w = t.slots[h.index];
   if (IsFree(w)) return nullptr;
-  Object* o = reinterpret_cast<Object*>(w);
+  Object* o = reinterpret_cast<Object*>(static_cast<uintptr_t>(w));
   return o->handle_.gen == h.gen ? o : nullptr;
 }
 
