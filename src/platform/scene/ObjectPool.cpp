@@ -1,8 +1,8 @@
 #include "platform/scene/ObjectPool.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
+
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SD_POOL_BYPASS 1
@@ -17,47 +17,49 @@ namespace {
 
 constexpr size_t kStep = 8;
 constexpr size_t kClasses = kMaxPooled / kStep + 1;
-// A size's first chunk is small, so that a size few objects have costs
-// little; each further chunk doubles, up to this.
-constexpr size_t kFirstChunk = 1024;
-constexpr size_t kMaxChunk = 16 * 1024;
+// Blocks of every size are cut in turn from one chunk at a time, so that at
+// most one chunk is partly used. Chunks come from the heap (below malloc's
+// threshold for mapping blocks of their own), so they fill the room that
+// start-up's documents left; a chunk's pages are mapped when it is made: a
+// field of figures fills hundreds of them in one frame, and taking its
+// pages one fault at a time costs more than mapping them at once.
+constexpr size_t kChunk = 64 * 1024;
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
-struct SizeClass {
-  FreeBlock* free = nullptr;
+struct Pools {
+  FreeBlock* free[kClasses] = {};
   char* next = nullptr;  // unused room in the newest chunk
   char* end = nullptr;
-  size_t chunk = 0;      // the newest chunk's size
-};
-
-struct Pools {
-  SizeClass classes[kClasses];
-  std::vector<void*> chunks;  // kept so that the memory stays reachable
   size_t reserved = 0;
   size_t live = 0;
 };
 
-// Never destroyed: objects freed during the process's exit (statics that
-// hold a scene) still give their blocks back to it.
+// One set of pools per thread: the engine's objects live on its one thread,
+// and a block given back on another thread just joins that thread's lists.
+// Chunks are never unmapped: what a removed level gave back serves the next.
 Pools& P() {
-  static Pools* pools = new Pools;
-  return *pools;
+  thread_local Pools pools;
+  return pools;
 }
 
 constexpr size_t Rounded(size_t bytes) { return bytes ? (bytes + kStep - 1) / kStep * kStep : kStep; }
 
 #if !defined(SD_POOL_BYPASS)
-void Refill(Pools& p, SizeClass& c, size_t size) {
-  c.chunk = c.chunk ? std::min(c.chunk * 2, kMaxChunk) : kFirstChunk;
-  if (c.chunk < size) c.chunk = size;
-  char* mem = static_cast<char*>(::operator new(c.chunk));  // aligned to 16
-  p.chunks.push_back(mem);
-  p.reserved += c.chunk;
-  c.next = mem;
-  c.end = mem + c.chunk / size * size;
+void NewChunk(Pools& p) {
+  void* chunk = ::operator new(kChunk);  // aligned to 16
+#if defined(MADV_POPULATE_WRITE)
+  // Whole pages inside the chunk; pages already in use are left as they are.
+  const uintptr_t page = 4096;
+  const uintptr_t lo = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
+  const uintptr_t hi = (reinterpret_cast<uintptr_t>(chunk) + kChunk) & ~(page - 1);
+  if (hi > lo) (void)madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);  // a hint; may fail on old kernels
+#endif
+  p.reserved += kChunk;
+  p.next = static_cast<char*>(chunk);
+  p.end = p.next + kChunk;
 }
 #endif
 
@@ -70,15 +72,19 @@ void* Allocate(size_t bytes) {
   if (bytes > kMaxPooled) return ::operator new(bytes);
   Pools& p = P();
   const size_t size = Rounded(bytes);
-  SizeClass& c = p.classes[size / kStep];
   p.live += size;
-  if (FreeBlock* b = c.free) {
-    c.free = b->next;
+  if (FreeBlock* b = p.free[size / kStep]) {
+    p.free[size / kStep] = b->next;
     return b;
   }
-  if (c.next == c.end) Refill(p, c, size);
-  void* out = c.next;
-  c.next += size;
+  // A size that is a multiple of 16 may hold a type aligned to 16.
+  size_t skip = (size % 16 == 0) ? reinterpret_cast<uintptr_t>(p.next) % 16 : 0;
+  if (static_cast<size_t>(p.end - p.next) < skip + size) {
+    NewChunk(p);  // the old chunk's rest (less than one block) stays unused
+    skip = 0;
+  }
+  void* out = p.next + skip;
+  p.next += skip + size;
   return out;
 #endif
 }
@@ -94,9 +100,8 @@ void Free(void* ptr, size_t bytes) noexcept {
   }
   Pools& p = P();
   const size_t size = Rounded(bytes);
-  SizeClass& c = p.classes[size / kStep];
   p.live -= size;
-  c.free = new (ptr) FreeBlock{c.free};
+  p.free[size / kStep] = new (ptr) FreeBlock{p.free[size / kStep]};
 #endif
 }
 

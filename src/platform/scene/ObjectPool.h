@@ -5,15 +5,12 @@
 // malloc each pays an 8-byte header and a rounding up to 16 bytes, from a
 // pool it takes exactly its size rounded to 8.
 //
-// A block keeps the alignment a type of its size can need: sizes are kept
-// apart, so every block of a size that is a multiple of 16 starts on 16.
-// Freed blocks wait in their size's list for the next block of that size;
-// pools keep their memory for the process (the scene rebuilds the same
-// kinds of objects over and over). Larger blocks and, under the address
-// sanitizer, every block come from the global allocator, so that misuse
-// of freed objects is still caught.
-//
-// Like the handle table, the pools belong to the engine's one thread.
+// A block keeps the alignment a type of its size can need: one whose size is
+// a multiple of 16 starts on 16. Freed blocks wait in their size's list for
+// the next block of that size; pools keep their memory for the process (the
+// scene rebuilds the same kinds of objects over and over). Larger blocks
+// and, under the address sanitizer, every block come from the global
+// allocator, so that misuse of freed objects is still caught.
 
 #include <cstddef>
 #include <new>
@@ -21,7 +18,7 @@
 namespace sd::pool {
 
 // The largest block served from a pool.
-inline constexpr size_t kMaxPooled = 512;
+inline constexpr size_t kMaxPooled = 1024;
 
 // `bytes` of storage; never null (throws std::bad_alloc like operator new).
 void* Allocate(size_t bytes);
