@@ -238,6 +238,7 @@ struct JointEntry {
   BodyEntry* a = nullptr;
   BodyEntry* b = nullptr;  // null: held to the world
   Rigidbody* connectedApplied = nullptr;
+  SpringJoint* springJoint = nullptr;  // the joint as a spring, while built as one
   float spring = -1, damper = -1;
   bool pendingBreak = false;
   // The body on the joint's own object, as found when the world's bodies

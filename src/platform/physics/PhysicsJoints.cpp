@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/LinearSpring.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -61,18 +62,14 @@ void PhysicsWorld::Impl::Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigid
     frameB.setBasis(poseA.getBasis());
   }
   if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
-    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *rbB, frameA, frameB);
-    for (int axis = 0; axis < 6; ++axis) c->setLimit(axis, 1, -1);  // every axis free
-    for (int axis = 0; axis < 3; ++axis) {
-      c->enableSpring(axis, true);
-      c->setStiffness(axis, std::max(0.0f, spring->spring));
-      c->setDamping(axis, std::max(0.0f, spring->damper));
-      c->setEquilibriumPoint(axis, 0);
-    }
+    auto c = std::make_unique<LinearSpring>(*a.body, *rbB, frameA, frameB);
+    c->SetSpring(spring->spring, spring->damper);
     je.spring = spring->spring;
     je.damper = spring->damper;
+    je.springJoint = spring;
     je.constraint = std::move(c);
   } else {
+    je.springJoint = nullptr;
     je.constraint = std::make_unique<btFixedConstraint>(*a.body, *rbB, frameA, frameB);
   }
   world.addConstraint(je.constraint.get(), !j.enableCollision);
@@ -113,13 +110,9 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
     }
     const float limit = std::min(j.breakForce, j.breakTorque);
     je.constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * step : SIMD_INFINITY);
-    if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
+    if (SpringJoint* spring = je.springJoint) {
       if (spring->spring != je.spring || spring->damper != je.damper) {
-        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(je.constraint.get());
-        for (int axis = 0; axis < 3; ++axis) {
-          c->setStiffness(axis, std::max(0.0f, spring->spring));
-          c->setDamping(axis, std::max(0.0f, spring->damper));
-        }
+        static_cast<LinearSpring*>(je.constraint.get())->SetSpring(spring->spring, spring->damper);
         je.spring = spring->spring;
         je.damper = spring->damper;
       }
