@@ -1,8 +1,21 @@
 #include "platform/physics/LinearSpring.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sd::physics_detail {
+
+namespace {
+
+// Bit for bit (a zero's sign included), so that what is kept is exactly what
+// would be worked out again.
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int r = 0; r < 3; ++r)
+    if (std::memcmp(&a[r][0], &b[r][0], 3 * sizeof(btScalar)) != 0) return false;
+  return true;
+}
+
+}  // namespace
 
 LinearSpring::LinearSpring(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
     : btTypedConstraint(D6_SPRING_2_CONSTRAINT_TYPE, a, b), frameA_(frameA), frameB_(frameB) {}
@@ -10,6 +23,7 @@ LinearSpring::LinearSpring(btRigidBody& a, btRigidBody& b, const btTransform& fr
 void LinearSpring::SetSpring(btScalar stiffness, btScalar damping) {
   stiffness_ = std::max(btScalar(0), stiffness);
   damping_ = std::max(btScalar(0), damping);
+  tuned_ = false;
 }
 
 void LinearSpring::getInfo1(btConstraintInfo1* info) {
@@ -25,35 +39,47 @@ void LinearSpring::getInfo2(btConstraintInfo2* info) {
   const btVector3& angVelA = m_rbA.getAngularVelocity();
   const btVector3& angVelB = m_rbB.getAngularVelocity();
 
-  // The anchors' frames in the world, and B's anchor as seen from A's frame:
-  // its coordinates are how far each spring is stretched.
-  const btTransform calcA = transA * frameA_;
-  const btTransform calcB = transB * frameB_;
-  const btMatrix3x3& basisA = calcA.getBasis();
-  const btVector3 stretch = basisA.inverse() * (calcB.getOrigin() - calcA.getOrigin());
-  const btVector3 relA = calcA.getOrigin() - transA.getOrigin();
-  const btVector3 relB = calcB.getOrigin() - transB.getOrigin();
+  // The anchors in the world, and B's anchor as seen from A's frame: its
+  // coordinates are how far each spring is stretched.
+  if (!framed_ || !SameBits(transA.getBasis(), turnA_)) {
+    turnA_ = transA.getBasis();
+    basisA_ = turnA_ * frameA_.getBasis();
+    inverseA_ = basisA_.inverse();
+    framed_ = true;
+  }
+  const btVector3 anchorA = transA(frameA_.getOrigin());
+  const btVector3 anchorB = transB(frameB_.getOrigin());
+  const btMatrix3x3& basisA = basisA_;
+  const btVector3 stretch = inverseA_ * (anchorB - anchorA);
+  const btVector3 relA = anchorA - transA.getOrigin();
+  const btVector3 relB = anchorB - transB.getOrigin();
   const btVector3 tanVelA = angVelA.cross(relA);
   const btVector3 tanVelB = angVelB.cross(relB);
 
   const btScalar dt = BT_ONE / info->fps;
   const btScalar invMassA = m_rbA.getInvMass(), invMassB = m_rbB.getInvMass();
-  const btScalar mA = BT_ONE / invMassA;
-  const btScalar mB = BT_ONE / invMassB;
-  btScalar m;
-  if (invMassA == 0)
-    m = mB;
-  else if (invMassB == 0)
-    m = mA;
-  else
-    m = mA * mB / (mA + mB);
-  // The spring is never sampled faster than a quarter of its angular
-  // frequency, and its damping never reverses the motion within a step.
-  btScalar ks = stiffness_;
-  btScalar kd = damping_;
-  const btScalar angularFreq = btSqrt(ks / m);
-  if (btScalar(0.25) < angularFreq * dt) ks = BT_ONE / dt / dt / btScalar(16.0) * m;
-  if (kd * dt > m) kd = m / dt;
+  if (!tuned_ || invMassA != invMassA_ || invMassB != invMassB_ || info->fps != fps_) {
+    invMassA_ = invMassA;
+    invMassB_ = invMassB;
+    fps_ = info->fps;
+    const btScalar mA = BT_ONE / invMassA;
+    const btScalar mB = BT_ONE / invMassB;
+    if (invMassA == 0)
+      mass_ = mB;
+    else if (invMassB == 0)
+      mass_ = mA;
+    else
+      mass_ = mA * mB / (mA + mB);
+    // The spring is never sampled faster than a quarter of its angular
+    // frequency, and its damping never reverses the motion within a step.
+    ks_ = stiffness_;
+    kd_ = damping_;
+    const btScalar angularFreq = btSqrt(ks_ / mass_);
+    if (btScalar(0.25) < angularFreq * dt) ks_ = BT_ONE / dt / dt / btScalar(16.0) * mass_;
+    if (kd_ * dt > mass_) kd_ = mass_ / dt;
+    tuned_ = true;
+  }
+  const btScalar m = mass_, ks = ks_, kd = kd_;
 
   for (int i = 0; i < 3; ++i) {
     const int srow = i * info->rowskip;

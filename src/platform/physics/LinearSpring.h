@@ -20,6 +20,7 @@
 #endif
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btMatrix3x3.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -49,6 +50,14 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
  private:
   btTransform frameA_, frameB_;
   btScalar stiffness_ = 0, damping_ = 0;
+  // Worked out again only when what they come from changes: A's frame in the
+  // world and its inverse (for A's rotation), the pair's mass and the
+  // spring's limited stiffness and damping (for the masses, the step and
+  // the spring).
+  bool framed_ = false, tuned_ = false;
+  btMatrix3x3 turnA_, basisA_, inverseA_;
+  btScalar invMassA_ = 0, invMassB_ = 0, fps_ = 0;
+  btScalar mass_ = 0, ks_ = 0, kd_ = 0;
 };
 
 }  // namespace sd::physics_detail

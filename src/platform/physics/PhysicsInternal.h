@@ -421,6 +421,7 @@ struct PhysicsWorld::Impl {
     Impl* impl;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
