@@ -239,6 +239,7 @@ struct JointEntry {
   BodyEntry* b = nullptr;  // null: held to the world
   Rigidbody* connectedApplied = nullptr;
   SpringJoint* springJoint = nullptr;  // the joint as a spring, while built as one
+  Rigidbody* connectedNow = nullptr;   // its connected body as the last sync found it
   float spring = -1, damper = -1;
   bool pendingBreak = false;
   // The body on the joint's own object, as found when the world's bodies

@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
     Joint& j = *je.joint;
     if (j.broken_) continue;
     BodyEntry* a = OwnBody(j);
-    Rigidbody* connected = j.connectedBody.get();
+    Rigidbody* connected = je.connectedNow;  // looked up by this step's sync; no game code ran since
     BodyEntry* b = connected ? connected->entry_ : nullptr;
     // A joint whose connected body has been removed holds to nothing, not to the world.
     const bool partnerGone = !connected && !j.connectedBody.handle().isNull();

@@ -63,7 +63,8 @@ void PhysicsWorld::Impl::Sync() {
   for (auto& b : bodies) b->jointed = false;
   for (auto& je : joints) {
     if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
-    if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
+    je->connectedNow = je->joint->connectedBody.get();
+    if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
   }
   for (auto& b : bodies) SyncBody(*b);
 }
