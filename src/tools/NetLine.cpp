@@ -30,23 +30,8 @@ void NetLine::Follow() {
   sd::LineRenderer* lr = lineRenderer.get();
   if (!lr) return;
   // A missing end leaves its point where it was.
-  if (const sd::GameObject* a = go1.get()) FollowEnd(*lr, 0, *a);
-  if (const sd::GameObject* b = go2.get()) FollowEnd(*lr, 1, *b);
-}
-
-void NetLine::FollowEnd(sd::LineRenderer& lr, int index, const sd::GameObject& end) {
-  // An end whose transform has not changed since (its stamp moves with any
-  // change, a parent's included), on a point nobody else has moved, is
-  // where the point already is: a resting net's lines cost no work.
-  const sd::Transform& t = end.transform();
-  Followed& f = followed_[index];
-  if (f.end == end.handle() && f.line == lr.handle() && f.stamp == t.changeStamp() && lr.GetPosition(index) == f.point)
-    return;
-  lr.SetPosition(index, t.position());
-  if (index < lr.positionCount())
-    f = {end.handle(), lr.handle(), t.changeStamp(), lr.GetPosition(index)};
-  else
-    f = {};  // no such point: the renderer says so each time, as before
+  if (sd::GameObject* a = go1.get()) lr->SetPosition(0, a->transform().position());
+  if (sd::GameObject* b = go2.get()) lr->SetPosition(1, b->transform().position());
 }
 
 void NetLine::StartLine() {

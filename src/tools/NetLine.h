@@ -4,10 +4,7 @@
 // is hidden. SetPositions only remembers a start and a finish (the grab ray
 // keeps its reach there); it draws nothing by itself.
 
-#include <cstdint>
-
 #include "platform/math/Math.h"
-#include "platform/scene/Object.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -39,17 +36,6 @@ class NetLine : public sd::Component {
 
  private:
   void Follow();
-  // Moves point `index` to `end` unless neither has changed since it last did.
-  void FollowEnd(sd::LineRenderer& lr, int index, const sd::GameObject& end);
-  // What each point was last set from: the end and the renderer (by their
-  // generation-checked handles), the end's change stamp then, and the point
-  // written.
-  struct Followed {
-    sd::Handle end, line;
-    uint64_t stamp = 0;
-    sd::Vec3 point{0};
-  };
-  Followed followed_[2];
 };
 
 }  // namespace game
