@@ -18,7 +18,9 @@ bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
 }  // namespace
 
 LinearSpring::LinearSpring(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
-    : btTypedConstraint(D6_SPRING_2_CONSTRAINT_TYPE, a, b), frameA_(frameA), frameB_(frameB) {}
+    // A type of its own: Bullet reads the type to cast a constraint to one of
+    // its classes (for drawing), and this is none of them.
+    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), frameA_(frameA), frameB_(frameB) {}
 
 void LinearSpring::SetSpring(btScalar stiffness, btScalar damping) {
   stiffness_ = std::max(btScalar(0), stiffness);
