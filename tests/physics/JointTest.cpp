@@ -196,3 +196,25 @@ TEST(Joints, SpringAndConnectedBodyChangedWhileRunning) {
   EXPECT_LT(p.a->transform().position().y, y - 0.3f);
   EXPECT_EQ(PhysicsWorld::Current()->jointCount(), 1u);
 }
+
+TEST(Joints, MovingAKinematicAnchorWakesWhatHangsFromIt) {
+  test::TestWorld w;
+  GameObject* anchor = w.scene().CreateObject("Anchor");
+  AddBody(anchor, true);
+  GameObject* weight = w.scene().CreateObject("Weight");
+  weight->transform().SetPosition({0, -1, 0});
+  weight->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* body = AddBody(weight, false, 0.5f);
+  body->drag = 2;
+  auto* spring = anchor->AddComponent<SpringJoint>();
+  spring->connectedBody = body;
+  spring->autoConfigureConnectedAnchor = false;
+  spring->spring = 40;
+  w.Seconds(6);
+  ASSERT_TRUE(body->IsSleeping());
+  const Vec3 rest = weight->transform().position();
+  anchor->transform().SetPosition({3, 0, 0});
+  w.Seconds(2);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_GT(weight->transform().position().x, rest.x + 2);
+}

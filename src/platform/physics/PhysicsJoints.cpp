@@ -108,6 +108,15 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
       Break(je, broken);  // a break force of 0 gives way at once, whatever the load
       continue;
     }
+    // Bullet wakes a sleeping body through a joint only from another dynamic
+    // body: one hanging from a kinematic body that the game moved is woken
+    // here, or it would stay where it slept while its anchor goes away.
+    auto moved = [&](const BodyEntry* x) { return x && x->kinematic && x->posedAt == steps; };
+    auto wake = [](BodyEntry* x) {
+      if (x && x->dynamic() && !x->body->isActive()) x->body->activate(true);
+    };
+    if (moved(je.a)) wake(je.b);
+    if (moved(je.b)) wake(je.a);
     const float limit = std::min(j.breakForce, j.breakTorque);
     je.constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * step : SIMD_INFINITY);
     if (SpringJoint* spring = je.springJoint) {
