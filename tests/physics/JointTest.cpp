@@ -218,3 +218,24 @@ TEST(Joints, MovingAKinematicAnchorWakesWhatHangsFromIt) {
   EXPECT_FALSE(body->IsSleeping());
   EXPECT_GT(weight->transform().position().x, rest.x + 2);
 }
+
+TEST(Joints, ASpringChangedWhileItsBodySleepsTakesEffect) {
+  test::TestWorld w;
+  GameObject* top = w.scene().CreateObject("Top");
+  AddBody(top, true);
+  GameObject* weight = w.scene().CreateObject("Weight");
+  weight->transform().SetPosition({0, -0.2f, 0});
+  weight->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* body = AddBody(weight, false, 0.5f);
+  body->drag = 2;
+  auto* spring = top->AddComponent<SpringJoint>();
+  spring->connectedBody = body;
+  spring->autoConfigureConnectedAnchor = false;
+  spring->spring = 40;
+  w.Seconds(6);
+  ASSERT_TRUE(body->IsSleeping());
+  const float stiff = weight->transform().position().y;
+  spring->spring = 10;  // softer: it hangs lower
+  w.Seconds(3);
+  EXPECT_LT(weight->transform().position().y, stiff - 0.1f);
+}

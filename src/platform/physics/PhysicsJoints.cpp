@@ -124,6 +124,9 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
         static_cast<LinearSpring*>(je.constraint.get())->SetSpring(spring->spring, spring->damper);
         je.spring = spring->spring;
         je.damper = spring->damper;
+        // A new spring has a new rest: what slept on the old one moves to it.
+        je.a->body->activate(true);
+        if (je.b) je.b->body->activate(true);
       }
     }
   }
