@@ -169,7 +169,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo* type, unsigned hookMask) {
   Component* raw = c.get();
   raw->owner_ = this;
-  raw->type_ = type ? type : LookupTypeInfo(typeid(*raw));
+  raw->type_ = TypeNumber(type ? type : LookupTypeInfo(typeid(*raw)));
   raw->hookMask_ = static_cast<uint16_t>(hookMask);
   components_.push_back(std::move(c));
   if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);
