@@ -375,8 +375,6 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
     Impl* impl;
-    // Bullet's pairs, then the riders' pairs (see Broadphase).
-    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info, btDispatcher* d) override;
   };
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
@@ -384,96 +382,31 @@ struct PhysicsWorld::Impl {
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
-  // A rider's pairs are the broadphase's own (see Broadphase), never Bullet's.
-  struct Broadphase;
   struct PairCache : btHashedOverlappingPairCache {
-    const Broadphase* broadphase = nullptr;
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+      if (btBroadphasePair* held = findPair(p0, p1)) return held;
+      return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    }
   };
   PairCache pairCache;
   // Bullet's bounding volume tree, which skips the one-pass search in a step
   // where nothing left its bounds and nothing joined: the pairs are those
   // it already holds.
-  //
-  // Riders (triggers riding on bodies: people in their container, pickups,
-  // the runner's sensors) stay in Bullet's trees, which answer rays in the
-  // order their shape gives, but Bullet never searches pairs for them: their
-  // pairs are found here, among the bounds as they stand, after Bullet's own
-  // search. A rider that moved is looked up in a grid of the moving set and
-  // in Bullet's still tree; a moved object of any other kind is looked up
-  // the same way for riders only. Pairs of objects that did not move stay.
-  // Trigger pairs are settled by overlap alone and their events are sorted,
-  // so who finds them, and in which order, changes nothing the game sees.
   struct Broadphase : btDbvtBroadphase {
-    explicit Broadphase(btOverlappingPairCache* cache) : btDbvtBroadphase(cache) {}
-    Impl* impl = nullptr;
-    bool changed = false;  // a proxy that Bullet searches was made, left its bounds or came back from the still set
+    using btDbvtBroadphase::btDbvtBroadphase;
+    bool changed = false;  // a proxy was made, left its bounds or came back from the still set
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
-                                   int mask, btDispatcher* d) override;
-    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* d) override;
-    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
-    void calculateOverlappingPairs(btDispatcher* d) override;
-    // Whether Bullet leaves this proxy's pairs to the riders' search.
-    bool IsRider(const btBroadphaseProxy* p) const {
-      const auto id = static_cast<size_t>(p->m_uniqueId);
-      return id < info.size() && info[id].kind == kRider;
+                                   int mask, btDispatcher* d) override {
+      changed = true;
+      return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, d);
     }
-    // The riders' pairs as they stand, each proxy pair once, the lower id first.
-    struct RiderPair {
-      btBroadphaseProxy* p0;
-      btBroadphaseProxy* p1;
-      uint32_t id0, id1;
-    };
-    const std::vector<RiderPair>& riderPairs() const { return pairs; }
-    // Riders in Bullet's moving tree at the last search (not Bullet's to search).
-    unsigned ridersInMovingTree() const { return ridersMoving; }
-
-   private:
-    enum Kind : uint8_t { kGone, kOther, kRider };
-    struct ProxyInfo {
-      uint32_t movedAt = 0;  // the search that last saw it move (or join)
-      uint32_t slot = 0;     // in the moving set of the search under way
-      float slack = 0;       // how far apart its pairs may be and still be touching
-      Kind kind = kGone;
-    };
-    // A member of the moving set: its bounds grown by its slack, and its
-    // place in the grid (level -1: none, looked at by every search).
-    struct Member {
-      btVector3 lo, hi;
-      physics_detail::Side side;
-      int x, z, level;
-      bool rider, movedNow;
-      float width;  // the larger of its sizes across
-    };
-    static constexpr int kLevels = 8;
-    void SearchRiders();
-    void Moved(btBroadphaseProxy* p);
-    // Calls `each(q)` for every proxy of Bullet's still tree whose bounds
-    // meet [lo, hi].
-    template <class Each>
-    void WalkStill(const btVector3& lo, const btVector3& hi, Each&& each);
-    std::vector<ProxyInfo> info;  // by proxy id
-    std::vector<RiderPair> pairs;
-    std::vector<std::pair<uint32_t, btBroadphaseProxy*>> moved;  // ids and proxies moved since the last search
-    bool gone = false;                                           // a proxy left since the last search
-    uint32_t search = 1;
-    size_t riders = 0;          // live riders
-    unsigned ridersMoving = 0;  // riders in Bullet's moving tree at the last search
-    // The search's scratch: the moving set, its grid, the tree walk's stack.
-    std::vector<btBroadphaseProxy*> movingSet;
-    std::vector<Member> members;
-    std::vector<uint32_t> loose;        // members outside the grid
-    std::vector<float> widths;
-    std::vector<uint32_t> bucketStart;  // by bucket, into bucketEntries
-    // The grid's members in bucket order, with what a look at one needs.
-    struct Entry {
-      float lo[3], hi[3];
-      int x, z, level;
-      uint32_t member;
-    };
-    std::vector<Entry> bucketEntries;
-    std::vector<const btDbvtNode*> stack;
-    float cellSize = 1;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
+      const bool still = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
+      const unsigned before = m_updates_done;
+      btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+      if (still || m_updates_done != before) changed = true;
+    }
+    void calculateOverlappingPairs(btDispatcher* d) override;
   };
   Broadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
@@ -542,7 +475,6 @@ struct PhysicsWorld::Impl {
   // Which broadphase pairs Bullet looks at: static-static never, a body with
   // itself never, two solids only when one is dynamic, and only layers that meet.
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
-  bool ShouldPair(const physics_detail::Side& a, const physics_detail::Side& b) const;
   void SetLayersCollide(int a, int b, bool collide);
   // How this step's broadphase finds the pairs of what moved: each moved
   // object on its own, or, when much of the moving set moves, the whole

@@ -24,8 +24,6 @@ constexpr double kMaxGravity = 10000;  // units per second squared, on each axis
 
 PhysicsWorld::Impl::Impl() {
   filter.impl = this;
-  broadphase.impl = this;
-  pairCache.broadphase = &broadphase;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   dispatcher.setNearCallback(&Impl::NearCallback);
   // Static colliders have their bounds refreshed when they move, not every step.
