@@ -69,7 +69,11 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     pair.m_algorithm = nullptr;
   }
   // Bullet leaves pairs of two resting objects alone; so does the world.
-  static_cast<Dispatcher&>(d).impl->TouchTriggerPair(pair, d, o0, o1);
+  Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    impl.TouchTriggerPair(pair, d, o0, o1);
+  else
+    impl.TouchTriggers(o0, o1, d.needsCollision(o0, o1));
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {

@@ -307,6 +307,11 @@ class PairSet {
 // flicker.
 inline constexpr float kEnterDistance = 1e-3f;
 
+// Spheres and capsules, whose gaps are measured exactly.
+inline bool IsRound(const btCollisionShape& s) {
+  return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE || s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+}
+
 // Bullet's collision configuration with small pools. Its defaults hold 4,096
 // contact manifolds and 4,096 collision algorithms (4.4 MB, every page written
 // when the world is made); only solid pairs use them, far fewer at a time, and
@@ -400,6 +405,7 @@ struct PhysicsWorld::Impl {
       float room = -1;   // how far the two may drift from there and still be apart
       float reach = 0;   // how far the second shape reaches from its origin
       uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
     };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
@@ -561,9 +567,9 @@ struct PhysicsWorld::Impl {
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
-  // TouchTriggers for one broadphase pair, which it skips while the pair is
-  // known to be apart: two round shapes found apart at a measured gap that
-  // have since moved relative to each other by less than that gap (a crowd
+  // TouchTriggers for a broadphase pair of two round shapes, which it skips
+  // while the pair is known to be apart: found apart at a measured gap, and
+  // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
   void TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btCollisionObject* o0,
                         const btCollisionObject* o1);
