@@ -33,6 +33,7 @@ struct Pools {
   FreeBlock* free[kClasses] = {};
   char* next = nullptr;  // unused room in the newest chunk
   char* end = nullptr;
+  void* chunks = nullptr;  // the newest chunk; each one's first word names the one before
   size_t reserved = 0;
   size_t live = 0;
 };
@@ -58,8 +59,11 @@ void NewChunk(Pools& p) {
   if (hi > lo) (void)madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);  // a hint; may fail on old kernels
 #endif
   p.reserved += kChunk;
-  p.next = static_cast<char*>(chunk);
-  p.end = p.next + kChunk;
+  // Chained, so that leak checkers see every chunk reachable.
+  *static_cast<void**>(chunk) = p.chunks;
+  p.chunks = chunk;
+  p.next = static_cast<char*>(chunk) + 16;
+  p.end = static_cast<char*>(chunk) + kChunk;
 }
 #endif
 
