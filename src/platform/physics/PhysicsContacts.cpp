@@ -74,8 +74,14 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  // Bullet leaves pairs of two resting objects alone; so does the world.
-  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d.needsCollision(o0, o1));
+  // Bullet leaves pairs of two resting objects alone; so does the world. A
+  // resting kinematic body is not one of them: what it carries stays tested
+  // while it or the other side is moved.
+  auto restingKinematic = [](const btCollisionObject* o) {
+    return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
+  };
+  const bool tested = d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
+  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, tested);
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {

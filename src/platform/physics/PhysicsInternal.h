@@ -511,6 +511,11 @@ struct PhysicsWorld::Impl {
   void RebuildCompound(BodyEntry& b);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
+  // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
+  void Rest(BodyEntry& b, bool rested);
+  // Wakes the dynamic bodies that hold contacts with this one.
+  void WakeTouching(BodyEntry& b);
+  void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
   void SetGravity(Vec3 g);

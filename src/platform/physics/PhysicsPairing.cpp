@@ -118,7 +118,9 @@ void PhysicsWorld::Impl::World::updateAabbs() {
   const int64_t recent = impl->steps - 2;
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if (!o->isActive()) continue;
+    // (A resting kinematic body sleeps, but is handed over as when awake,
+    // so that the broadphase keeps the same sets and finds pairs in the same order.)
+    if (!o->isActive() && !o->isKinematicObject()) continue;
     // Bullet moves only dynamic bodies. Everything else here (kinematic
     // bodies, triggers riding on bodies) has its bounds refreshed by the
     // world whenever it is moved or rebuilt.
