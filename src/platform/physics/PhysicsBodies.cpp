@@ -167,13 +167,14 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
 // joint uses stays awake (a joint does not wake the body at its other end).
 void PhysicsWorld::Impl::Rest(BodyEntry& b, bool rested) {
   btRigidBody& body = *b.body;
-  bool shapeMoved = false;  // a solid collider moved within the body
-  for (const ColliderEntry* e : b.solids) shapeMoved |= e->posedAt >= steps;
-  const bool rests = !b.jointed && !shapeMoved && b.posedAt < steps && !b.moveTargetThisStep &&
-                     body.getLinearVelocity().isZero() &&
-                     body.getAngularVelocity().isZero() && body.getInterpolationLinearVelocity().isZero() &&
-                     body.getInterpolationAngularVelocity().isZero() &&
-                     body.getInterpolationWorldTransform() == body.getWorldTransform();
+  bool rests = !b.jointed && b.posedAt < steps && !b.moveTargetThisStep && body.getLinearVelocity().isZero() &&
+               body.getAngularVelocity().isZero();
+  for (size_t i = 0; rests && i < b.solids.size(); ++i) rests = b.solids[i]->posedAt < steps;  // moved within it
+  // One that slept kept its last pose and speed (Bullet leaves a resting
+  // kinematic body alone); one awake must have caught up with its last move.
+  if (rests && !rested)
+    rests = body.getInterpolationLinearVelocity().isZero() && body.getInterpolationAngularVelocity().isZero() &&
+            body.getInterpolationWorldTransform() == body.getWorldTransform();
   if (rests) {
     if (body.getActivationState() != ISLAND_SLEEPING) body.forceActivationState(ISLAND_SLEEPING);
     return;

@@ -14,6 +14,7 @@
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
 //   PhysicsStep.cpp       the sync and the fixed step
 //   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsSolids.cpp     contact algorithms for bodies of one solid collider
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 
@@ -312,6 +313,20 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
   return info;
 }
 
+// Contact algorithms for bodies of one solid collider, put in the
+// dispatcher in place of Bullet's compound ones (PhysicsSolids.cpp).
+class SolidAlgorithms {
+ public:
+  SolidAlgorithms(btCollisionDispatcher& d, btCollisionConfiguration& config);
+  ~SolidAlgorithms();
+  SolidAlgorithms(const SolidAlgorithms&) = delete;
+  SolidAlgorithms& operator=(const SolidAlgorithms&) = delete;
+
+ private:
+  struct Pick;
+  std::vector<std::unique_ptr<Pick>> picks_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -379,6 +394,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
+  physics_detail::SolidAlgorithms solidAlgorithms{dispatcher, config};
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
