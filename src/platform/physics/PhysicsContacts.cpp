@@ -68,12 +68,18 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  // Bullet leaves pairs of two resting objects alone; so does the world.
+  // Bullet leaves pairs of two resting objects alone; so does the world. A
+  // resting kinematic body is not one of them: what it carries stays tested
+  // while it or the other side is moved.
+  auto restingKinematic = [](const btCollisionObject* o) {
+    return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
+  };
+  const bool tested = d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, d, o0, o1);
+    impl.TouchTriggerPair(pair, o0, o1, tested);
   else
-    impl.TouchTriggers(o0, o1, d.needsCollision(o0, o1));
+    impl.TouchTriggers(o0, o1, tested);
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {

@@ -14,6 +14,7 @@
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
 //   PhysicsStep.cpp       the sync and the fixed step
 //   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsSolids.cpp     contact algorithms for bodies of one solid collider
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 
@@ -329,6 +330,20 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
   return info;
 }
 
+// Contact algorithms for bodies of one solid collider, put in the
+// dispatcher in place of Bullet's compound ones (PhysicsSolids.cpp).
+class SolidAlgorithms {
+ public:
+  SolidAlgorithms(btCollisionDispatcher& d, btCollisionConfiguration& config);
+  ~SolidAlgorithms();
+  SolidAlgorithms(const SolidAlgorithms&) = delete;
+  SolidAlgorithms& operator=(const SolidAlgorithms&) = delete;
+
+ private:
+  struct Pick;
+  std::vector<std::unique_ptr<Pick>> picks_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -396,6 +411,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
+  physics_detail::SolidAlgorithms solidAlgorithms{dispatcher, config};
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
@@ -553,6 +569,11 @@ struct PhysicsWorld::Impl {
   void RebuildCompound(BodyEntry& b);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
+  // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
+  void Rest(BodyEntry& b, bool rested);
+  // Wakes the dynamic bodies that hold contacts with this one.
+  void WakeTouching(BodyEntry& b);
+  void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
   void SetGravity(Vec3 g);
@@ -578,8 +599,8 @@ struct PhysicsWorld::Impl {
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btCollisionObject* o0,
-                        const btCollisionObject* o1);
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                        bool tested);
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();

@@ -120,7 +120,9 @@ void PhysicsWorld::Impl::World::updateAabbs() {
   const int64_t recent = impl->steps - 2;
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if (!o->isActive()) continue;
+    // (A resting kinematic body sleeps, but is handed over as when awake,
+    // so that the broadphase keeps the same sets and finds pairs in the same order.)
+    if (!o->isActive() && !o->isKinematicObject()) continue;
     // Bullet moves only dynamic bodies. Everything else here (kinematic
     // bodies, triggers riding on bodies) has its bounds refreshed by the
     // world whenever it is moved or rebuilt.
@@ -236,8 +238,8 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
   return aparts[slot];
 }
 
-void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                          const btCollisionObject* o0, const btCollisionObject* o1) {
+void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
+                                          const btCollisionObject* o1, bool tested) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
@@ -262,7 +264,6 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, btCollisionDis
     const btScalar half = apart->room / 2;
     if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
   }
-  const bool tested = d.needsCollision(o0, o1);
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
     // from where they stand on the last step of the wait.
