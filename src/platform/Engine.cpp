@@ -74,6 +74,7 @@ void Engine::Validate(const std::string& rel) {
   if (assets_->ShapeOf(rel) == AssetDatabase::FileShape::Scene) {
     SceneFile file = assets_->LoadScene(rel);
     ApplySceneSettings(rel, *file.settings);
+    assets_->BuildNamedTemplates();
     return;
   }
   assets_->Validate(rel);
