@@ -124,6 +124,7 @@ class QuickParser {
       ++p_;
       return true;
     }
+    arr.reserve(4);  // most lists are vectors and colours: one allocation, not three
     while (true) {
       arr.emplace_back();
       if (!Value(arr.back(), depth + 1) || !Skip() || p_ == end_) return false;
