@@ -48,10 +48,10 @@ class LevelManager : public sd::Component {
   sd::Ref<sd::GameObject> cameraCont;
   sd::Ref<CameraFollow> cameraFollow;  // found on cameraCont
   sd::Ref<NewPickerController> newPicker;
-  sd::Ref<sd::GameObject> drag;                     // the drag pad, "DragPad"
-  sd::Ref<DragDirCreate> dragDirCreate;             // found on drag
-  sd::Ref<sd::Image> dragImage;                     // found on drag
-  std::vector<sd::TemplateRef> levelProps;          // level templates, built when first played
+  sd::Ref<sd::GameObject> drag;             // the drag pad, "DragPad"
+  sd::Ref<DragDirCreate> dragDirCreate;     // found on drag
+  sd::Ref<sd::Image> dragImage;             // found on drag
+  std::vector<sd::TemplateRef> levelProps;  // level templates, built when first played
   sd::Ref<sd::GameObject> gameCont;
   sd::Ref<GameController> gameController;  // found on gameCont
   sd::Ref<sd::GameObject> uiCont;

@@ -54,10 +54,10 @@ TEST(JsonQuick, TakesWhatTheLibraryTakesAndNothingElse) {
   };
   const Case cases[] = {
       {R"({"a": [1, -2, 3.5, -0, 0.0, 1e3, 2E-2, -1.5e+2], "b": {"c": null, "d": true, "e": false}})", true},
-      {"18446744073709551615", true},    // the largest unsigned
-      {"18446744073709551616", true},    // one past: a double
-      {"-9223372036854775808", true},    // the smallest signed
-      {"-9223372036854775809", true},    // one past: a double
+      {"18446744073709551615", true},  // the largest unsigned
+      {"18446744073709551616", true},  // one past: a double
+      {"-9223372036854775808", true},  // the smallest signed
+      {"-9223372036854775809", true},  // one past: a double
       {"0.1 ", true},
       {"123456789012345678901234567890e-10", true},
       {R"({"a": 1, "a": 2})", true},  // the last value of a key given twice
@@ -66,9 +66,9 @@ TEST(JsonQuick, TakesWhatTheLibraryTakesAndNothingElse) {
       {"/**/[/***/1/* * / */]\r\n", true},
       {" \t\r\n[ ]", true},
       {"{}", true},
-      {"1e400", false},                     // overflows: the library says so
-      {"1e-400", false},                    // underflows: the library takes it as it takes it
-      {"\xEF\xBB\xBF{}", false},            // a byte-order mark
+      {"1e400", false},           // overflows: the library says so
+      {"1e-400", false},          // underflows: the library takes it as it takes it
+      {"\xEF\xBB\xBF{}", false},  // a byte-order mark
       {"", false},
       {"{", false},
       {"[1,]", false},
@@ -86,16 +86,16 @@ TEST(JsonQuick, TakesWhatTheLibraryTakesAndNothingElse) {
       {"{} {}", false},
       {"/ 1", false},
       {"/* open", false},
-      {"\"a\tb\"", false},                  // a raw control character
+      {"\"a\tb\"", false},  // a raw control character
       {"\"\\x\"", false},
-      {"\"\\ud800\"", false},               // a high surrogate alone
-      {"\"\\udc00\"", false},               // a low surrogate alone
+      {"\"\\ud800\"", false},  // a high surrogate alone
+      {"\"\\udc00\"", false},  // a low surrogate alone
       {"\"\\ud800\\u0041\"", false},
       {"\"\\u12G4\"", false},
-      {"\"\xC0\xAF\"", false},              // an overlong form
-      {"\"\xED\xA0\x80\"", false},          // a surrogate in UTF-8
-      {"\"\xF4\x90\x80\x80\"", false},      // past U+10FFFF
-      {"\"\xE2\x82\"", false},              // cut short
+      {"\"\xC0\xAF\"", false},          // an overlong form
+      {"\"\xED\xA0\x80\"", false},      // a surrogate in UTF-8
+      {"\"\xF4\x90\x80\x80\"", false},  // past U+10FFFF
+      {"\"\xE2\x82\"", false},          // cut short
       {"\"\x80\"", false},
       {"\"open", false},
   };

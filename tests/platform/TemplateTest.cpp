@@ -358,15 +358,17 @@ TEST_F(TemplateTest, TemplatesNamedForLaterAreBuiltOnFirstUse) {
   EXPECT_TRUE(holder->later[2].empty());
   EXPECT_EQ(holder->later[2].get(), nullptr);
   const std::string badMessage =
-      "bad.json: /nope: unknown key \"nope\" of an object (from scene.json at /objects/0/components/0/later/1/template)";
+      "bad.json: /nope: unknown key \"nope\" of an object (from scene.json at "
+      "/objects/0/components/0/later/1/template)";
   try {
     holder->later[1].get();
     ADD_FAILURE() << "a broken template named for later loads";
   } catch (const sd::LoadError& e) {
     EXPECT_EQ(std::string(e.what()), badMessage);
   }
-  for (auto ask : {+[](Engine& e) { e.assets().BuildNamedTemplates(); },
-                   +[](Engine& e) { e.assets().Validate("scene.json"); }, +[](Engine& e) { e.Validate("scene.json"); }}) {
+  for (auto ask :
+       {+[](Engine& e) { e.assets().BuildNamedTemplates(); }, +[](Engine& e) { e.assets().Validate("scene.json"); },
+        +[](Engine& e) { e.Validate("scene.json"); }}) {
     try {
       ask(*engine);
       ADD_FAILURE() << "building every named template skips a broken one";
@@ -382,15 +384,17 @@ TEST_F(TemplateTest, TemplatesNamedForLaterAreBuiltOnFirstUse) {
   const Case cases[] = {
       {R"([{"template": "gone.json"}])", ": /objects/0/components/0/later/0/template: missing file \"gone.json\""},
       {R"([{"template": "../x.json"}])", ": /objects/0/components/0/later/0/template: \"../x.json\" leaves content/"},
-      {R"([{"template": 3}])", ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found {\"template\":3}"},
-      {R"(["lv.json"])", ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found \"lv.json\""},
+      {R"([{"template": 3}])",
+       ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found {\"template\":3}"},
+      {R"(["lv.json"])",
+       ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found \"lv.json\""},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.later);
     const std::string file = "s" + std::to_string(++n) + ".json";
-    Write(file, std::string(R"({"objects": [{"name": "B", "components": [{"type": "TestHolder", "later": )") +
-                    c.later + "}]}]}");
+    Write(file, std::string(R"({"objects": [{"name": "B", "components": [{"type": "TestHolder", "later": )") + c.later +
+                    "}]}]}");
     std::string message;
     try {
       db.LoadScene(file);

@@ -30,10 +30,9 @@ struct AssetKind {
 std::unordered_map<std::type_index, AssetKind>& Kinds() {
   // Templates named for later are the database's own kind.
   static std::unordered_map<std::type_index, AssetKind> kinds{
-      {typeid(NamedTemplate),
-       {"template", [](AssetDatabase& db, const std::string& rel, LoadContext& ctx) {
-          return std::const_pointer_cast<NamedTemplate>(db.NameTemplate(rel, ctx));
-        }}}};
+      {typeid(NamedTemplate), {"template", [](AssetDatabase& db, const std::string& rel, LoadContext& ctx) {
+                                 return std::const_pointer_cast<NamedTemplate>(db.NameTemplate(rel, ctx));
+                               }}}};
   return kinds;
 }
 
