@@ -16,12 +16,6 @@ using namespace physics_detail;
 
 namespace {
 
-// A pair that was not touching before must come at least this close to
-// count as touching; once touching it lasts while Bullet keeps a contact
-// point (within its contact breaking threshold), so resting contacts do not
-// flicker.
-constexpr float kEnterDistance = 1e-3f;
-
 bool IsDynamic(const ColliderEntry& e) { return e.body && e.body->dynamic(); }
 
 Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
@@ -75,7 +69,11 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     pair.m_algorithm = nullptr;
   }
   // Bullet leaves pairs of two resting objects alone; so does the world.
-  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d.needsCollision(o0, o1));
+  Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    impl.TouchTriggerPair(pair, d, o0, o1);
+  else
+    impl.TouchTriggers(o0, o1, d.needsCollision(o0, o1));
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {
