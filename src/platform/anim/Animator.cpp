@@ -199,7 +199,8 @@ void Animator::DropHeld() {
     const AnimatorAccess::Hold h = AnimatorAccess::Release(holds_);
     h.transform->HoldPose(0);
   }
-  Clock().held = 0;
+  // The animator is going: its clock is not brought up to date for this.
+  (system_ ? system_->clocks_[clock_] : own_).held = 0;
 }
 
 bool Animator::Hold(Transform& t, uint32_t bit) {
@@ -225,8 +226,8 @@ Animator::~Animator() {
   if (system_) system_->Leave(*this);
 }
 
-AnimClock& Animator::Clock() { return system_ ? system_->clocks_[clock_] : own_; }
-const AnimClock& Animator::Clock() const { return system_ ? system_->clocks_[clock_] : own_; }
+AnimClock& Animator::Clock() { return system_ ? system_->Touched(clock_) : own_; }
+const AnimClock& Animator::Clock() const { return system_ ? system_->Synced(clock_) : own_; }
 
 const AnimState* Animator::Find(std::string_view name) const {
   for (const AnimState& s : states())

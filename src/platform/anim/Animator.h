@@ -136,9 +136,11 @@ struct FieldCodec<AnimStates> {
 
 class Animator;
 
-// What the animation system walks every frame, one entry per animator in a
-// contiguous list: the state playing, its time and pace, and which tracks
-// hold their pose back until something reads it.
+// What the animation system keeps per animator, in one contiguous list: the
+// state playing, its time and pace, and which tracks hold their pose back
+// until something reads it. A clock that only counts time (a looping state
+// without events whose poses all wait for a reader) is not visited every
+// frame: it is brought up to date, step by step, when it is read or changed.
 struct AnimClock {
   Animator* owner = nullptr;         // null: the animator is gone
   const AnimState* state = nullptr;  // null: none plays
@@ -147,9 +149,11 @@ struct AnimClock {
   int loops = 0;                     // passes completed
   uint32_t held = 0;                 // bit i: track i's pose is held back
   uint32_t holdable = 0;             // bits of the tracks that may be held
+  uint32_t steps = 0;                // passes of the animation system it has been brought to
   bool running = false;              // enabled on an active object
   bool simple = false;               // loops, has a length, no events: no animator call
   bool done = false;                 // a state that does not loop has reached its end
+  bool listed = false;               // visited by the system's next pass
 };
 
 class Animator : public Component {
@@ -216,6 +220,8 @@ class Animator : public Component {
   // Events with from <= time < to (and time == to when closedEnd), in order.
   void CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
                      std::vector<const EventBinding*>& out) const;
+  // The clock, up to date; the non-const one also has the system visit it
+  // from the next pass on (whoever takes it may change what it needs).
   AnimClock& Clock();
   const AnimClock& Clock() const;
 

@@ -22,7 +22,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
   ObjectAccess::SetActiveFlag(*dst, src.activeSelf());
   dst->transform().SetLocalPose(src.transform().localPosition(), src.transform().localRotation());
   dst->transform().SetLocalScale(src.transform().localScale());
-  ctx.map[src.handle()] = dst->handle();
+  ctx.Map(src.handle(), dst->handle());
   for (const auto& c : src.components()) {
     const TypeInfo* t = c->typeInfo();
     if (!t || !t->create) {
@@ -31,7 +31,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
     }
     Component& copy = ObjectAccess::AppendComponent(*dst, t->create(), t, t->hookMask);
     ObjectAccess::SetEnabledFlag(copy, c->enabled());
-    ctx.map[c->handle()] = copy.handle();
+    ctx.Map(c->handle(), copy.handle());
     pairs.push_back({c.get(), &copy});
   }
   for (int i = 0; i < src.childCount(); ++i) {
@@ -42,10 +42,14 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
   return dst;
 }
 
+// Every described field of `type` and its bases, bases first.
+void CopyFieldsOf(const TypeInfo& type, Component& dst, const Component& src, CopyContext& ctx) {
+  if (type.base) CopyFieldsOf(*type.base, dst, src, ctx);
+  for (const FieldInfo& f : type.fields) f.copy(static_cast<void*>(&dst), static_cast<const void*>(&src), ctx);
+}
+
 void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
-  for (const ComponentPair& p : pairs)
-    for (const FieldInfo* f : p.src->typeInfo()->AllFields())
-      f->copy(static_cast<void*>(p.dst), static_cast<const void*>(p.src), ctx);
+  for (const ComponentPair& p : pairs) CopyFieldsOf(*p.src->typeInfo(), *p.dst, *p.src, ctx);
 }
 
 }  // namespace
