@@ -39,6 +39,8 @@ class AnimationSystem : public EngineSystem {
   void Track(CrowdAnimationPlayer& c);
 
   size_t animatorCount() const { return clocks_.size() - gone_; }
+  // How many clocks the next pass visits (the others only count time).
+  size_t listedCount() const { return listed_.size() + woken_.size(); }
 
  private:
   friend class Animator;
