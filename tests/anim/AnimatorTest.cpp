@@ -389,6 +389,32 @@ TEST_F(AnimatorTest, AnimatedObjectsRemovedWhileTheirPoseWaitsLeaveNothingBehind
   w.Frames(1);
 }
 
+// Hidden, an animator stops; its poses show the time it stopped at, however
+// long after they are read, and stay when the animator goes while hidden.
+TEST_F(AnimatorTest, AHiddenAnimatorsPosesAreThoseOfTheFrameItStopped) {
+  const Animator& tracks = *w.engine().assets().LoadTemplate("arm.json")->GetComponent<Animator>();
+  for (bool removeAnimator : {false, true}) {
+    SCOPED_TRACE(removeAnimator ? "animator removed while hidden" : "read while hidden");
+    GameObject* rig = Spawn("arm.json");
+    auto* anim = rig->GetComponent<Animator>();
+    w.Frames(40);  // nothing has read it: it is behind
+    rig->SetActive(false);
+    const float stopped = anim->stateTime();
+    EXPECT_NEAR(stopped, 40.0f / 30, 1e-4);
+    w.Frames(30);
+    EXPECT_EQ(anim->stateTime(), stopped);
+    if (removeAnimator) {
+      Destroy(anim);
+      w.Frames(2);
+      rig->SetActive(true);
+      w.Frames(2);
+    }
+    EXPECT_TRUE(Near(rig->Find("Arm/Hand/Finger")->transform().position(), PoseAt(tracks, stopped).finger));
+    Destroy(rig);
+    w.Frames(1);
+  }
+}
+
 // A second animator on the same object writes after the first every frame:
 // its pose is the one that shows, whether or not anything read in between.
 TEST_F(AnimatorTest, TheLaterOfTwoAnimatorsOnOneObjectWins) {

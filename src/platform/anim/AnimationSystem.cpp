@@ -74,9 +74,11 @@ bool AnimationSystem::StepLoop(AnimClock& c, float dt) {
 
 void AnimationSystem::CatchUp(AnimClock& c, uint32_t due) const {
   // Only a clock that just counts time is ever behind: the frames it missed
-  // are taken one by one, each as its pass would have taken it.
-  if (c.running && c.state && c.simple)
-    for (uint32_t n = c.steps; n < due; ++n) StepLoop(c, dt_);
+  // (up to where it stopped, if it has) are taken one by one, each as its
+  // pass would have taken it.
+  const uint32_t end = c.running ? due : std::min(due, c.stopAt);
+  if (c.state && c.simple)
+    for (uint32_t n = c.steps; n < end; ++n) StepLoop(c, dt_);
   c.steps = due;
 }
 

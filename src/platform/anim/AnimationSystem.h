@@ -50,11 +50,18 @@ class AnimationSystem : public EngineSystem {
 
   // Clock i brought up to date: through this pass too when the pass has
   // already visited it (or is visiting it).
+  uint32_t Due(uint32_t i) const { return passing_ && i <= passAt_ ? steps_ + 1 : steps_; }
   AnimClock& Synced(uint32_t i) {
     AnimClock& c = clocks_[i];
-    const uint32_t due = passing_ && i <= passAt_ ? steps_ + 1 : steps_;
-    if (c.steps < due) CatchUp(c, due);
+    if (const uint32_t due = Due(i); c.steps < due) CatchUp(c, due);
     return c;
+  }
+  // Stops clock i where it is now, without bringing it up to date.
+  void Stop(uint32_t i) {
+    AnimClock& c = clocks_[i];
+    if (!c.running) return;
+    c.stopAt = Due(i);
+    c.running = false;
   }
   // The same, and visited from the next pass on (this pass, when it has not
   // come to it yet).

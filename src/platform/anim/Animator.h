@@ -150,6 +150,7 @@ struct AnimClock {
   uint32_t held = 0;                 // bit i: track i's pose is held back
   uint32_t holdable = 0;             // bits of the tracks that may be held
   uint32_t steps = 0;                // passes of the animation system it has been brought to
+  uint32_t stopAt = 0;               // stopped: the passes before this one it still steps
   bool running = false;              // enabled on an active object
   bool simple = false;               // loops, has a length, no events: no animator call
   bool done = false;                 // a state that does not loop has reached its end
@@ -209,8 +210,9 @@ class Animator : public Component {
   void EnsureValues() const;
   void Enter(const AnimState& s, float atTime);
   void Refresh(AnimClock& c);  // rate and the fast-path flag
-  // Writes every held pose of this animator, before its state or time changes.
-  void WriteHeld();
+  // Writes every held pose of this animator, before its state or time
+  // changes; keepGoing leaves those of objects being removed held.
+  void WriteHeld(bool keepGoing = false);
   // Forgets them (the animator goes with its objects).
   void DropHeld();
   // Holds track `bit`'s pose on `t` back, when `t` allows it.
@@ -224,6 +226,8 @@ class Animator : public Component {
   // from the next pass on (whoever takes it may change what it needs).
   AnimClock& Clock();
   const AnimClock& Clock() const;
+  // The clock as it stands, for what needs no time from it.
+  AnimClock& RawClock();
 
   AnimStates states_;
   SharedList<AnimParameter> parameters_;
