@@ -54,18 +54,30 @@ void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
-  std::vector<ComponentPair> pairs;
-  std::vector<std::unique_ptr<GameObject>> out;
-  out.reserve(sources.size());
-  for (const GameObject* s : sources) out.push_back(CloneStructure(*s, ctx, pairs));
+namespace {
+// Copies `n` trees into `out`. The list of component pairs is kept between
+// copies (a field of 5,600 figures is 5,600 copies), taken while in use.
+void CopyTreesInto(const GameObject* const* sources, size_t n, CopyContext& ctx, std::unique_ptr<GameObject>* out) {
+  static std::vector<ComponentPair> spare;
+  std::vector<ComponentPair> pairs = std::move(spare);
+  pairs.clear();
+  for (size_t i = 0; i < n; ++i) out[i] = CloneStructure(*sources[i], ctx, pairs);
   CopyFields(pairs, ctx);  // after the whole structure exists, so every internal reference has its copy
+  if (pairs.capacity() <= 4096) spare = std::move(pairs);  // room for a figure, not for a whole level
+}
+}  // namespace
+
+std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
+  std::vector<std::unique_ptr<GameObject>> out(sources.size());
+  CopyTreesInto(sources.data(), sources.size(), ctx, out.data());
   return out;
 }
 
 std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyContext& ctx) {
-  auto v = CopyTrees({&source}, ctx);
-  return std::move(v.front());
+  const GameObject* src = &source;
+  std::unique_ptr<GameObject> out;
+  CopyTreesInto(&src, 1, ctx, &out);
+  return out;
 }
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent, std::optional<Pose> pose) {

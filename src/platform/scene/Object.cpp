@@ -25,7 +25,69 @@ HandleTable& Table() {
   return table;
 }
 
+// Blocks of 16-byte steps up to 1 KiB, cut from large chunks and kept on a
+// free list per size once given back; larger objects go to the heap. The
+// chunks are never returned: what a removed level gave back serves the next.
+// Under the address sanitizer every object goes to the heap, so that a use
+// after removal is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMaxPooled = 0;
+#else
+constexpr size_t kMaxPooled = 1024;
+#endif
+constexpr size_t kGrain = 16;
+constexpr size_t kChunk = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct ObjectPools {
+  FreeBlock* free[kMaxPooled / kGrain + 1] = {};
+  char* cursor = nullptr;
+  char* end = nullptr;
+};
+
+ObjectPools& Pools() {
+  thread_local ObjectPools pools;
+  return pools;
+}
+
+size_t SizeClass(size_t size) { return (size + kGrain - 1) / kGrain; }
+
 }  // namespace
+
+void* Object::operator new(size_t size) {
+  if (size > kMaxPooled) return ::operator new(size);
+  ObjectPools& p = Pools();
+  const size_t c = SizeClass(size);
+  if (FreeBlock* b = p.free[c]) {
+    p.free[c] = b->next;
+    return b;
+  }
+  const size_t bytes = c * kGrain;
+  if (static_cast<size_t>(p.end - p.cursor) < bytes) {
+    // The rest of the old chunk (less than one block) is left unused.
+    p.cursor = static_cast<char*>(::operator new(kChunk));
+    p.end = p.cursor + kChunk;
+  }
+  void* block = p.cursor;
+  p.cursor += bytes;
+  return block;
+}
+
+void Object::operator delete(void* ptr, size_t size) noexcept {
+  if (!ptr) return;
+  if (size > kMaxPooled) {
+    ::operator delete(ptr);
+    return;
+  }
+  ObjectPools& p = Pools();
+  const size_t c = SizeClass(size);
+  auto* b = static_cast<FreeBlock*>(ptr);
+  b->next = p.free[c];
+  p.free[c] = b;
+}
 
 Object::Object() {
   HandleTable& t = Table();
