@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace sd {
 namespace {
 
@@ -36,7 +38,7 @@ constexpr size_t kMaxPooled = 0;
 constexpr size_t kMaxPooled = 1024;
 #endif
 constexpr size_t kGrain = 16;
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = 256 * 1024;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -67,8 +69,17 @@ void* Object::operator new(size_t size) {
   }
   const size_t bytes = c * kGrain;
   if (static_cast<size_t>(p.end - p.cursor) < bytes) {
-    // The rest of the old chunk (less than one block) is left unused.
-    p.cursor = static_cast<char*>(::operator new(kChunk));
+    // The rest of the old chunk (less than one block) is left unused. A
+    // chunk's pages are all mapped at once: a field of figures fills
+    // thousands, and taking them one fault at a time costs more than filling
+    // them.
+    void* chunk = nullptr;
+#if defined(MAP_POPULATE)
+    chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (chunk == MAP_FAILED) chunk = nullptr;
+#endif
+    if (!chunk) chunk = ::operator new(kChunk);
+    p.cursor = static_cast<char*>(chunk);
     p.end = p.cursor + kChunk;
   }
   void* block = p.cursor;
