@@ -32,7 +32,12 @@ HandleTable& Table() {
 // chunks are never returned: what a removed level gave back serves the next.
 // Under the address sanitizer every object goes to the heap, so that a use
 // after removal is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SD_OBJECTS_ON_THE_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SD_OBJECTS_ON_THE_HEAP)
 constexpr size_t kMaxPooled = 0;
 #else
 constexpr size_t kMaxPooled = 1024;
