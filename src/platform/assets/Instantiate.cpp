@@ -52,15 +52,27 @@ void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
   for (const ComponentPair& p : pairs) CopyFieldsOf(*p.src->typeInfo(), *p.dst, *p.src, ctx);
 }
 
+// Objects and components of a tree, for the room a copy needs.
+void CountTree(const GameObject& o, size_t& objects, size_t& components) {
+  ++objects;
+  components += o.components().size();
+  for (int i = 0; i < o.childCount(); ++i) CountTree(*o.GetChild(i), objects, components);
+}
+
 }  // namespace
 
 namespace {
-// Copies `n` trees into `out`. The list of component pairs is kept between
-// copies (a field of 5,600 figures is 5,600 copies), taken while in use.
+// Copies `n` trees into `out`, with room made first for every handle and
+// component pair. The list of pairs is kept between copies (a field of
+// 5,600 figures is 5,600 copies), taken while in use.
 void CopyTreesInto(const GameObject* const* sources, size_t n, CopyContext& ctx, std::unique_ptr<GameObject>* out) {
+  size_t objects = 0, components = 0;
+  for (size_t i = 0; i < n; ++i) CountTree(*sources[i], objects, components);
+  ctx.Reserve(objects + components);
   static std::vector<ComponentPair> spare;
   std::vector<ComponentPair> pairs = std::move(spare);
   pairs.clear();
+  pairs.reserve(components);
   for (size_t i = 0; i < n; ++i) out[i] = CloneStructure(*sources[i], ctx, pairs);
   CopyFields(pairs, ctx);  // after the whole structure exists, so every internal reference has its copy
   if (pairs.capacity() <= 4096) spare = std::move(pairs);  // room for a figure, not for a whole level

@@ -16,12 +16,6 @@ using namespace physics_detail;
 
 namespace {
 
-// A pair that was not touching before must come at least this close to
-// count as touching; once touching it lasts while Bullet keeps a contact
-// point (within its contact breaking threshold), so resting contacts do not
-// flicker.
-constexpr float kEnterDistance = 1e-3f;
-
 bool IsDynamic(const ColliderEntry& e) { return e.body && e.body->dynamic(); }
 
 Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
@@ -74,8 +68,18 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  // Bullet leaves pairs of two resting objects alone; so does the world.
-  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d.needsCollision(o0, o1));
+  // Bullet leaves pairs of two resting objects alone; so does the world. A
+  // resting kinematic body is not one of them: what it carries stays tested
+  // while it or the other side is moved.
+  auto restingKinematic = [](const btCollisionObject* o) {
+    return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
+  };
+  const bool tested = d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
+  Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    impl.TouchTriggerPair(pair, o0, o1, tested);
+  else
+    impl.TouchTriggers(o0, o1, tested);
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {

@@ -14,6 +14,7 @@
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
 //   PhysicsStep.cpp       the sync and the fixed step
 //   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsSolids.cpp     contact algorithms for bodies of one solid collider
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 
@@ -303,6 +304,17 @@ class PairSet {
   std::vector<uint32_t> ended_;
 };
 
+// A pair that was not touching before must come at least this close to
+// count as touching; once touching it lasts while Bullet keeps a contact
+// point (within its contact breaking threshold), so resting contacts do not
+// flicker.
+inline constexpr float kEnterDistance = 1e-3f;
+
+// Spheres and capsules, whose gaps are measured exactly.
+inline bool IsRound(const btCollisionShape& s) {
+  return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE || s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+}
+
 // Bullet's collision configuration with small pools. Its defaults hold 4,096
 // contact manifolds and 4,096 collision algorithms (4.4 MB, every page written
 // when the world is made); only solid pairs use them, far fewer at a time, and
@@ -313,6 +325,20 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
   info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
   return info;
 }
+
+// Contact algorithms for bodies of one solid collider, put in the
+// dispatcher in place of Bullet's compound ones (PhysicsSolids.cpp).
+class SolidAlgorithms {
+ public:
+  SolidAlgorithms(btCollisionDispatcher& d, btCollisionConfiguration& config);
+  ~SolidAlgorithms();
+  SolidAlgorithms(const SolidAlgorithms&) = delete;
+  SolidAlgorithms& operator=(const SolidAlgorithms&) = delete;
+
+ private:
+  struct Pick;
+  std::vector<std::unique_ptr<Pick>> picks_;
+};
 
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
@@ -381,14 +407,39 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
+  physics_detail::SolidAlgorithms solidAlgorithms{dispatcher, config};
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
+  //
+  // A trigger pair of two round shapes (spheres, capsules) that was found
+  // apart keeps, in the pair's spare word, how far apart and where the two
+  // stood relative to each other (see TouchTriggerPair). The note goes when
+  // Bullet lets go of the pair.
   struct PairCache : btHashedOverlappingPairCache {
+    struct Apart {
+      btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
+      float gap = -1;    // measured there; negative: not measured
+      float room = -1;   // how far the two may drift from there and still be apart
+      float reach = 0;   // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
+    };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
       return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
     }
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) override;
+    Apart* ApartOf(const btBroadphasePair& pair) {
+      const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+      return slot ? &aparts[slot - 1] : nullptr;
+    }
+    Apart& NoteApart(btBroadphasePair& pair);
+    size_t notes() const { return aparts.size() - freeAparts.size(); }
+
+   private:
+    std::vector<Apart> aparts;
+    std::vector<uint32_t> freeAparts;
   };
   PairCache pairCache;
   // Bullet's bounding volume tree, which skips the one-pass search in a step
@@ -514,6 +565,11 @@ struct PhysicsWorld::Impl {
   void RebuildCompound(BodyEntry& b);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
+  // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
+  void Rest(BodyEntry& b, bool rested);
+  // Wakes the dynamic bodies that hold contacts with this one.
+  void WakeTouching(BodyEntry& b);
+  void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
   void SetGravity(Vec3 g);
@@ -535,6 +591,12 @@ struct PhysicsWorld::Impl {
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
+  // TouchTriggers for a broadphase pair of two round shapes, which it skips
+  // while the pair is known to be apart: found apart at a measured gap, and
+  // moved relative to each other by less than that gap since (a crowd
+  // riding in one container moves as one).
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                        bool tested);
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();

@@ -35,9 +35,10 @@ struct CopyContext {
   // where references written {"scene": ...} are looked up (SceneRef.h).
   std::function<Handle(const CopyContext&, Handle)> outside;
 
+  // Room for `n` more entries.
+  void Reserve(size_t n) { map_.reserve(map_.size() + n); }
   // Records that the source object or component `from` is copied as `to`.
   void Map(Handle from, Handle to) {
-    if (map_.empty()) map_.reserve(16);
     map_.push_back({from, to});
     sorted_ = map_.size() <= kScanned;
   }
