@@ -3,6 +3,7 @@
 // table. A Handle names a slot and the generation of its occupant, so a handle
 // kept after its object is gone resolves to null instead of to a stranger.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
