@@ -59,6 +59,67 @@ void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
 
 }  // namespace
 
+// ------------------------------------------------------------------ the pairs in contact
+
+namespace {
+size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
+}  // namespace
+
+PairRecord* PairSet::Find(uint64_t key) {
+  Purge();
+  if (recs_.empty()) return nullptr;
+  if (!indexed_) Index();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    const uint32_t s = slots_[i];
+    if (s == 0) return nullptr;
+    if (recs_[s - 1].key == key) return &recs_[s - 1];
+  }
+}
+
+void PairSet::Index() {
+  size_t n = 16;
+  while (n < recs_.size() * 2) n *= 2;
+  slots_.assign(n, 0);
+  const size_t mask = n - 1;
+  for (size_t r = 0; r < recs_.size(); ++r) {
+    size_t i = Slot(recs_[r].key, mask);
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(r + 1);
+  }
+  indexed_ = true;
+}
+
+size_t PairSet::size() {
+  Purge();
+  return recs_.size();
+}
+
+void PairSet::Merge(const std::vector<PairRecord>& fresh) {
+  if (fresh.empty()) return;
+  Purge();
+  merged_.clear();
+  merged_.reserve(recs_.size() + fresh.size());
+  std::merge(recs_.begin(), recs_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
+             [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+  recs_.swap(merged_);
+  indexed_ = false;
+}
+
+void PairSet::Purge() {
+  if (ended_.empty()) return;
+  std::sort(ended_.begin(), ended_.end());
+  auto gone = [&](uint32_t serial) { return std::binary_search(ended_.begin(), ended_.end(), serial); };
+  const size_t before = recs_.size();
+  std::erase_if(recs_, [&](const PairRecord& r) {
+    return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
+  });
+  if (recs_.size() != before) indexed_ = false;
+  ended_.clear();
+}
+
+// ------------------------------------------------------------------ the step's round
+
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);

@@ -12,8 +12,8 @@
 //   PhysicsColliders.cpp  shapes, placing colliders in Bullet, their sync
 //   PhysicsBodies.cpp     rigid bodies and compounds, forces, pull-back, gravity
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
-//   PhysicsStep.cpp       the sync and the fixed step
-//   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsStep.cpp       the sync, the fixed step and Bullet's per-step passes
+//   PhysicsContacts.cpp   trigger overlaps, the pairs in contact, enter, stay and exit events
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 

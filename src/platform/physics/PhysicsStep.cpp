@@ -89,4 +89,52 @@ void PhysicsWorld::Impl::Step(float step) {
   DeliverContacts();
 }
 
+void PhysicsWorld::Impl::World::updateAabbs() {
+  btBroadphaseInterface& bp = *getBroadphase();
+  const int64_t recent = impl->steps - 2;
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!o->isActive()) continue;
+    // Bullet moves only dynamic bodies. Everything else here (kinematic
+    // bodies, triggers riding on bodies) has its bounds refreshed by the
+    // world whenever it is moved or rebuilt.
+    if (!o->isStaticOrKinematicObject()) {
+      updateSingleAabb(o);
+      continue;
+    }
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    auto* owner = static_cast<Owner*>(o->getUserPointer());
+    if (!h || !owner) continue;
+    int64_t own = -1, posed = -1;
+    if (owner->kind == Owner::kCollider) {
+      const auto* e = static_cast<const ColliderEntry*>(owner);
+      own = e->posedAt;
+      posed = std::max(own, e->body ? e->body->posedAt : -1);
+    } else {
+      own = posed = static_cast<const BodyEntry*>(owner)->posedAt;
+    }
+    // One that moved of late is handed over again, which keeps it among the
+    // broadphase's moving objects, as Bullet's own pass would (one moved in
+    // this very step was handed over then); one at rest is left to join the
+    // still ones, which moving objects search at no extra cost. Either way
+    // the same pairs are found: this only spares the tree work.
+    if (posed >= recent && own < impl->steps) bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
+  }
+}
+
+void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
+  // A kinematic body's velocity for the step comes from how far it moved
+  // since the last; one that stands where it stood, already at rest, would
+  // get zero again, so Bullet's work for it is skipped.
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    const bool still = body->getInterpolationWorldTransform() == body->getWorldTransform() &&
+                       body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero() &&
+                       body->getInterpolationLinearVelocity().isZero() &&
+                       body->getInterpolationAngularVelocity().isZero();
+    if (!still) body->saveKinematicState(timeStep);
+  }
+}
+
 }  // namespace sd
