@@ -32,10 +32,10 @@ Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
 }
 
 // One side of a broadphase pair as the colliders it stands for: an own
-// object's collider, or each solid child of a body's compound, with their
-// world poses.
-// `posed`: whether its pose was set for this step (else it stands where the
-// last step tested it).
+// object's collider, or each solid child of a body's compound. `child`:
+// its place in the compound (-1: the object's own shape); `posed`: whether
+// its pose was set for this step (else it stands where the last step
+// tested it). Its world pose is worked out only if it is tested (PoseOf).
 template <class Each>
 void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
   auto* owner = static_cast<Owner*>(o->getUserPointer());
@@ -43,18 +43,23 @@ void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
   if (owner->kind == Owner::kCollider) {
     auto* e = static_cast<ColliderEntry*>(owner);
     const bool posed = e->posedAt >= step || (e->body && e->body->posedAt >= step);
-    each(*e, *o->getCollisionShape(), o->getWorldTransform(), posed);
+    each(*e, *o->getCollisionShape(), -1, posed);
     return;
   }
   auto* b = static_cast<BodyEntry*>(owner);
   const auto* compound = b->compound.get();
   if (!compound || o->getCollisionShape() != compound) return;
   const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b->solids.size()));
+  const bool bodyPosed = b->posedAt >= step;
   for (int i = 0; i < n; ++i) {
     ColliderEntry& e = *b->solids[size_t(i)];
-    each(e, *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i),
-         b->posedAt >= step || e.posedAt >= step);
+    each(e, *compound->getChildShape(i), i, bodyPosed || e.posedAt >= step);
   }
+}
+
+btTransform PoseOf(const btCollisionObject& o, int child) {
+  if (child < 0) return o.getWorldTransform();
+  return o.getWorldTransform() * static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(child);
 }
 
 }  // namespace
@@ -65,8 +70,7 @@ namespace {
 size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
 }  // namespace
 
-PairRecord* PairSet::Find(uint64_t key) {
-  Purge();
+PairRecord* PairSet::Lookup(uint64_t key) {
   if (recs_.empty()) return nullptr;
   if (!indexed_) Index();
   const size_t mask = slots_.size() - 1;
@@ -135,39 +139,54 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  // Bullet leaves pairs of two resting objects alone; so does the world.
-  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d.needsCollision(o0, o1));
+  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d);
 }
 
-void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {
-  // A touching pair stays while it is within Bullet's contact breaking
-  // threshold of the two objects, as a contact point would; a new pair must
-  // come within kEnterDistance.
-  float keep = -1;  // worked out for the first pair that needs it
-  auto keepOf = [&] {
-    if (keep < 0)
-      keep =
-          static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                      o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
-    return keep;
-  };
-  ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa, bool posedA) {
-    ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb, bool posedB) {
+void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
+                                       btCollisionDispatcher& d) {
+  // Bullet leaves pairs of two resting objects alone; so does the world.
+  // It is asked once, and only for a pair in which something moved.
+  int tested = -1;
+  ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, int childA, bool posedA) {
+    ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, int childB, bool posedB) {
       if (&a == &b || (!a.trigger && !b.trigger)) return;
-      if (!LayerBitsMeet(1u << a.layer, 1u << b.layer)) return;
+      if (!((layerMatrix[a.layer] >> b.layer) & 1u)) return;
       PairRecord* known = pairs.Find(PairKey(a.serial, b.serial));
       // Neither moved since the last step tested them: the answer stands.
-      if (!tested || (!posedA && !posedB)) {
+      if (!posedA && !posedB) {
         if (known) known->seen = steps;
         return;
       }
-      if (!ShapesWithin(sa, pa, sb, pb, known ? keepOf() : kEnterDistance)) return;
+      if (tested < 0) tested = d.needsCollision(o0, o1) ? 1 : 0;
+      if (!tested) {
+        if (known) known->seen = steps;
+        return;
+      }
+      // A touching pair stays while it is within Bullet's contact breaking
+      // threshold of the two objects, as a contact point would; a new pair
+      // must come within kEnterDistance.
+      const float limit = known ? std::min(BreakingThreshold(*o0), BreakingThreshold(*o1)) : kEnterDistance;
+      if (!ShapesWithin(sa, PoseOf(*o0, childA), sb, PoseOf(*o1, childB), limit)) return;
       if (known)
         known->seen = steps;
       else
         Touch(a, b, true, nullptr);
     });
   });
+}
+
+float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (auto* owner = static_cast<Owner*>(o.getUserPointer())) {
+    if (owner->kind == Owner::kCollider) {
+      const auto* e = static_cast<const ColliderEntry*>(owner);
+      if (e->shape && shape == e->shape->bt.get()) return e->shape->breaking;
+    } else if (auto* b = static_cast<BodyEntry*>(owner); b->compound && shape == b->compound.get()) {
+      if (b->breaking < 0) b->breaking = static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
+      return b->breaking;
+    }
+  }
+  return static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
 }
 
 void PhysicsWorld::Impl::Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact) {
@@ -254,6 +273,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
   pairs.Merge(rd.fresh);
   rd.stays.clear();
   rd.exits.clear();
+  rd.staysHeardAt = HeardStamp();
   size_t freshAt = 0;
   pairs.Sweep(
       step,
@@ -266,7 +286,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
           ++freshAt;
           return;
         }
-        if (r.trigger) rd.stays.push_back(r.key);
+        if (r.trigger) rd.stays.push_back({r.key, Hears(*r.a, kHookTriggerStay) || Hears(*r.b, kHookTriggerStay)});
       });
 
   // Every enter of the step goes out before any exit, so that handing over
@@ -281,9 +301,13 @@ void PhysicsWorld::Impl::DeliverContacts() {
     else
       SendCollision(*r->a, *r->b, rd.enterContacts.data() + en.firstContact, en.contactCount);
   }
-  for (size_t i = 0; i < rd.stays.size(); ++i)
-    if (PairRecord* r = pairs.Find(rd.stays[i]))
+  // A stay nobody heard when the round began is passed over unless the
+  // enter handlers brought in a listener.
+  for (size_t i = 0; i < rd.stays.size(); ++i) {
+    if (!rd.stays[i].heard && HeardStamp() == rd.staysHeardAt) continue;
+    if (PairRecord* r = pairs.Find(rd.stays[i].key))
       SendTrigger(*r->a, *r->b, kHookTriggerStay, &Component::OnTriggerStay, "OnTriggerStay");
+  }
   for (size_t i = 0; i < rd.exits.size(); ++i) {
     const Exit ex = rd.exits[i];
     if (!ex.trigger || pairs.Find(ex.key)) continue;
@@ -298,14 +322,19 @@ ColliderEntry* PhysicsWorld::Impl::Live(uint32_t serial) const {
   return it == bySerial.end() ? nullptr : it->second;
 }
 
-bool PhysicsWorld::Impl::Hears(const ColliderEntry& e, unsigned hook) {
+uint64_t PhysicsWorld::Impl::HeardStamp() const { return Scene::contactHookVersion() + placements; }
+
+unsigned PhysicsWorld::Impl::HeardBits(ColliderEntry& e) const {
+  const uint64_t now = HeardStamp();
+  if (e.heardAt == now) return e.heard;
+  unsigned bits = 0;
   const GameObject& obj = e.collider->gameObject();
-  for (const auto& comp : obj.components())
-    if (comp->hookMask() & hook) return true;
+  for (const auto& comp : obj.components()) bits |= comp->hookMask();
   if (e.body && &e.body->rb->gameObject() != &obj)
-    for (const auto& comp : e.body->rb->gameObject().components())
-      if (comp->hookMask() & hook) return true;
-  return false;
+    for (const auto& comp : e.body->rb->gameObject().components()) bits |= comp->hookMask();
+  e.heard = bits;
+  e.heardAt = now;
+  return bits;
 }
 
 // Everything on the collider's object that has the hook hears it, and on

@@ -166,6 +166,7 @@ struct SharedShape {
   ShapeKey key;
   std::unique_ptr<btCollisionShape> bt;
   uint32_t users = 0;
+  float breaking = 0;  // Bullet's contact breaking threshold for the shape
 };
 
 struct ColliderEntry final : Owner, Transform::MoveWatch {
@@ -194,6 +195,10 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
   uint64_t stamp = 0;
   Vec3 center{0};
   float friction = 0.6f, bounciness = 0;
+  // What the components that hear its events listen for (HookBits), as it
+  // stood at `heardAt` (see Impl::HeardStamp); 0: not worked out yet.
+  uint64_t heardAt = 0;
+  unsigned heard = 0;
 
   const ShapeKey& key() const;
   // Its transform (or a parent) moved, or its object's layer changed.
@@ -217,6 +222,7 @@ struct BodyEntry : Owner {
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
+  float breaking = -1;     // Bullet's contact breaking threshold for its compound; < 0: to be worked out
   // Applied state.
   bool kinematic = false;
   float mass = 1;
@@ -262,7 +268,10 @@ struct PairRecord {
 // look, so a record found here always names two live colliders.
 class PairSet {
  public:
-  PairRecord* Find(uint64_t key);
+  PairRecord* Find(uint64_t key) {
+    if (!ended_.empty()) Purge();
+    return Lookup(key);
+  }
   size_t size();
   // Drops every pair of the collider with this serial (before the next look).
   void End(uint32_t serial) { ended_.push_back(serial); }
@@ -293,6 +302,7 @@ class PairSet {
  private:
   void Purge();
   void Index();
+  PairRecord* Lookup(uint64_t key);
   std::vector<PairRecord> recs_, merged_;
   // Open addressing over recs_: each slot holds a record's place plus one
   // (0: empty); rebuilt when the records move.
@@ -447,10 +457,17 @@ struct PhysicsWorld::Impl {
   std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
   // What one contact round sends, in order. A handler that steps the world
   // again starts a round of its own, at the next depth.
+  // A pair that goes on touching, and whether anyone heard its stay when
+  // the round began.
+  struct Stay {
+    uint64_t key;
+    bool heard;
+  };
   struct Round {
     std::vector<Enter> enters;
     std::vector<ContactData> enterContacts;
-    std::vector<uint64_t> stays;
+    std::vector<Stay> stays;
+    uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
@@ -462,6 +479,7 @@ struct PhysicsWorld::Impl {
   uint64_t departuresAtDispatch = 0;                  // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
   uint64_t bodiesVersion = 1;         // bumped whenever a body joins or leaves
+  uint64_t placements = 0;            // bumped whenever a collider is placed (and may have found a new body)
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
   int64_t steps = 0;
@@ -531,12 +549,20 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
-  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
+  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d);
+  // Bullet's contact breaking threshold for a Bullet object's shape.
+  static float BreakingThreshold(const btCollisionObject& o);
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();
-  // Whether any component that hears a collider's events has this hook (HookBits).
-  static bool Hears(const ColliderEntry& e, unsigned hook);
+  // Whether any component that hears a collider's events has this hook
+  // (HookBits). The answer is kept on the entry until a component with a
+  // contact hook joins a scene or a collider is placed anew (possibly on
+  // another body); a component leaving can only make it say yes where
+  // nobody is left, which the listeners taken when telling settle.
+  uint64_t HeardStamp() const;
+  unsigned HeardBits(ColliderEntry& e) const;
+  bool Hears(ColliderEntry& e, unsigned hook) const { return (HeardBits(e) & hook) != 0; }
   template <class Hook>
   void Tell(const Ref<Collider>& self, const Ref<Collider>& other, unsigned bit, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;

@@ -66,6 +66,10 @@ class Scene {
   void AddObserver(SceneObserver* o) { observers_.push_back(o); }
   void RemoveObserver(SceneObserver* o);
 
+  // Bumped whenever a component with a contact hook joins a scene: what an
+  // object's components hear holds while it stands.
+  static uint64_t contactHookVersion();
+
   // Runs one hook and reports anything it throws, so one faulty component
   // never stops the frame.
   template <class F>
