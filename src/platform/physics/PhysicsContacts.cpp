@@ -31,29 +31,52 @@ Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
   return FromBt(e.body->preLinear + e.body->preAngular.cross(rel));
 }
 
-// One side of a broadphase pair as the colliders it stands for: an own
-// object's collider, or each solid child of a body's compound. `child`:
-// its place in the compound (-1: the object's own shape); `posed`: whether
-// its pose was set for this step (else it stands where the last step
-// tested it). Its world pose is worked out only if it is tested (PoseOf).
+// One collider on one side of a broadphase pair: an own object's collider,
+// or a solid child of a body's compound (`child`: its place there, -1: the
+// object's own shape). `posed`: whether its pose was set for this step
+// (else it stands where the last step tested it). Its world pose is worked
+// out only if it is tested (PoseOf).
+struct Part {
+  ColliderEntry* e;
+  const btCollisionShape* shape;
+  int child;
+  bool posed;
+};
+
+inline Part OwnPart(ColliderEntry& e, const btCollisionObject& o, int64_t step) {
+  return {&e, o.getCollisionShape(), -1, e.posedAt >= step || (e.body && e.body->posedAt >= step)};
+}
+
+// The one collider a Bullet object stands for, if it stands for exactly one.
+inline bool OnlyPart(const btCollisionObject& o, Owner& owner, int64_t step, Part& out) {
+  if (owner.kind == Owner::kCollider) {
+    out = OwnPart(static_cast<ColliderEntry&>(owner), o, step);
+    return true;
+  }
+  auto& b = static_cast<BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (!compound || o.getCollisionShape() != compound || b.solids.size() != 1 || compound->getNumChildShapes() != 1)
+    return false;
+  ColliderEntry& e = *b.solids[0];
+  out = Part{&e, compound->getChildShape(0), 0, b.posedAt >= step || e.posedAt >= step};
+  return true;
+}
+
+// Every collider a Bullet object stands for.
 template <class Each>
-void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
-  auto* owner = static_cast<Owner*>(o->getUserPointer());
-  if (!owner) return;
-  if (owner->kind == Owner::kCollider) {
-    auto* e = static_cast<ColliderEntry*>(owner);
-    const bool posed = e->posedAt >= step || (e->body && e->body->posedAt >= step);
-    each(*e, *o->getCollisionShape(), -1, posed);
+void ForEachPart(const btCollisionObject& o, Owner& owner, int64_t step, Each&& each) {
+  if (owner.kind == Owner::kCollider) {
+    each(OwnPart(static_cast<ColliderEntry&>(owner), o, step));
     return;
   }
-  auto* b = static_cast<BodyEntry*>(owner);
-  const auto* compound = b->compound.get();
-  if (!compound || o->getCollisionShape() != compound) return;
-  const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b->solids.size()));
-  const bool bodyPosed = b->posedAt >= step;
+  auto& b = static_cast<BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (!compound || o.getCollisionShape() != compound) return;
+  const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b.solids.size()));
+  const bool bodyPosed = b.posedAt >= step;
   for (int i = 0; i < n; ++i) {
-    ColliderEntry& e = *b->solids[size_t(i)];
-    each(e, *compound->getChildShape(i), i, bodyPosed || e.posedAt >= step);
+    ColliderEntry& e = *b.solids[size_t(i)];
+    each(Part{&e, compound->getChildShape(i), i, bodyPosed || e.posedAt >= step});
   }
 }
 
@@ -69,6 +92,16 @@ btTransform PoseOf(const btCollisionObject& o, int child) {
 namespace {
 size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
 }  // namespace
+
+PairRecord* PairSet::Find(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
+  if (!ended_.empty()) Purge();
+  auto at = [&](uint32_t hint) { return hint != 0 && hint <= recs_.size() && recs_[hint - 1].key == key; };
+  if (at(hintA)) return &recs_[hintA - 1];
+  if (at(hintB)) return &recs_[hintB - 1];
+  PairRecord* r = Lookup(key);
+  if (r) hintA = hintB = static_cast<uint32_t>(r - recs_.data()) + 1;
+  return r;
+}
 
 PairRecord* PairSet::Lookup(uint64_t key) {
   if (recs_.empty()) return nullptr;
@@ -139,40 +172,62 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  static_cast<Dispatcher&>(d).impl->TouchTriggers(o0, o1, d);
+  Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  // Bullet walks its pair array in place: a pair's slot there keeps the
+  // place of its record in the pair set from step to step.
+  const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
+  const auto slot = static_cast<size_t>(&pair - &all[0]);
+  if (slot >= static_cast<size_t>(all.size())) {
+    uint32_t none = 0;
+    impl.TouchTriggers(o0, o1, d, none);
+    return;
+  }
+  if (impl.slotHints.size() < static_cast<size_t>(all.size())) impl.slotHints.resize(static_cast<size_t>(all.size()));
+  impl.TouchTriggers(o0, o1, d, impl.slotHints[slot]);
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
-                                       btCollisionDispatcher& d) {
+                                       btCollisionDispatcher& d, uint32_t& slotHint) {
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1) return;
   // Bullet leaves pairs of two resting objects alone; so does the world.
   // It is asked once, and only for a pair in which something moved.
   int tested = -1;
-  ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, int childA, bool posedA) {
-    ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, int childB, bool posedB) {
-      if (&a == &b || (!a.trigger && !b.trigger)) return;
-      if (!((layerMatrix[a.layer] >> b.layer) & 1u)) return;
-      PairRecord* known = pairs.Find(PairKey(a.serial, b.serial));
-      // Neither moved since the last step tested them: the answer stands.
-      if (!posedA && !posedB) {
-        if (known) known->seen = steps;
-        return;
-      }
-      if (tested < 0) tested = d.needsCollision(o0, o1) ? 1 : 0;
-      if (!tested) {
-        if (known) known->seen = steps;
-        return;
-      }
-      // A touching pair stays while it is within Bullet's contact breaking
-      // threshold of the two objects, as a contact point would; a new pair
-      // must come within kEnterDistance.
-      const float limit = known ? std::min(BreakingThreshold(*o0), BreakingThreshold(*o1)) : kEnterDistance;
-      if (!ShapesWithin(sa, PoseOf(*o0, childA), sb, PoseOf(*o1, childB), limit)) return;
-      if (known)
-        known->seen = steps;
-      else
-        Touch(a, b, true, nullptr);
-    });
-  });
+  Part p0, p1;
+  const bool single = OnlyPart(*o0, *w0, steps, p0) && OnlyPart(*o1, *w1, steps, p1);
+  auto touch = [&](const Part& pa, const Part& pb) {
+    ColliderEntry& a = *pa.e;
+    ColliderEntry& b = *pb.e;
+    if (&a == &b || (!a.trigger && !b.trigger)) return;
+    if (!((layerMatrix[a.layer] >> b.layer) & 1u)) return;
+    PairRecord* known = pairs.Find(PairKey(a.serial, b.serial), single ? slotHint : a.pairHint, b.pairHint);
+    // Neither moved since the last step tested them: the answer stands.
+    if (!pa.posed && !pb.posed) {
+      if (known) known->seen = steps;
+      return;
+    }
+    if (tested < 0) tested = d.needsCollision(o0, o1) ? 1 : 0;
+    if (!tested) {
+      if (known) known->seen = steps;
+      return;
+    }
+    // A touching pair stays while it is within Bullet's contact breaking
+    // threshold of the two objects, as a contact point would; a new pair
+    // must come within kEnterDistance.
+    const float limit = known ? std::min(BreakingThreshold(*o0), BreakingThreshold(*o1)) : kEnterDistance;
+    if (!ShapesWithin(*pa.shape, PoseOf(*o0, pa.child), *pb.shape, PoseOf(*o1, pb.child), limit)) return;
+    if (known)
+      known->seen = steps;
+    else
+      Touch(a, b, true, nullptr);
+  };
+  // Most trigger pairs are one collider against one.
+  if (single) {
+    touch(p0, p1);
+    return;
+  }
+  ForEachPart(*o0, *w0, steps, [&](const Part& pa) { ForEachPart(*o1, *w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
 }
 
 float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {

@@ -199,6 +199,7 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
   // stood at `heardAt` (see Impl::HeardStamp); 0: not worked out yet.
   uint64_t heardAt = 0;
   unsigned heard = 0;
+  uint32_t pairHint = 0;  // where its last pair looked up lay in the pair set, plus one (PairSet::Find)
 
   const ShapeKey& key() const;
   // Its transform (or a parent) moved, or its object's layer changed.
@@ -219,6 +220,7 @@ struct BodyEntry : Owner {
   bool parked = false;
   bool jointed = false;  // a joint uses it (worked out each sync)
   int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
+  int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
@@ -272,6 +274,9 @@ class PairSet {
     if (!ended_.empty()) Purge();
     return Lookup(key);
   }
+  // The same, trying first the places last found for either collider (a
+  // place is only a hint: the key there says whether it still holds).
+  PairRecord* Find(uint64_t key, uint32_t& hintA, uint32_t& hintB);
   size_t size();
   // Drops every pair of the collider with this serial (before the next look).
   void End(uint32_t serial) { ended_.push_back(serial); }
@@ -452,6 +457,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
+  std::vector<uint32_t> slotHints;  // by the slot of a trigger pair in Bullet's pair array (TouchTriggers)
   // Scratch of the contact round, kept from step to step so that a round
   // allocates nothing once the lists have grown.
   std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
@@ -549,7 +555,10 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
-  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d);
+  // `slotHint`: where the record of the broadphase pair's one collider
+  // pair lay in the pair set last time, plus one (see PairSet::Find).
+  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
+                     uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
   // Notes a point or an overlap of two colliders found in this step.

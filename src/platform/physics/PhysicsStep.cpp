@@ -125,15 +125,24 @@ void PhysicsWorld::Impl::World::updateAabbs() {
 void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
   // A kinematic body's velocity for the step comes from how far it moved
   // since the last; one that stands where it stood, already at rest, would
-  // get zero again, so Bullet's work for it is skipped.
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-    if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
-    const bool still = body->getInterpolationWorldTransform() == body->getWorldTransform() &&
-                       body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero() &&
-                       body->getInterpolationLinearVelocity().isZero() &&
-                       body->getInterpolationAngularVelocity().isZero();
-    if (!still) body->saveKinematicState(timeStep);
+  // get zero again, so Bullet's work for it is skipped. The world's own
+  // list holds every body in Bullet's world, and no trigger object.
+  // The world writes a body's pose only with its posedAt: one this pass
+  // left where it stood in the last step and not posed since still stands
+  // there, without comparing the poses.
+  const int64_t step = impl->steps;
+  for (auto& up : impl->bodies) {
+    BodyEntry& b = *up;
+    if (!b.inWorld) continue;
+    btRigidBody& body = *b.body;
+    if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
+    const bool atRest = body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero() &&
+                        body.getInterpolationLinearVelocity().isZero() &&
+                        body.getInterpolationAngularVelocity().isZero();
+    const bool stands = (b.settledAt == step - 1 && b.posedAt < step) ||
+                        body.getInterpolationWorldTransform() == body.getWorldTransform();
+    if (!atRest || !stands) body.saveKinematicState(timeStep);
+    b.settledAt = step;
   }
 }
 

@@ -70,15 +70,9 @@ void Scene::AttachTree(GameObject& obj) {
   for (auto& ch : obj.children_) AttachTree(*ch);
 }
 
-namespace {
-uint64_t g_contactHookVersion = 1;
-}  // namespace
-
-uint64_t Scene::contactHookVersion() { return g_contactHookVersion; }
-
 void Scene::Register(Component& c) {
   if (c.hookMask_ & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter))
-    ++g_contactHookVersion;
+    ++contactHookVersion_;
   if (c.hookMask_ & kHookUpdate) updates_.push_back(c.handle());
   if (c.hookMask_ & kHookLateUpdate) lateUpdates_.push_back(c.handle());
   if (c.hookMask_ & kHookFixedUpdate) fixedUpdates_.push_back(c.handle());
