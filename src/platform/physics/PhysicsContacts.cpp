@@ -93,7 +93,7 @@ namespace {
 size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
 }  // namespace
 
-PairRecord* PairSet::Find(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
+PairRecord* PairSet::FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
   if (!ended_.empty()) Purge();
   auto at = [&](uint32_t hint) { return hint != 0 && hint <= recs_.size() && recs_[hint - 1].key == key; };
   if (at(hintA)) return &recs_[hintA - 1];
@@ -196,6 +196,15 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
   int tested = -1;
   Part p0, p1;
   const bool single = OnlyPart(*o0, *w0, steps, p0) && OnlyPart(*o1, *w1, steps, p1);
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands.
+  if (single && !p0.posed && !p1.posed) {
+    const ColliderEntry& a = *p0.e;
+    const ColliderEntry& b = *p1.e;
+    if (&a != &b && (a.trigger || b.trigger) && ((layerMatrix[a.layer] >> b.layer) & 1u))
+      if (PairRecord* known = pairs.Find(PairKey(a.serial, b.serial), slotHint, slotHint)) known->seen = steps;
+    return;
+  }
   auto touch = [&](const Part& pa, const Part& pb) {
     ColliderEntry& a = *pa.e;
     ColliderEntry& b = *pb.e;
@@ -222,7 +231,6 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
     else
       Touch(a, b, true, nullptr);
   };
-  // Most trigger pairs are one collider against one.
   if (single) {
     touch(p0, p1);
     return;

@@ -276,7 +276,10 @@ class PairSet {
   }
   // The same, trying first the places last found for either collider (a
   // place is only a hint: the key there says whether it still holds).
-  PairRecord* Find(uint64_t key, uint32_t& hintA, uint32_t& hintB);
+  PairRecord* Find(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
+    if (ended_.empty() && hintA - 1 < recs_.size() && recs_[hintA - 1].key == key) return &recs_[hintA - 1];
+    return FindAfterHint(key, hintA, hintB);
+  }
   size_t size();
   // Drops every pair of the collider with this serial (before the next look).
   void End(uint32_t serial) { ended_.push_back(serial); }
@@ -308,6 +311,7 @@ class PairSet {
   void Purge();
   void Index();
   PairRecord* Lookup(uint64_t key);
+  PairRecord* FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB);
   std::vector<PairRecord> recs_, merged_;
   // Open addressing over recs_: each slot holds a record's place plus one
   // (0: empty); rebuilt when the records move.
