@@ -336,7 +336,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
   pairs.Merge(rd.fresh);
   rd.stays.clear();
   rd.exits.clear();
-  rd.staysHeardAt = HeardStamp();
+  const uint64_t heardAt = HeardStamp();
+  rd.staysHeardAt = heardAt;
   size_t freshAt = 0;
   pairs.Sweep(
       step,
@@ -349,7 +350,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
           ++freshAt;
           return;
         }
-        if (r.trigger) rd.stays.push_back({r.key, Hears(*r.a, kHookTriggerStay) || Hears(*r.b, kHookTriggerStay)});
+        if (r.trigger)
+          rd.stays.push_back({r.key, ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0});
       });
 
   // Every enter of the step goes out before any exit, so that handing over
@@ -385,11 +387,7 @@ ColliderEntry* PhysicsWorld::Impl::Live(uint32_t serial) const {
   return it == bySerial.end() ? nullptr : it->second;
 }
 
-uint64_t PhysicsWorld::Impl::HeardStamp() const { return Scene::contactHookVersion() + placements; }
-
-unsigned PhysicsWorld::Impl::HeardBits(ColliderEntry& e) const {
-  const uint64_t now = HeardStamp();
-  if (e.heardAt == now) return e.heard;
+unsigned PhysicsWorld::Impl::Recount(ColliderEntry& e, uint64_t now) const {
   unsigned bits = 0;
   const GameObject& obj = e.collider->gameObject();
   for (const auto& comp : obj.components()) bits |= comp->hookMask();

@@ -47,6 +47,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
 namespace sd {
@@ -289,7 +290,7 @@ class PairSet {
   // key order; hands every pair that stays to `kept`.
   template <class Gone, class Kept>
   void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
-    Purge();
+    if (!ended_.empty()) Purge();
     size_t out = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
       PairRecord& r = recs_[i];
@@ -573,9 +574,10 @@ struct PhysicsWorld::Impl {
   // contact hook joins a scene or a collider is placed anew (possibly on
   // another body); a component leaving can only make it say yes where
   // nobody is left, which the listeners taken when telling settle.
-  uint64_t HeardStamp() const;
-  unsigned HeardBits(ColliderEntry& e) const;
-  bool Hears(ColliderEntry& e, unsigned hook) const { return (HeardBits(e) & hook) != 0; }
+  uint64_t HeardStamp() const { return Scene::contactHookVersion() + placements; }
+  unsigned HeardBits(ColliderEntry& e, uint64_t now) const { return e.heardAt == now ? e.heard : Recount(e, now); }
+  unsigned Recount(ColliderEntry& e, uint64_t now) const;
+  bool Hears(ColliderEntry& e, unsigned hook) const { return (HeardBits(e, HeardStamp()) & hook) != 0; }
   template <class Hook>
   void Tell(const Ref<Collider>& self, const Ref<Collider>& other, unsigned bit, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;
