@@ -540,6 +540,21 @@ struct PhysicsWorld::Impl {
   void RebuildCompound(BodyEntry& b);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
+  // Whether a body's sync has nothing to do: every field as applied, its
+  // place in Bullet's world as it should be, its object not moved, and no
+  // move, velocity, sleep or wake asked for. Most bodies, most steps.
+  static bool BodyUnchanged(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    if (rb.hasMoveTarget_ || rb.hasRotateTarget_ || rb.velocitySet_ || rb.angularVelocitySet_ || rb.sleepRequested_ ||
+        rb.wakeRequested_)
+      return false;
+    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
+    return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
+           static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+           rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
+           rb.transform().changeStamp() == b.stamp;
+  }
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
   void SetGravity(Vec3 g);

@@ -65,7 +65,12 @@ void PhysicsWorld::Impl::Sync() {
     if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
     if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
   }
-  for (auto& b : bodies) SyncBody(*b);
+  for (auto& b : bodies) {
+    if (BodyUnchanged(*b))
+      b->moveTargetThisStep = false;
+    else
+      SyncBody(*b);
+  }
 }
 
 void PhysicsWorld::Impl::Step(float step) {
