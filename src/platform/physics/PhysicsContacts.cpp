@@ -62,6 +62,22 @@ inline bool OnlyPart(const btCollisionObject& o, Owner& owner, int64_t step, Par
   return true;
 }
 
+// The same, with no more than the collider and whether it was posed.
+inline const ColliderEntry* OnlyCollider(const btCollisionObject& o, const Owner& owner, int64_t step, bool& posed) {
+  if (owner.kind == Owner::kCollider) {
+    const auto& e = static_cast<const ColliderEntry&>(owner);
+    posed = e.posedAt >= step || (e.body && e.body->posedAt >= step);
+    return &e;
+  }
+  const auto& b = static_cast<const BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (b.solids.size() != 1 || !compound || o.getCollisionShape() != compound || compound->getNumChildShapes() != 1)
+    return nullptr;
+  const ColliderEntry& e = *b.solids[0];
+  posed = b.posedAt >= step || e.posedAt >= step;
+  return &e;
+}
+
 // Every collider a Bullet object stands for.
 template <class Each>
 void ForEachPart(const btCollisionObject& o, Owner& owner, int64_t step, Each&& each) {
@@ -191,20 +207,27 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
   if (!w0 || !w1) return;
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands: settled here, before
+  // any other work.
+  bool posed0 = false, posed1 = false;
+  const ColliderEntry* a = OnlyCollider(*o0, *w0, steps, posed0);
+  const ColliderEntry* b = a && !posed0 ? OnlyCollider(*o1, *w1, steps, posed1) : nullptr;
+  if (b && !posed1) {
+    if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
+      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
+    return;
+  }
+  TouchParts(o0, *w0, o1, *w1, d, slotHint);
+}
+
+void PhysicsWorld::Impl::TouchParts(const btCollisionObject* o0, Owner& w0, const btCollisionObject* o1, Owner& w1,
+                                    btCollisionDispatcher& d, uint32_t& slotHint) {
   // Bullet leaves pairs of two resting objects alone; so does the world.
   // It is asked once, and only for a pair in which something moved.
   int tested = -1;
   Part p0, p1;
-  const bool single = OnlyPart(*o0, *w0, steps, p0) && OnlyPart(*o1, *w1, steps, p1);
-  // Most trigger pairs are one collider against one, neither moved since
-  // the last step tested them, and the answer stands.
-  if (single && !p0.posed && !p1.posed) {
-    const ColliderEntry& a = *p0.e;
-    const ColliderEntry& b = *p1.e;
-    if (&a != &b && (a.trigger || b.trigger) && ((layerMatrix[a.layer] >> b.layer) & 1u))
-      if (PairRecord* known = pairs.Find(PairKey(a.serial, b.serial), slotHint, slotHint)) known->seen = steps;
-    return;
-  }
+  const bool single = OnlyPart(*o0, w0, steps, p0) && OnlyPart(*o1, w1, steps, p1);
   auto touch = [&](const Part& pa, const Part& pb) {
     ColliderEntry& a = *pa.e;
     ColliderEntry& b = *pb.e;
@@ -235,7 +258,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
     touch(p0, p1);
     return;
   }
-  ForEachPart(*o0, *w0, steps, [&](const Part& pa) { ForEachPart(*o1, *w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
+  ForEachPart(*o0, w0, steps, [&](const Part& pa) { ForEachPart(*o1, w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
 }
 
 float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {

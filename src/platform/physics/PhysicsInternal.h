@@ -579,6 +579,9 @@ struct PhysicsWorld::Impl {
   // pair lay in the pair set last time, plus one (see PairSet::Find).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
+  // The rest of TouchTriggers: every collider pair of the two objects.
+  [[gnu::noinline]] void TouchParts(const btCollisionObject* o0, physics_detail::Owner& w0, const btCollisionObject* o1,
+                                    physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
   // Notes a point or an overlap of two colliders found in this step.
