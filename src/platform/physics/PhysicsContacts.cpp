@@ -361,21 +361,32 @@ void PhysicsWorld::Impl::DeliverContacts() {
   rd.exits.clear();
   const uint64_t heardAt = HeardStamp();
   rd.staysHeardAt = heardAt;
-  size_t freshAt = 0;
+  auto heard = [&](const PairRecord& r) {
+    return ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0;
+  };
+  bool anyHeard = false;
   pairs.Sweep(
       step,
       [&](const PairRecord& r) {
         rd.exits.push_back({r.key, r.trigger});
       },
       [&](const PairRecord& r) {
-        while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
-        if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
-          ++freshAt;
-          return;
-        }
-        if (r.trigger)
-          rd.stays.push_back({r.key, ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0});
+        if (r.trigger && !anyHeard) anyHeard = heard(r);
       });
+  // The stays are listed only if someone hears one, or an enter handler
+  // may bring in a listener: else no handler runs before the stays would,
+  // and none of them would be told.
+  if (anyHeard || !rd.enters.empty()) {
+    size_t freshAt = 0;
+    pairs.ForEach([&](const PairRecord& r) {
+      while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
+      if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
+        ++freshAt;
+        return;
+      }
+      if (r.trigger) rd.stays.push_back({r.key, heard(r)});
+    });
+  }
 
   // Every enter of the step goes out before any exit, so that handing over
   // between two touching volumes never reads as having left both. A pair

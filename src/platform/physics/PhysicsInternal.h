@@ -288,6 +288,12 @@ class PairSet {
   void Merge(const std::vector<PairRecord>& fresh);
   // Removes the pairs not seen at `step`, handing each to `gone` first, in
   // key order; hands every pair that stays to `kept`.
+  // Hands every pair to `each`, in key order.
+  template <class Each>
+  void ForEach(Each&& each) {
+    if (!ended_.empty()) Purge();
+    for (const PairRecord& r : recs_) each(r);
+  }
   template <class Gone, class Kept>
   void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
     if (!ended_.empty()) Purge();
