@@ -13,8 +13,12 @@ namespace sd {
 using namespace physics_detail;
 
 void PhysicsWorld::Impl::Sync() {
-  for (auto& b : bodies)
+  // A body a joint uses stays in Bullet's world, whatever it carries
+  // (worked out below, after the colliders).
+  for (auto& b : bodies) {
     if (!b->body) CreateBody(*b);
+    b->jointed = false;
+  }
   // Only colliders that were told of something are looked at. First those
   // whose transforms moved (or whose layer changed), in the order they were
   // told; then those whose fields were set, in the world's list order.
@@ -59,8 +63,6 @@ void PhysicsWorld::Impl::Sync() {
     std::swap(fresh[i - 1], fresh[seed % i]);
   }
   for (ColliderEntry* e : fresh) SyncCollider(*e);
-  // A body a joint uses stays in Bullet's world, whatever it carries.
-  for (auto& b : bodies) b->jointed = false;
   for (auto& je : joints) {
     if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
     if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
