@@ -1,6 +1,7 @@
 // Contacts: the pairs touching after a step, compared with the step before,
 // go out as enter, stay and exit events to the colliders' objects.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -192,13 +193,16 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   // Bullet walks its pair array in place: a pair's slot there keeps the
   // place of its record in the pair set from step to step.
   const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
-  const auto slot = static_cast<size_t>(&pair - &all[0]);
-  if (slot >= static_cast<size_t>(all.size())) {
+  const auto n = static_cast<size_t>(all.size());
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&pair);
+  const uintptr_t base = n ? reinterpret_cast<uintptr_t>(&all[0]) : 0;
+  const size_t slot = at >= base ? (at - base) / sizeof(btBroadphasePair) : n;
+  if (n == 0 || slot >= n || base + slot * sizeof(btBroadphasePair) != at) {
     uint32_t none = 0;
     impl.TouchTriggers(o0, o1, d, none);
     return;
   }
-  if (impl.slotHints.size() < static_cast<size_t>(all.size())) impl.slotHints.resize(static_cast<size_t>(all.size()));
+  if (impl.slotHints.size() < n) impl.slotHints.resize(n);
   impl.TouchTriggers(o0, o1, d, impl.slotHints[slot]);
 }
 
