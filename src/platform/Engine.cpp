@@ -112,9 +112,9 @@ void Engine::Mark(FrameProfile::Phase next) {
 }
 
 template <class Hook>
-void Engine::EachSystem(Hook&& hook) {
+void Engine::EachSystem(FrameProfile::Pass pass, Hook&& hook) {
   for (auto& s : systems_) {
-    if (active_) Mark(s->profilePhase());
+    if (active_ && (s->profiledPasses() & pass)) Mark(s->profilePhase());
     hook(*s);
   }
 }
@@ -131,7 +131,7 @@ void Engine::Frame() {
 
   // 1. Starts and input.
   SceneAccess::RunPendingStarts(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnInput(dt); });
+  EachSystem(FrameProfile::kInputPass, [&](EngineSystem& s) { s.OnInput(dt); });
 
   // 2. Fixed steps.
   accumulator_ += frameTime_;
@@ -140,27 +140,27 @@ void Engine::Frame() {
     Mark(FrameProfile::kHooks);
     SceneAccess::RunFixedUpdate(*scene_);
     const float step = static_cast<float>(fixedStep_);
-    EachSystem([&](EngineSystem& s) { s.OnFixedStep(step); });
+    EachSystem(FrameProfile::kFixedStepPass, [&](EngineSystem& s) { s.OnFixedStep(step); });
   }
 
   // 3. Update.
   Mark(FrameProfile::kHooks);
   SceneAccess::RunPendingStarts(*scene_);
   SceneAccess::RunUpdate(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnAfterUpdate(dt); });
+  EachSystem(FrameProfile::kAfterUpdatePass, [&](EngineSystem& s) { s.OnAfterUpdate(dt); });
 
   // 4. Routines, delayed calls, tweens.
   Mark(FrameProfile::kRoutines);
   scheduler_->Step();
-  EachSystem([&](EngineSystem& s) { s.OnAnimate(dt); });
+  EachSystem(FrameProfile::kAnimatePass, [&](EngineSystem& s) { s.OnAnimate(dt); });
 
   // 5. Late update, removals, output.
   Mark(FrameProfile::kHooks);
   SceneAccess::RunLateUpdate(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnLateUpdate(dt); });
+  EachSystem(FrameProfile::kLateUpdatePass, [&](EngineSystem& s) { s.OnLateUpdate(dt); });
   Mark(FrameProfile::kRest);
   SceneAccess::ProcessDestroys(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
+  EachSystem(FrameProfile::kEndFramePass, [&](EngineSystem& s) { s.OnEndFrame(); });
 
   if (profile) {
     const auto now = std::chrono::steady_clock::now();

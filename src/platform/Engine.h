@@ -120,7 +120,7 @@ class Engine {
   // Profiling: the time since the last mark goes to the phase that ran.
   void Mark(FrameProfile::Phase next);
   template <class Hook>
-  void EachSystem(Hook&& hook);
+  void EachSystem(FrameProfile::Pass pass, Hook&& hook);
   void ApplySceneSettings(const std::string& rel, const Json& settings);
 
   EngineOptions options_;

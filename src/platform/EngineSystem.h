@@ -16,6 +16,16 @@ using Json = nlohmann::json;
 // component) and records each frame's wall time. Without one, nothing is read.
 struct FrameProfile {
   enum Phase : int { kPhysics, kHooks, kRoutines, kAnimators, kRest, kPhaseCount };
+  // The frame's passes over the systems, one bit each (EngineSystem::profiledPasses).
+  enum Pass : unsigned {
+    kInputPass = 1u << 0,
+    kFixedStepPass = 1u << 1,
+    kAfterUpdatePass = 1u << 2,
+    kAnimatePass = 1u << 3,
+    kLateUpdatePass = 1u << 4,
+    kEndFramePass = 1u << 5,
+    kAllPasses = (1u << 6) - 1,
+  };
   static const char* PhaseName(int phase);  // "physics", "hooks", "routines", "animators", "rest"
 
   std::vector<double> frameSeconds;       // each frame's wall time
@@ -33,6 +43,9 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   // The phase its frame work counts under in a FrameProfile.
   virtual FrameProfile::Phase profilePhase() const { return FrameProfile::kRest; }
+  // The passes it does work in (FrameProfile::Pass bits): the profile marks
+  // its phase only there, and its empty hooks elsewhere read no clock.
+  virtual unsigned profiledPasses() const { return FrameProfile::kAllPasses; }
   // The scene file's "settings" object, when a scene loads.
   virtual void OnSceneSettings(const Json& settings) {}
   // After the frame's pointer samples are queued, before any fixed step.

@@ -1,7 +1,6 @@
 // Contacts: the pairs touching after a step, compared with the step before,
 // go out as enter, stay and exit events to the colliders' objects.
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -190,14 +189,13 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     pair.m_algorithm = nullptr;
   }
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
-  // Bullet walks its pair array in place: a pair's slot there keeps the
-  // place of its record in the pair set from step to step.
+  // Bullet walks its pair array in place (the dispatch hands over its
+  // elements): a pair's slot there keeps the place of its record in the
+  // pair set from step to step.
   const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
   const auto n = static_cast<size_t>(all.size());
-  const uintptr_t at = reinterpret_cast<uintptr_t>(&pair);
-  const uintptr_t base = n ? reinterpret_cast<uintptr_t>(&all[0]) : 0;
-  const size_t slot = at >= base ? (at - base) / sizeof(btBroadphasePair) : n;
-  if (n == 0 || slot >= n || base + slot * sizeof(btBroadphasePair) != at) {
+  const auto slot = n ? static_cast<size_t>(&pair - &all[0]) : n;
+  if (slot >= n) {
     uint32_t none = 0;
     impl.TouchTriggers(o0, o1, d, none);
     return;
