@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "platform/Engine.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/assets/Instantiate.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -166,6 +169,61 @@ static void BM_StepSpringNetAwake(benchmark::State& state) {
   state.counters["awake"] = static_cast<double>(AwakeBodies(*net));
 }
 BENCHMARK(BM_StepSpringNetAwake)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The game's own hoop (prefabs/hoop.json: its Net builds 72 points and 120
+// springs from the point and line templates, with their masses, drag and
+// colliders) over a floor volume, as level 2 places it; built by one frame.
+GameObject* GameHoop(Engine& e) {
+  Scene& s = e.scene();
+  GameObject* floor = s.CreateObject("Floor");
+  floor->transform().SetPosition({0, -0.5f, 0});
+  auto* f = floor->AddComponent<BoxCollider>();
+  f->SetSize({8, 1, 8});
+  f->SetTrigger(true);
+  GameObject* hoop = Instantiate(*e.assets().LoadTemplate("prefabs/hoop.json"), nullptr);
+  e.Frame();
+  return hoop;
+}
+
+}  // namespace
+
+// The game's net from the moment it is built: it falls into shape and goes
+// to sleep after some seconds. Each iteration is the first 4 s of game time
+// (200 steps) of a fresh net, every frame's work included (the lines follow
+// their points).
+static void BM_StepSpringNetHoopSettling(benchmark::State& state) {
+  auto engine = bench::MakeContentEngine();
+  size_t awake = 0, joints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameObject* hoop = GameHoop(*engine);
+    state.ResumeTiming();
+    for (int i = 0; i < 120; ++i) engine->Frame();  // 4 s at 30 frames a second
+    state.PauseTiming();
+    awake = AwakeBodies(*hoop);
+    joints = engine->Get<PhysicsWorld>().jointCount();
+    sd::Destroy(hoop);
+    engine->Frame();
+    state.ResumeTiming();
+  }
+  state.counters["awakeAfter4s"] = static_cast<double>(awake);
+  state.counters["joints"] = static_cast<double>(joints);
+}
+BENCHMARK(BM_StepSpringNetHoopSettling)->Unit(benchmark::kMillisecond);
+
+// The game's net asleep, a frame at a time (nothing touches it: the frames
+// of a level in which the net hangs still).
+static void BM_StepSpringNetHoopAsleep(benchmark::State& state) {
+  auto engine = bench::MakeContentEngine();
+  GameObject* hoop = GameHoop(*engine);
+  for (int i = 0; i < 300; ++i) engine->Frame();  // 10 s: long asleep
+  for (auto _ : state) engine->Frame();
+  state.counters["awake"] = static_cast<double>(AwakeBodies(*hoop));
+  state.counters["joints"] = static_cast<double>(engine->Get<PhysicsWorld>().jointCount());
+}
+BENCHMARK(BM_StepSpringNetHoopAsleep)->Unit(benchmark::kMicrosecond);
 
 namespace {
 

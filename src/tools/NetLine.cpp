@@ -2,6 +2,7 @@
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/scene/GameObject.h"
 
 namespace game {
 
@@ -25,10 +26,12 @@ void NetLine::Update() {
 }
 
 void NetLine::Follow() {
-  if (!lineRenderer) return;
+  // Each reference is looked up once: a net's 120 lines follow every frame.
+  sd::LineRenderer* lr = lineRenderer.get();
+  if (!lr) return;
   // A missing end leaves its point where it was.
-  if (go1) lineRenderer->SetPosition(0, go1->transform().position());
-  if (go2) lineRenderer->SetPosition(1, go2->transform().position());
+  if (sd::GameObject* a = go1.get()) lr->SetPosition(0, a->transform().position());
+  if (sd::GameObject* b = go2.get()) lr->SetPosition(1, b->transform().position());
 }
 
 void NetLine::StartLine() {

@@ -171,3 +171,71 @@ TEST(Joints, RemovingTheConnectedBodyLeavesTheJointIdle) {
   w.Seconds(0.2);
   EXPECT_NEAR(p.a->transform().position().x, at.x + v.x * 0.2f, 1e-3f);
 }
+
+TEST(Joints, SpringAndConnectedBodyChangedWhileRunning) {
+  test::TestWorld w;
+  Pair p = SpringPair(w.scene(), 10);
+  w.Seconds(0.1);
+  // A spring of 0 with no damping pulls no more: both drift at the speeds they have.
+  p.joint->spring = 0;
+  p.joint->damper = 0;
+  w.Frames(1);
+  const Vec3 v = p.a->GetComponent<Rigidbody>()->velocity();
+  const Vec3 at = p.a->transform().position();
+  ASSERT_GT(v.x, 0.1f);
+  w.Seconds(0.2);
+  EXPECT_NEAR(p.a->transform().position().x, at.x + v.x * 0.2f, 1e-3f);
+  // Stiff again and tied to a third body far below: A now heads down to it.
+  GameObject* c = w.scene().CreateObject("C");
+  c->transform().SetPosition({0, -6, 0});
+  AddBody(c, false, 1, false);
+  p.joint->spring = 20;
+  p.joint->connectedBody = c->GetComponent<Rigidbody>();
+  const float y = p.a->transform().position().y;
+  w.Seconds(0.3);
+  EXPECT_LT(p.a->transform().position().y, y - 0.3f);
+  EXPECT_EQ(PhysicsWorld::Current()->jointCount(), 1u);
+}
+
+TEST(Joints, MovingAKinematicAnchorWakesWhatHangsFromIt) {
+  test::TestWorld w;
+  GameObject* anchor = w.scene().CreateObject("Anchor");
+  AddBody(anchor, true);
+  GameObject* weight = w.scene().CreateObject("Weight");
+  weight->transform().SetPosition({0, -1, 0});
+  weight->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* body = AddBody(weight, false, 0.5f);
+  body->drag = 2;
+  auto* spring = anchor->AddComponent<SpringJoint>();
+  spring->connectedBody = body;
+  spring->autoConfigureConnectedAnchor = false;
+  spring->spring = 40;
+  w.Seconds(6);
+  ASSERT_TRUE(body->IsSleeping());
+  const Vec3 rest = weight->transform().position();
+  anchor->transform().SetPosition({3, 0, 0});
+  w.Seconds(2);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_GT(weight->transform().position().x, rest.x + 2);
+}
+
+TEST(Joints, ASpringChangedWhileItsBodySleepsTakesEffect) {
+  test::TestWorld w;
+  GameObject* top = w.scene().CreateObject("Top");
+  AddBody(top, true);
+  GameObject* weight = w.scene().CreateObject("Weight");
+  weight->transform().SetPosition({0, -0.2f, 0});
+  weight->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* body = AddBody(weight, false, 0.5f);
+  body->drag = 2;
+  auto* spring = top->AddComponent<SpringJoint>();
+  spring->connectedBody = body;
+  spring->autoConfigureConnectedAnchor = false;
+  spring->spring = 40;
+  w.Seconds(6);
+  ASSERT_TRUE(body->IsSleeping());
+  const float stiff = weight->transform().position().y;
+  spring->spring = 10;  // softer: it hangs lower
+  w.Seconds(3);
+  EXPECT_LT(weight->transform().position().y, stiff - 0.1f);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/LevelManager.h"
 #include "core/Manager.h"
@@ -598,6 +599,47 @@ TEST(RigTest, ABeamLineWithAMissingEndKeepsThatPoint) {
   nl->StopLine();
   EXPECT_FALSE(lr->enabled());
   EXPECT_TRUE(rw.w.trace.Of("log", "level", "error").empty());
+}
+
+TEST(RigTest, ABeamLineFollowsEveryChangeOfItsEnds) {
+  RigWorld rw;
+  sd::Scene& s = rw.w.scene();
+  sd::GameObject* o = s.CreateObject("Beam");
+  sd::GameObject* a = s.CreateObject("A");
+  sd::GameObject* holder = s.CreateObject("Holder");
+  sd::GameObject* b = s.CreateObject("B", holder);
+  a->transform().SetPosition({1, 0, 0});
+  b->transform().SetLocalPosition({0, 1, 0});
+  auto* lr = o->AddComponent<sd::LineRenderer>();
+  NetLine* nl = o->AddComponent<NetLine>();
+  nl->go1 = a;
+  nl->go2 = b;
+  nl->StartLine();
+  rw.Step();
+  EXPECT_EQ(lr->GetPosition(0), (sd::Vec3{1, 0, 0}));
+  EXPECT_EQ(lr->GetPosition(1), (sd::Vec3{0, 1, 0}));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    sd::Vec3 p0, p1;
+  };
+  sd::GameObject* c = s.CreateObject("C");
+  c->transform().SetPosition({5, 5, 5});
+  const Case cases[] = {
+      {"nothing changed", [] {}, {1, 0, 0}, {0, 1, 0}},
+      {"an end moved", [&] { a->transform().SetPosition({2, 0, 0}); }, {2, 0, 0}, {0, 1, 0}},
+      {"an end's parent moved", [&] { holder->transform().SetPosition({0, 0, 3}); }, {2, 0, 0}, {0, 1, 3}},
+      {"a point set by someone else", [&] { lr->SetPosition(0, {7, 7, 7}); }, {2, 0, 0}, {0, 1, 3}},
+      {"another end", [&] { nl->go1 = c; }, {5, 5, 5}, {0, 1, 3}},
+      {"the first end back, unmoved", [&] { nl->go1 = a; }, {2, 0, 0}, {0, 1, 3}},
+      {"an end removed", [&] { sd::Destroy(b); }, {2, 0, 0}, {0, 1, 3}},
+  };
+  for (const Case& k : cases) {
+    k.change();
+    rw.Step();
+    EXPECT_EQ(lr->GetPosition(0), k.p0) << k.what;
+    EXPECT_EQ(lr->GetPosition(1), k.p1) << k.what;
+  }
 }
 
 }  // namespace

@@ -247,6 +247,8 @@ struct JointEntry {
   BodyEntry* a = nullptr;
   BodyEntry* b = nullptr;  // null: held to the world
   Rigidbody* connectedApplied = nullptr;
+  SpringJoint* springJoint = nullptr;  // the joint as a spring, while built as one
+  Rigidbody* connectedNow = nullptr;   // its connected body as the last sync found it
   float spring = -1, damper = -1;
   bool pendingBreak = false;
   // The body on the joint's own object, as found when the world's bodies
@@ -446,6 +448,7 @@ struct PhysicsWorld::Impl {
     Impl* impl;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/LinearSpring.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -61,18 +62,14 @@ void PhysicsWorld::Impl::Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigid
     frameB.setBasis(poseA.getBasis());
   }
   if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
-    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *rbB, frameA, frameB);
-    for (int axis = 0; axis < 6; ++axis) c->setLimit(axis, 1, -1);  // every axis free
-    for (int axis = 0; axis < 3; ++axis) {
-      c->enableSpring(axis, true);
-      c->setStiffness(axis, std::max(0.0f, spring->spring));
-      c->setDamping(axis, std::max(0.0f, spring->damper));
-      c->setEquilibriumPoint(axis, 0);
-    }
+    auto c = std::make_unique<LinearSpring>(*a.body, *rbB, frameA, frameB);
+    c->SetSpring(spring->spring, spring->damper);
     je.spring = spring->spring;
     je.damper = spring->damper;
+    je.springJoint = spring;
     je.constraint = std::move(c);
   } else {
+    je.springJoint = nullptr;
     je.constraint = std::make_unique<btFixedConstraint>(*a.body, *rbB, frameA, frameB);
   }
   world.addConstraint(je.constraint.get(), !j.enableCollision);
@@ -99,7 +96,7 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
     Joint& j = *je.joint;
     if (j.broken_) continue;
     BodyEntry* a = OwnBody(j);
-    Rigidbody* connected = j.connectedBody.get();
+    Rigidbody* connected = je.connectedNow;  // looked up by this step's sync; no game code ran since
     BodyEntry* b = connected ? connected->entry_ : nullptr;
     // A joint whose connected body has been removed holds to nothing, not to the world.
     const bool partnerGone = !connected && !j.connectedBody.handle().isNull();
@@ -111,17 +108,25 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
       Break(je, broken);  // a break force of 0 gives way at once, whatever the load
       continue;
     }
+    // Bullet wakes a sleeping body through a joint only from another dynamic
+    // body: one hanging from a kinematic body that the game moved is woken
+    // here, or it would stay where it slept while its anchor goes away.
+    auto moved = [&](const BodyEntry* x) { return x && x->kinematic && x->posedAt == steps; };
+    auto wake = [](BodyEntry* x) {
+      if (x && x->dynamic() && !x->body->isActive()) x->body->activate(true);
+    };
+    if (moved(je.a)) wake(je.b);
+    if (moved(je.b)) wake(je.a);
     const float limit = std::min(j.breakForce, j.breakTorque);
     je.constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * step : SIMD_INFINITY);
-    if (auto* spring = dynamic_cast<SpringJoint*>(&j)) {
+    if (SpringJoint* spring = je.springJoint) {
       if (spring->spring != je.spring || spring->damper != je.damper) {
-        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(je.constraint.get());
-        for (int axis = 0; axis < 3; ++axis) {
-          c->setStiffness(axis, std::max(0.0f, spring->spring));
-          c->setDamping(axis, std::max(0.0f, spring->damper));
-        }
+        static_cast<LinearSpring*>(je.constraint.get())->SetSpring(spring->spring, spring->damper);
         je.spring = spring->spring;
         je.damper = spring->damper;
+        // A new spring has a new rest: what slept on the old one moves to it.
+        je.a->body->activate(true);
+        if (je.b) je.b->body->activate(true);
       }
     }
   }

@@ -65,13 +65,29 @@ void PhysicsWorld::Impl::Sync() {
   for (ColliderEntry* e : fresh) SyncCollider(*e);
   for (auto& je : joints) {
     if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
-    if (Rigidbody* c = je->joint->connectedBody.get(); c && c->entry_) c->entry_->jointed = true;
+    je->connectedNow = je->joint->connectedBody.get();
+    if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
   }
   for (auto& b : bodies) {
     if (BodyUnchanged(*b))
       b->moveTargetThisStep = false;
     else
       SyncBody(*b);
+  }
+}
+
+void PhysicsWorld::Impl::World::predictUnconstraintMotion(btScalar timeStep) {
+  // Bullet damps every dynamic body's speeds and predicts where it goes. A
+  // sleeping body that stands still would keep its zero speeds, and its
+  // prediction is read only once it moves, so it is left alone.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
+        body->getAngularVelocity().isZero())
+      continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
   }
 }
 

@@ -1,0 +1,161 @@
+// The spring joint's own Bullet constraint against Bullet's 6-DOF spring set
+// up as the world used to set it up (six free axes, springs on the three
+// linear ones at equilibrium 0): two worlds built alike, one on each, must
+// move their bodies the same, step for step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/LinearSpring.h"
+#include "platform/physics/PhysicsInternal.h"
+
+using sd::physics_detail::LinearSpring;
+
+namespace {
+
+bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+
+enum class Kind { kSixDof, kLinear };
+
+// A small Bullet world: a kinematic rim of four points, two rings of four
+// light dots below it tied by springs (down and diagonal, as the hoop's net),
+// a dot spun and tied off its centre, and a dot tied to a point in the world.
+struct Rig {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btSphereShape sphere{0.05f};
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
+  Kind kind;
+
+  btRigidBody* Body(btVector3 at, float mass, btQuaternion turn = btQuaternion::getIdentity()) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) sphere.calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &sphere, inertia);
+    info.m_startWorldTransform = btTransform(turn, at);
+    info.m_linearDamping = 0.86f;
+    info.m_angularDamping = 0.63f;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    btRigidBody* b = bodies.back().get();
+    if (mass == 0) {
+      b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b->setActivationState(DISABLE_DEACTIVATION);
+    }
+    world.addRigidBody(b);
+    return b;
+  }
+
+  // As the world makes a spring joint: anchors given in each body's space.
+  void Spring(btRigidBody& a, btRigidBody* b, btVector3 anchorA, btVector3 anchorB, float k, float c) {
+    btTransform frameA = btTransform::getIdentity();
+    frameA.setOrigin(anchorA);
+    btTransform frameB = btTransform::getIdentity();
+    frameB.setOrigin(anchorB);
+    btRigidBody* other = b;
+    if (b) {
+      frameB.setBasis(b->getWorldTransform().getBasis().transpose() * a.getWorldTransform().getBasis());
+    } else {
+      frameB.setBasis(a.getWorldTransform().getBasis());
+      other = &btTypedConstraint::getFixedBody();
+    }
+    if (kind == Kind::kSixDof) {
+      auto c6 = std::make_unique<btGeneric6DofSpring2Constraint>(a, *other, frameA, frameB);
+      for (int axis = 0; axis < 6; ++axis) c6->setLimit(axis, 1, -1);
+      for (int axis = 0; axis < 3; ++axis) {
+        c6->enableSpring(axis, true);
+        c6->setStiffness(axis, k);
+        c6->setDamping(axis, c);
+        c6->setEquilibriumPoint(axis, 0);
+      }
+      joints.push_back(std::move(c6));
+    } else {
+      auto s = std::make_unique<LinearSpring>(a, *other, frameA, frameB);
+      s->SetSpring(k, c);
+      joints.push_back(std::move(s));
+    }
+    world.addConstraint(joints.back().get(), true);
+  }
+
+  explicit Rig(Kind k, float stiffness, float damping) : kind(k) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    std::vector<btRigidBody*> rim, mid, low;
+    for (int i = 0; i < 4; ++i) {
+      const float a = float(i) * 1.5707963f;
+      rim.push_back(Body(btVector3(0.6f * std::cos(a), 0, 0.6f * std::sin(a)), 0));
+      mid.push_back(Body(btVector3(0.35f * std::cos(a + 0.4f), -0.5f, 0.35f * std::sin(a + 0.4f)), 0.05f));
+      low.push_back(Body(btVector3(0.15f * std::cos(a + 0.8f), -1.0f, 0.15f * std::sin(a + 0.8f)), 0.05f));
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      Spring(*rim[i], mid[j], btVector3(0, 0, 0), btVector3(0, 0, 0), stiffness, damping);
+      Spring(*rim[i], mid[i], btVector3(0, 0, 0), btVector3(0, 0, 0), stiffness, damping);
+      Spring(*mid[i], low[j], btVector3(0, 0, 0), btVector3(0, 0, 0), stiffness, damping);
+      Spring(*mid[i], low[i], btVector3(0, 0, 0), btVector3(0, 0, 0), stiffness, damping);
+    }
+    // Off-centre anchors on turned, spinning bodies: the rows then reach the rotations.
+    btRigidBody* spun = Body(btVector3(2, -0.3f, 0), 0.4f, btQuaternion(btVector3(1, 2, 3).normalized(), 0.7f));
+    spun->setAngularVelocity(btVector3(3, -1, 2));
+    btRigidBody* heavy = Body(btVector3(2.5f, 0.4f, 0.3f), 2.0f, btQuaternion(btVector3(0, 1, 0), 1.1f));
+    Spring(*spun, heavy, btVector3(0.1f, 0.05f, -0.2f), btVector3(-0.3f, 0, 0.1f), stiffness * 3, damping * 4);
+    // Held to the world.
+    btRigidBody* loose = Body(btVector3(-2, 0, 0), 0.2f);
+    loose->setLinearVelocity(btVector3(0, 2, 1));
+    Spring(*loose, nullptr, btVector3(0, 0.02f, 0), btVector3(-2, 0.5f, 0), stiffness, damping);
+  }
+
+  // The rim sways, as a hoop moved by the game would.
+  void Step(int n) {
+    const float t = float(n) * 0.02f;
+    for (int i = 0; i < 4; ++i) {
+      btRigidBody& r = *bodies[size_t(i) * 3];
+      btTransform p = r.getWorldTransform();
+      p.setOrigin(p.getOrigin() + btVector3(0.01f * std::sin(t * 3), 0, 0.01f * std::cos(t * 2)));
+      r.setWorldTransform(p);
+    }
+    world.stepSimulation(0.02f, 0, 0.02f);
+  }
+};
+
+}  // namespace
+
+TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
+  // Stiff enough that the stiffness limit of light pairs takes over, soft
+  // enough for the heavy pair to keep its own; damping beyond its limit too.
+  struct Case {
+    float stiffness, damping;
+  };
+  for (Case c : {Case{10, 0.2f}, Case{0.5f, 0.01f}, Case{400, 30}}) {
+    Rig six(Kind::kSixDof, c.stiffness, c.damping);
+    Rig lin(Kind::kLinear, c.stiffness, c.damping);
+    float moved = 0;
+    for (int n = 0; n < 300; ++n) {
+      six.Step(n);
+      lin.Step(n);
+      for (size_t i = 0; i < six.bodies.size(); ++i) {
+        const btTransform& a = six.bodies[i]->getWorldTransform();
+        const btTransform& b = lin.bodies[i]->getWorldTransform();
+        ASSERT_TRUE(Same(a.getOrigin(), b.getOrigin())) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_EQ(a.getRotation(), b.getRotation()) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_TRUE(Same(six.bodies[i]->getLinearVelocity(), lin.bodies[i]->getLinearVelocity()));
+        ASSERT_TRUE(Same(six.bodies[i]->getAngularVelocity(), lin.bodies[i]->getAngularVelocity()));
+      }
+      moved = std::max(moved, float(lin.bodies[1]->getLinearVelocity().length()));
+    }
+    EXPECT_GT(moved, 0.1f) << "k " << c.stiffness;  // the springs did work
+  }
+}
+
+TEST(LinearSpring, StiffnessAndDampingNeverGoBelowZero) {
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, nullptr);
+  btRigidBody a(info), b(info);
+  LinearSpring s(a, b, btTransform::getIdentity(), btTransform::getIdentity());
+  s.SetSpring(-3, -1);
+  EXPECT_EQ(s.stiffness(), 0);
+  EXPECT_EQ(s.damping(), 0);
+}
