@@ -16,12 +16,6 @@ using namespace physics_detail;
 
 namespace {
 
-// A pair that was not touching before must come at least this close to
-// count as touching; once touching it lasts while Bullet keeps a contact
-// point (within its contact breaking threshold), so resting contacts do not
-// flicker.
-constexpr float kEnterDistance = 1e-3f;
-
 bool IsDynamic(const ColliderEntry& e) { return e.body && e.body->dynamic(); }
 
 Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
@@ -195,13 +189,13 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
   const auto n = static_cast<size_t>(all.size());
   const auto slot = n ? static_cast<size_t>(&pair - &all[0]) : n;
-  if (slot >= n) {
-    uint32_t none = 0;
-    impl.TouchTriggers(o0, o1, d, none);
-    return;
-  }
-  if (impl.slotHints.size() < n) impl.slotHints.resize(n);
-  impl.TouchTriggers(o0, o1, d, impl.slotHints[slot]);
+  uint32_t none = 0;
+  if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
+  uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    impl.TouchTriggerPair(pair, d, o0, o1, hint);
+  else
+    impl.TouchTriggers(o0, o1, d, hint);
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,

@@ -329,6 +329,17 @@ class PairSet {
   std::vector<uint32_t> ended_;
 };
 
+// A pair that was not touching before must come at least this close to
+// count as touching; once touching it lasts while Bullet keeps a contact
+// point (within its contact breaking threshold), so resting contacts do not
+// flicker.
+inline constexpr float kEnterDistance = 1e-3f;
+
+// Spheres and capsules, whose gaps are measured exactly.
+inline bool IsRound(const btCollisionShape& s) {
+  return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE || s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+}
+
 // Bullet's collision configuration with small pools. Its defaults hold 4,096
 // contact manifolds and 4,096 collision algorithms (4.4 MB, every page written
 // when the world is made); only solid pairs use them, far fewer at a time, and
@@ -410,11 +421,35 @@ struct PhysicsWorld::Impl {
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
+  //
+  // A trigger pair of two round shapes (spheres, capsules) that was found
+  // apart keeps, in the pair's spare word, how far apart and where the two
+  // stood relative to each other (see TouchTriggerPair). The note goes when
+  // Bullet lets go of the pair.
   struct PairCache : btHashedOverlappingPairCache {
+    struct Apart {
+      btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
+      float gap = -1;    // measured there; negative: not measured
+      float room = -1;   // how far the two may drift from there and still be apart
+      float reach = 0;   // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
+    };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
       return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
     }
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) override;
+    Apart* ApartOf(const btBroadphasePair& pair) {
+      const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+      return slot ? &aparts[slot - 1] : nullptr;
+    }
+    Apart& NoteApart(btBroadphasePair& pair);
+    size_t notes() const { return aparts.size() - freeAparts.size(); }
+
+   private:
+    std::vector<Apart> aparts;
+    std::vector<uint32_t> freeAparts;
   };
   PairCache pairCache;
   // Bullet's bounding volume tree, which skips the one-pass search in a step
@@ -593,6 +628,12 @@ struct PhysicsWorld::Impl {
                                     physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
+  // TouchTriggers for a broadphase pair of two round shapes, which it skips
+  // while the pair is known to be apart: found apart at a measured gap, and
+  // moved relative to each other by less than that gap since (a crowd
+  // riding in one container moves as one).
+  void TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btCollisionObject* o0,
+                        const btCollisionObject* o1, uint32_t& slotHint);
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();

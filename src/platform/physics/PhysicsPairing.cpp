@@ -1,10 +1,12 @@
 // Which colliders Bullet pairs, and which layers meet.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsOverlap.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Log.h"
 
@@ -72,6 +74,142 @@ void PhysicsWorld::Impl::Broadphase::calculateOverlappingPairs(btDispatcher* d) 
   btDbvtBroadphase::calculateOverlappingPairs(d);
   m_deferedcollide = onePass;
   changed = false;
+}
+
+namespace {
+
+// A pair found apart is measured only when the two moved together since
+// the last test (by less than this): only then are the next tests likely
+// to be spared.
+constexpr float kTogether = 0.01f;
+// A pair touching, or found moving apart, is looked at again this many steps on.
+constexpr uint8_t kWait = 8;
+
+// How far a round shape reaches from its object's origin.
+float Reach(const btCollisionShape& s) {
+  if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<float>(static_cast<const btSphereShape&>(s).getRadius());
+  if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    const auto& c = static_cast<const btCapsuleShape&>(s);
+    return static_cast<float>(c.getHalfHeight() + c.getRadius());
+  }
+  return 0;
+}
+
+// No point of the second shape (reaching `reach` from its origin) moved
+// further than this in the first one's frame between the two relative poses:
+// the translation, plus how far the turn carries a point at `reach`
+// (the turn's matrix norm is at most the Frobenius norm of the difference).
+float Drift(const btTransform& was, const btTransform& now, float reach) {
+  const btMatrix3x3 &r0 = was.getBasis(), &r1 = now.getBasis();
+  btScalar turn = 0;
+  for (int i = 0; i < 3; ++i) turn += (r1[i] - r0[i]).length2();
+  return static_cast<float>((now.getOrigin() - was.getOrigin()).length() + std::sqrt(turn) * reach);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
+  if (const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1)) {
+    freeAparts.push_back(static_cast<uint32_t>(slot - 1));
+    pair.m_internalInfo1 = nullptr;
+  }
+  btHashedOverlappingPairCache::cleanOverlappingPair(pair, d);
+}
+
+PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(btBroadphasePair& pair) {
+  if (Apart* held = ApartOf(pair)) return *held;
+  uint32_t slot;
+  if (!freeAparts.empty()) {
+    slot = freeAparts.back();
+    freeAparts.pop_back();
+    aparts[slot] = Apart{};
+  } else {
+    slot = static_cast<uint32_t>(aparts.size());
+    aparts.emplace_back();
+  }
+  pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t(slot) + 1);
+  return aparts[slot];
+}
+
+void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                          const btCollisionObject* o0, const btCollisionObject* o1,
+                                          uint32_t& slotHint) {
+  const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
+  // A note lives no longer than the pair, and the pair no longer than its
+  // two objects (a collider that takes a new serial, shape or layer is
+  // placed anew), so a note that says apart needs no other look: were the
+  // pair touching now, it would have been tested since.
+  PairCache::Apart* apart = pairCache.ApartOf(pair);
+  // The second one's pose in the first one's frame, worked out once.
+  btTransform rel;
+  bool relKnown = false;
+  auto relative = [&]() -> const btTransform& {
+    if (!relKnown) rel = o0->getWorldTransform().inverseTimes(o1->getWorldTransform());
+    relKnown = true;
+    return rel;
+  };
+  if (apart && apart->room > 0) {
+    // Each of the two parts of the drift is held under half the room,
+    // which needs no square roots.
+    relative();
+    const btVector3 step = rel.getOrigin() - apart->rel.getOrigin();
+    btScalar turn = 0;
+    for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
+    const btScalar half = apart->room / 2;
+    if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
+  }
+  const bool tested = d.needsCollision(o0, o1);
+  if (apart && apart->wait > 0) {
+    // Touching, or moving apart of late: looked at again after a while,
+    // from where they stand on the last step of the wait.
+    if (--apart->wait == 0) apart->rel = relative();
+    TouchTriggers(o0, o1, d, slotHint);
+    return;
+  }
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  const float reach = Reach(s1);
+  if (!tested || !w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider) {
+    TouchTriggers(o0, o1, d, slotHint);
+    return;
+  }
+  const auto& a = *static_cast<const ColliderEntry*>(w0);
+  const auto& b = *static_cast<const ColliderEntry*>(w1);
+  // Only two that both moved in this step can have moved as one (two that
+  // stand where the last step tested them are not tested again anyway).
+  auto posed = [&](const ColliderEntry& e) { return e.posedAt >= steps || (e.body && e.body->posedAt >= steps); };
+  if (!posed(a) || !posed(b)) {
+    TouchTriggers(o0, o1, d, slotHint);
+    return;
+  }
+  relative();
+  const bool known = pairs.Find(PairKey(a.serial, b.serial)) != nullptr;
+  const size_t before = candidates.size();
+  TouchTriggers(o0, o1, d, slotHint);
+  PairCache::Apart& note = apart ? *apart : pairCache.NoteApart(pair);
+  const bool same = note.a == a.serial && note.b == b.serial;
+  const bool together = same && Drift(note.rel, rel, reach) < kTogether;
+  note.rel = rel;
+  note.reach = reach;
+  note.a = a.serial;
+  note.b = b.serial;
+  if (known || candidates.size() != before) {  // touching
+    note.gap = note.room = -1;
+    note.wait = kWait;
+    return;
+  }
+  if (!together) {
+    note.gap = note.room = -1;
+    note.wait = same ? kWait : 0;
+    return;
+  }
+  note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
+  // The room the two may drift by and still be apart, less a margin for
+  // rounding at the size of the world's coordinates (which the pair may
+  // travel far across: the margin is taken from the larger of now and 1 km).
+  const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(), p1 = o1->getWorldTransform().getOrigin().absolute();
+  const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
+  note.room = note.gap - 2 * kEnterDistance - 4e-5f * far;
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {

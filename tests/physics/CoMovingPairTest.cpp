@@ -1,0 +1,104 @@
+// Trigger pairs that ride together: two round triggers apart, carried as one
+// (so the world may leave their test alone while they keep their distance),
+// enter on the very step their own drift brings them within reach, whether
+// one slides toward the other or turns its end toward it, and a pair that
+// touches stays touching while carried.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PhysicsTestKit.h"
+#include "support/TestWorld.h"
+
+using namespace sd;
+using namespace sd::physicstest;
+
+namespace {
+
+enum class Shape { Sphere, UprightCapsule, LyingCapsule };
+
+// A trigger on a kinematic body of its own, as people in their container.
+GameObject* Rider(Scene& s, const char* name, GameObject* carrier, Vec3 at, Shape shape) {
+  GameObject* o = s.CreateObject(name, carrier);
+  o->transform().SetLocalPosition(at);
+  AddBody(o, true);
+  if (shape == Shape::Sphere) {
+    auto* c = o->AddComponent<SphereCollider>();
+    c->SetRadius(0.5f);
+    c->SetTrigger(true);
+  } else {
+    auto* c = o->AddComponent<CapsuleCollider>();
+    if (shape == Shape::UprightCapsule) {
+      c->SetRadius(0.5f);
+      c->SetHeight(2);
+    } else {  // along x: its core reaches 1.25 either way
+      c->SetRadius(0.25f);
+      c->SetHeight(3);
+      c->SetDirection(CapsuleDirection::X);
+    }
+    c->SetTrigger(true);
+  }
+  return o;
+}
+
+struct Case {
+  const char* name;
+  Shape a, b;
+  Vec3 bAt;        // where b stands from a, both on the carrier
+  bool bFirst;     // b joins the world before a
+  bool turn;       // b turns about its own origin (else it slides toward a)
+  float speed;     // per step: along -x, or radians about y
+  int enterStep;   // the first step of b's own motion at which the two are within 1 mm
+};
+
+TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {
+  // Slides: 0.1003 apart, closing 0.0009 a step: 1.3 mm apart after 110 steps,
+  // 0.4 mm after 111 (slow enough for the world to measure the pair and
+  // leave it alone in between).
+  // Turns: the sphere stands 1 from the lying capsule's core line, so the gap is
+  // cos(angle) - 0.75: within 1 mm from acos(0.751) / 0.003 = 240.4 steps.
+  const Case cases[] = {
+      {"capsules slide", Shape::UprightCapsule, Shape::UprightCapsule, {1.1003f, 0, 0}, false, false, 0.0009f, 111},
+      {"sphere and capsule slide", Shape::Sphere, Shape::UprightCapsule, {1.1003f, 0, 0}, true, false, 0.0009f, 111},
+      {"capsule turns toward a sphere", Shape::Sphere, Shape::LyingCapsule, {0, 0, -1}, false, true, 0.003f, 241},
+      {"capsule turns, joined first", Shape::Sphere, Shape::LyingCapsule, {0, 0, -1}, true, true, 0.003f, 241},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    std::vector<std::string> log;
+    PhysicsWorld& world = *PhysicsWorld::Current();
+    GameObject* carrier = w.scene().CreateObject("Carrier");
+    GameObject *a = nullptr, *b = nullptr;
+    if (c.bFirst) b = Rider(w.scene(), "B", carrier, c.bAt, c.b);
+    a = Rider(w.scene(), "A", carrier, {0, 0, 0}, c.a);
+    if (!c.bFirst) b = Rider(w.scene(), "B", carrier, c.bAt, c.b);
+    Listen(a, log);
+    int steps = 0;
+    // The carrier runs and turns all along; the two move as one with it.
+    auto step = [&] {
+      ++steps;
+      carrier->transform().SetPosition({0.6f * steps, 0, 0.25f * steps});
+      carrier->transform().SetRotation(glm::angleAxis(0.02f * steps, Vec3(0, 1, 0)));
+      world.Step(0.02f);
+    };
+    for (int i = 0; i < 30; ++i) step();
+    ASSERT_TRUE(log.empty());
+    int entered = -1;
+    for (int k = 1; k <= c.enterStep + 5 && entered < 0; ++k) {
+      if (c.turn)
+        b->transform().SetLocalRotation(glm::angleAxis(c.speed * k, Vec3(0, 1, 0)));
+      else
+        b->transform().SetLocalPosition(c.bAt - Vec3(c.speed * k, 0, 0));
+      step();
+      if (!log.empty()) entered = k;
+    }
+    EXPECT_EQ(entered, c.enterStep);
+    // Carried together while touching, they stay touching.
+    for (int i = 0; i < 40; ++i) step();
+    EXPECT_EQ(log, std::vector<std::string>{"A enter B"});
+    EXPECT_EQ(world.pairCount(), 1u);
+  }
+}
+
+}  // namespace
