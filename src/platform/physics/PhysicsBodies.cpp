@@ -63,11 +63,10 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
   const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
   const int constraints = static_cast<int>(rb.constraints);
   const bool readd = b.compoundDirty || !b.applied || rb.isKinematic != b.kinematic;
+  // (Calls below may wake it on their way; whether it rested is read here.)
+  const bool rested = b.inWorld && b.kinematic && body.getActivationState() == ISLAND_SLEEPING;
   const bool massChanged = readd || mass != b.mass;
-  if (readd && b.inWorld) {
-    world.removeRigidBody(&body);
-    b.inWorld = false;
-  }
+  if (readd && b.inWorld) RemoveBody(b);
   if (b.compoundDirty) RebuildCompound(b);
   b.kinematic = rb.isKinematic;
   if (massChanged) {
@@ -100,8 +99,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
   }
   b.parked = b.kinematic && b.solids.empty() && !b.jointed;
   if (b.parked && b.inWorld) {
-    world.removeRigidBody(&body);
-    b.inWorld = false;
+    RemoveBody(b);
   } else if (!b.parked && !b.inWorld) {
     world.addRigidBody(&body, -1, -1);
     b.inWorld = true;
@@ -159,6 +157,53 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     rb.wakeRequested_ = false;
     if (b.dynamic()) body.activate(true);
   }
+  if (b.kinematic && b.inWorld) Rest(b, rested);
+}
+
+// A kinematic body that stands where it stood in the last step, with no speed
+// left from a move, rests as a sleeping body does: Bullet leaves its pairs
+// with resting bodies alone and no longer wakes what touches it every step,
+// so a body that comes to rest on it or against it may sleep. The step it
+// moves again it wakes, and so does everything that touches it. A body a
+// joint uses stays awake (a joint does not wake the body at its other end).
+void PhysicsWorld::Impl::Rest(BodyEntry& b, bool rested) {
+  btRigidBody& body = *b.body;
+  bool rests = !b.jointed && b.posedAt < steps && !b.moveTargetThisStep && body.getLinearVelocity().isZero() &&
+               body.getAngularVelocity().isZero();
+  for (size_t i = 0; rests && i < b.solids.size(); ++i) rests = b.solids[i]->posedAt < steps;  // moved within it
+  // One that slept kept its last pose and speed (Bullet leaves a resting
+  // kinematic body alone); one awake must have caught up with its last move.
+  if (rests && !rested)
+    rests = body.getInterpolationLinearVelocity().isZero() && body.getInterpolationAngularVelocity().isZero() &&
+            body.getInterpolationWorldTransform() == body.getWorldTransform();
+  if (rests) {
+    if (body.getActivationState() != ISLAND_SLEEPING) body.forceActivationState(ISLAND_SLEEPING);
+    return;
+  }
+  // Bullet wakes what touches a moving kinematic body only through a pair
+  // it still holds; one moved clear in a single step would leave bodies
+  // asleep in the air.
+  if (rested) WakeTouching(b);
+  if (body.getActivationState() != DISABLE_DEACTIVATION) body.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsWorld::Impl::WakeTouching(BodyEntry& b) {
+  if (!b.inWorld) return;
+  const btCollisionObject* self = b.body.get();
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
+// A resting kinematic body about to leave Bullet's world (or be rebuilt)
+// wakes what it held up.
+void PhysicsWorld::Impl::RemoveBody(BodyEntry& b) {
+  if (b.kinematic && b.body->getActivationState() == ISLAND_SLEEPING) WakeTouching(b);
+  world.removeRigidBody(b.body.get());
+  b.inWorld = false;
 }
 
 void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {

@@ -193,7 +193,7 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
   uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, d, o0, o1, hint);
+    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
   else
     impl.TouchTriggers(o0, o1, d, hint);
 }
@@ -235,7 +235,7 @@ void PhysicsWorld::Impl::TouchParts(const btCollisionObject* o0, Owner& w0, cons
       if (known) known->seen = steps;
       return;
     }
-    if (tested < 0) tested = d.needsCollision(o0, o1) ? 1 : 0;
+    if (tested < 0) tested = Tested(o0, o1, d) ? 1 : 0;
     if (!tested) {
       if (known) known->seen = steps;
       return;

@@ -14,6 +14,7 @@
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
 //   PhysicsStep.cpp       the sync, the fixed step and Bullet's per-step passes
 //   PhysicsContacts.cpp   trigger overlaps, the pairs in contact, enter, stay and exit events
+//   PhysicsSolids.cpp     contact algorithms for bodies of one solid collider
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
 
@@ -351,6 +352,20 @@ inline btDefaultCollisionConstructionInfo CollisionPools() {
   return info;
 }
 
+// Contact algorithms for bodies of one solid collider, put in the
+// dispatcher in place of Bullet's compound ones (PhysicsSolids.cpp).
+class SolidAlgorithms {
+ public:
+  SolidAlgorithms(btCollisionDispatcher& d, btCollisionConfiguration& config);
+  ~SolidAlgorithms();
+  SolidAlgorithms(const SolidAlgorithms&) = delete;
+  SolidAlgorithms& operator=(const SolidAlgorithms&) = delete;
+
+ private:
+  struct Pick;
+  std::vector<std::unique_ptr<Pick>> picks_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -418,6 +433,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
+  physics_detail::SolidAlgorithms solidAlgorithms{dispatcher, config};
   // Bullet's pair cache, which looks a pair up before it asks the filter:
   // the broadphase finds every touching pair again each time it searches,
   // and a pair it already holds passed the filter when it was made.
@@ -599,6 +615,11 @@ struct PhysicsWorld::Impl {
            rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
            rb.transform().changeStamp() == b.stamp;
   }
+  // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
+  void Rest(BodyEntry& b, bool rested);
+  // Wakes the dynamic bodies that hold contacts with this one.
+  void WakeTouching(BodyEntry& b);
+  void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
   void SetGravity(Vec3 g);
@@ -632,8 +653,17 @@ struct PhysicsWorld::Impl {
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btCollisionObject* o0,
-                        const btCollisionObject* o1, uint32_t& slotHint);
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                        bool tested, btCollisionDispatcher& d, uint32_t& slotHint);
+  // Whether a pair's overlap is looked at when one side moved: Bullet
+  // leaves pairs of two resting objects alone, and so does the world; a
+  // resting kinematic body is not one of them (what it carries stays tested).
+  static bool Tested(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d) {
+    auto restingKinematic = [](const btCollisionObject* o) {
+      return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
+    };
+    return d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
+  }
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();

@@ -131,8 +131,8 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
   return aparts[slot];
 }
 
-void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                          const btCollisionObject* o0, const btCollisionObject* o1,
+void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
+                                          const btCollisionObject* o1, bool tested, btCollisionDispatcher& d,
                                           uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
@@ -158,7 +158,6 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, btCollisionDis
     const btScalar half = apart->room / 2;
     if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
   }
-  const bool tested = d.needsCollision(o0, o1);
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
     // from where they stand on the last step of the wait.

@@ -69,10 +69,14 @@ void PhysicsWorld::Impl::Sync() {
     if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
   }
   for (auto& b : bodies) {
-    if (BodyUnchanged(*b))
-      b->moveTargetThisStep = false;
-    else
+    if (!BodyUnchanged(*b)) {
       SyncBody(*b);
+      continue;
+    }
+    // What SyncBody does for it: no move this step, and a kinematic body
+    // in the world rests or wakes.
+    b->moveTargetThisStep = false;
+    if (b->kinematic && b->inWorld) Rest(*b, b->body->getActivationState() == ISLAND_SLEEPING);
   }
 }
 
@@ -117,7 +121,9 @@ void PhysicsWorld::Impl::World::updateAabbs() {
   const int64_t recent = impl->steps - 2;
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if (!o->isActive()) continue;
+    // (A resting kinematic body sleeps, but is handed over as when awake,
+    // so that the broadphase keeps the same sets and finds pairs in the same order.)
+    if (!o->isActive() && !o->isKinematicObject()) continue;
     // Bullet moves only dynamic bodies. Everything else here (kinematic
     // bodies, triggers riding on bodies) has its bounds refreshed by the
     // world whenever it is moved or rebuilt.

@@ -190,7 +190,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     m->rehome = true;
     impl_->QueueChanged(*m);
   }
-  if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
+  if (b->inWorld) impl_->RemoveBody(*b);
   rb.entry_ = nullptr;
   if (auto it = impl_->bodyObjects.find(&rb.gameObject()); it != impl_->bodyObjects.end() && --it->second == 0)
     impl_->bodyObjects.erase(it);
