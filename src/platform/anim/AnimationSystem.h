@@ -28,7 +28,6 @@ class AnimationSystem : public EngineSystem {
 
   void OnAnimate(float dt) override;
   FrameProfile::Phase profilePhase() const override { return FrameProfile::kAnimators; }
-  unsigned profiledPasses() const override { return FrameProfile::kAnimatePass; }
 
   // Animators join on Awake and leave when they go; crowd players join on
   // Awake and drop out by themselves once removed.

@@ -42,16 +42,31 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
   return dst;
 }
 
+// Every field of `t` and its bases, bases first.
+void CopyFieldsOf(const TypeInfo& t, const ComponentPair& p, CopyContext& ctx) {
+  if (t.base) CopyFieldsOf(*t.base, p, ctx);
+  for (const FieldInfo& f : t.fields) f.copy(static_cast<void*>(p.dst), static_cast<const void*>(p.src), ctx);
+}
+
 void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
-  for (const ComponentPair& p : pairs)
-    for (const FieldInfo* f : p.src->typeInfo()->AllFields())
-      f->copy(static_cast<void*>(p.dst), static_cast<const void*>(p.src), ctx);
+  for (const ComponentPair& p : pairs) CopyFieldsOf(*p.src->typeInfo(), p, ctx);
+}
+
+// Objects and components of a tree, for the room a copy needs.
+void CountTree(const GameObject& o, size_t& objects, size_t& components) {
+  ++objects;
+  components += o.components().size();
+  for (int i = 0; i < o.childCount(); ++i) CountTree(*o.GetChild(i), objects, components);
 }
 
 }  // namespace
 
 std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
+  size_t objects = 0, components = 0;
+  for (const GameObject* s : sources) CountTree(*s, objects, components);
+  ctx.map.reserve(ctx.map.size() + objects + components);
   std::vector<ComponentPair> pairs;
+  pairs.reserve(components);
   std::vector<std::unique_ptr<GameObject>> out;
   out.reserve(sources.size());
   for (const GameObject* s : sources) out.push_back(CloneStructure(*s, ctx, pairs));

@@ -46,7 +46,6 @@ class PhysicsWorld : public EngineSystem {
   void OnSceneSettings(const Json& settings) override;
   void OnFixedStep(float step) override;
   FrameProfile::Phase profilePhase() const override { return FrameProfile::kPhysics; }
-  unsigned profiledPasses() const override { return FrameProfile::kFixedStepPass; }
 
   // One step of `step` seconds, as the frame loop runs it.
   void Step(float step);

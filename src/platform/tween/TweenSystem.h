@@ -28,7 +28,6 @@ class TweenSystem : public EngineSystem, public SceneObserver {
 
   void OnAnimate(float dt) override;
   FrameProfile::Phase profilePhase() const override { return FrameProfile::kRoutines; }
-  unsigned profiledPasses() const override { return FrameProfile::kAnimatePass; }
   void OnSubtreeDestroyed(GameObject& root) override;
 
   // Advances every tween by dt at once (the animation phase calls this).
