@@ -226,6 +226,30 @@ static void BM_DancerFigures5600DrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DancerFigures5600DrawnFrame)->Unit(benchmark::kMicrosecond);
 
+// What a level rebuild does to a field that has danced unread for 50 s: the
+// level copy is hidden, and removed the frame after (the two frames timed).
+static void BM_DancerFigures5600HiddenAndRemovedAfterPlay(benchmark::State& state) {
+  TemplateSource src("prefabs/dancer.json", kDancerStandIn);
+  World w(src);
+  GameObject* sweeper = Sweeper(w.scene());
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameObject* field = DancerField(w);
+    float x = -150;
+    for (int f = 0; f < 1500; ++f) {
+      SweepOn(*sweeper, x);
+      w.engine->Frame();
+    }
+    state.ResumeTiming();
+    field->SetActive(false);
+    w.engine->Frame();
+    Destroy(field);
+    w.engine->Frame();
+  }
+  state.SetLabel(src.label());
+}
+BENCHMARK(BM_DancerFigures5600HiddenAndRemovedAfterPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 static void BM_People2000CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);
   World w(src);

@@ -191,6 +191,38 @@ TEST_F(TemplateTest, InstantiationRemapsInternalReferencesAndKeepsExternalOnes) 
   EXPECT_EQ(engine->scene().Find("Renamed"), d);
 }
 
+// A large tree (its copy looks references up in order, not by a scan):
+// every reference inside lands on the copy's own object, in any direction.
+TEST_F(TemplateTest, ALargeCopyRemapsEveryInternalReference) {
+  constexpr int kDepth = 60;
+  GameObject* outside = engine->scene().CreateObject("Outside");
+  std::vector<GameObject*> chain;
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(engine->scene().CreateObject("Node" + std::to_string(i), i ? chain.back() : nullptr));
+    chain.back()->AddComponent<TestHolder>();
+  }
+  for (int i = 0; i < kDepth; ++i) {
+    auto* h = chain[i]->GetComponent<TestHolder>();
+    h->other = chain[(i + 1) % kDepth];                                  // down, and the last one back to the root
+    h->peer = chain[kDepth - 1 - i]->GetComponent<TestHolder>();         // mirrored across the chain
+    h->many = {outside, chain[(i * 7) % kDepth], chain[i]};
+  }
+  GameObject* copy = Instantiate(*chain.front());
+  std::vector<GameObject*> copied = {copy};
+  while (copied.back()->childCount()) copied.push_back(copied.back()->GetChild(0));
+  ASSERT_EQ(copied.size(), size_t(kDepth));
+  for (int i = 0; i < kDepth; ++i) {
+    SCOPED_TRACE(i);
+    auto* h = copied[i]->GetComponent<TestHolder>();
+    EXPECT_EQ(h->other.get(), copied[(i + 1) % kDepth]);
+    EXPECT_EQ(h->peer.get(), copied[kDepth - 1 - i]->GetComponent<TestHolder>());
+    ASSERT_EQ(h->many.size(), 3u);
+    EXPECT_EQ(h->many[0].get(), outside);
+    EXPECT_EQ(h->many[1].get(), copied[(i * 7) % kDepth]);
+    EXPECT_EQ(h->many[2].get(), copied[i]);
+  }
+}
+
 TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {
   Write("prefabs/part.json", R"({"name": "Part", "components": [{"type": "TestHolder", "i": 1, "s": "base"}],
                                   "children": [{"name": "Inner", "components": [{"type": "TestHolder", "i": 2}]}]})");
