@@ -71,6 +71,8 @@ void Scene::AttachTree(GameObject& obj) {
 }
 
 void Scene::Register(Component& c) {
+  if (c.hookMask_ & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter))
+    ++contactHookVersion_;
   if (c.hookMask_ & kHookUpdate) updates_.push_back(c.handle());
   if (c.hookMask_ & kHookLateUpdate) lateUpdates_.push_back(c.handle());
   if (c.hookMask_ & kHookFixedUpdate) fixedUpdates_.push_back(c.handle());
