@@ -19,7 +19,7 @@ AnimationSystem::~AnimationSystem() {
   for (AnimClock& c : clocks_)
     if (Animator* a = c.owner) {
       CatchUp(c, steps_);
-      a->own_ = c;
+      a->OwnClock() = c;
       a->system_ = nullptr;
     }
 }
@@ -31,10 +31,13 @@ AnimationSystem* AnimationSystem::Current() {
 
 void AnimationSystem::Track(Animator& a) {
   if (a.system_) return;
-  a.own_.owner = &a;
-  a.own_.steps = steps_;
-  a.own_.listed = false;
-  clocks_.push_back(a.own_);
+  // The clock it kept so far moves into the list.
+  AnimClock c = a.own_ ? *a.own_ : AnimClock{};
+  a.own_.reset();
+  c.owner = &a;
+  c.steps = steps_;
+  c.listed = false;
+  clocks_.push_back(c);
   a.system_ = this;
   a.clock_ = static_cast<uint32_t>(clocks_.size() - 1);
   Touched(a.clock_);

@@ -8,6 +8,7 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Interned.h"
 #include "platform/services/Log.h"
 
 namespace sd {
@@ -101,26 +102,24 @@ Quat AnimTrack::SampleRotation(float time) const {
 
 void FieldCodec<AnimStates>::Load(AnimStates& v, const Json& j, LoadContext& ctx) {
   FieldCodec<SharedList<AnimState>>::Load(v, j, ctx);
-  v.bindings.clear();
-  v.ownBindings = false;
+  v.bindings.reset();
 }
 
 void FieldCodec<AnimStates>::Copy(AnimStates& d, const AnimStates& s, CopyContext& ctx) {
   d.items = s.items;
-  d.bindings.clear();
-  d.ownBindings = false;
+  d.bindings.reset();
   size_t events = 0;
   for (const AnimState& st : s.get()) events += st.events.size();
   if (events == 0) return;
   // The bindings name objects of the copy: each copy remaps its own.
-  d.ownBindings = true;
-  d.bindings.resize(events);
+  d.bindings = std::make_unique<std::vector<EventBinding>>(events);
+  std::vector<EventBinding>& out = *d.bindings;
   size_t k = 0;
-  if (s.ownBindings) {
-    for (const EventBinding& b : s.bindings) CopyValue(d.bindings[k++], b, ctx);
+  if (s.ownBindings()) {
+    for (const EventBinding& b : *s.bindings) CopyValue(out[k++], b, ctx);
   } else {
     for (const AnimState& st : s.get())
-      for (const AnimEvent& e : st.events) CopyValue(d.bindings[k++], e.binding, ctx);
+      for (const AnimEvent& e : st.events) CopyValue(out[k++], e.binding, ctx);
   }
 }
 
@@ -246,9 +245,25 @@ Animator::~Animator() {
   if (system_) system_->Leave(*this);
 }
 
-AnimClock& Animator::Clock() { return system_ ? system_->Touched(clock_) : own_; }
-const AnimClock& Animator::Clock() const { return system_ ? system_->Synced(clock_) : own_; }
-AnimClock& Animator::RawClock() { return system_ ? system_->clocks_[clock_] : own_; }
+AnimClock& Animator::OwnClock() {
+  if (!own_) own_ = std::make_unique<AnimClock>();
+  return *own_;
+}
+
+AnimClock& Animator::Clock() { return system_ ? system_->Touched(clock_) : OwnClock(); }
+const AnimClock& Animator::Clock() const {
+  static const AnimClock none;
+  if (system_) return system_->Synced(clock_);
+  return own_ ? *own_ : none;
+}
+AnimClock& Animator::RawClock() { return system_ ? system_->clocks_[clock_] : OwnClock(); }
+
+const std::string& Animator::defaultState() const {
+  static const std::string none;
+  return defaultState_ ? InternedText(defaultState_ - 1) : none;
+}
+
+void Animator::SetDefaultState(const std::string& state) { defaultState_ = state.empty() ? 0 : InternId(state) + 1; }
 
 const AnimState* Animator::Find(std::string_view name) const {
   for (const AnimState& s : states())
@@ -350,7 +365,7 @@ void Animator::Enter(const AnimState& s, float atTime) {
                  "\", which is not a parameter");
   }
   eventBase_ = 0;
-  if (states_.ownBindings)
+  if (states_.ownBindings())
     for (const AnimState& before : states()) {
       if (&before == &s) break;
       eventBase_ += static_cast<uint32_t>(before.events.size());
@@ -405,7 +420,7 @@ void Animator::Place(AnimClock& c) {
 }
 
 const EventBinding& Animator::Binding(const AnimState& s, size_t i) const {
-  return states_.ownBindings ? states_.bindings[eventBase_ + i] : s.events[i].binding;
+  return states_.ownBindings() ? (*states_.bindings)[eventBase_ + i] : s.events[i].binding;
 }
 
 void Animator::CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
@@ -461,7 +476,7 @@ void Animator::Advance(float dt) {
   Place(c);
   // From here on the clock may move: an event may create animators.
   if (!due.empty()) {
-    const uint64_t epoch = epoch_;
+    const uint32_t epoch = epoch_;
     const Handle self = handle();
     for (const EventBinding* b : due) {
       b->Invoke();
@@ -487,10 +502,10 @@ void Animator::OnEnable() {
   Clock().running = true;
   // Becoming active (again) starts over in the default state; parameter
   // values are kept, so values set while the object was hidden hold.
-  const AnimState* s = defaultState.empty() ? (states().empty() ? nullptr : &states().front()) : Find(defaultState);
+  const std::string& first = defaultState();
+  const AnimState* s = first.empty() ? (states().empty() ? nullptr : &states().front()) : Find(first);
   if (!s) {
-    if (!defaultState.empty())
-      LogWarning("Animator on " + gameObject().path() + ": no default state \"" + defaultState + "\"");
+    if (!first.empty()) LogWarning("Animator on " + gameObject().path() + ": no default state \"" + first + "\"");
     WriteHeld();
     Clock().state = nullptr;
     return;
@@ -508,14 +523,14 @@ void Animator::OnDisable() {
     return;
   }
   WriteHeld();
-  own_.running = false;
+  if (own_) own_->running = false;
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
   t.Field("states", &Animator::states_);
   t.Field("parameters", &Animator::parameters_);
   t.Field("speed", &Animator::speed_);
-  SD_FIELDS(t, defaultState);
+  t.Property("defaultState", &Animator::defaultState, &Animator::SetDefaultState);
   SD_OPS(t, Play, SetFloat);
 }
 

@@ -114,8 +114,9 @@ struct SharedList {
 // event's binding names objects of its own copy, so a copy of an animator
 // whose states have events keeps its own bindings (every state's in turn).
 struct AnimStates : SharedList<AnimState> {
-  std::vector<EventBinding> bindings;
-  bool ownBindings = false;
+  // Null when the bindings are the states' own (no events, or not a copy).
+  std::unique_ptr<std::vector<EventBinding>> bindings;
+  bool ownBindings() const { return bindings != nullptr; }
 };
 
 template <class T>
@@ -164,7 +165,9 @@ class Animator : public Component {
   // The authored states and parameter defaults, shared with every copy.
   const std::vector<AnimState>& states() const { return states_.get(); }
   const std::vector<AnimParameter>& parameters() const { return parameters_.get(); }
-  std::string defaultState;  // empty: the first state
+  // The state played on enabling; empty: the first state.
+  const std::string& defaultState() const;
+  void SetDefaultState(const std::string& state);
 
   // The animator's own pace, times every state's.
   float speed() const { return speed_; }
@@ -228,7 +231,10 @@ class Animator : public Component {
   const AnimClock& Clock() const;
   // The clock as it stands, for what needs no time from it.
   AnimClock& RawClock();
+  // The clock kept before the animator joins a system (made on first use).
+  AnimClock& OwnClock();
 
+  uint32_t defaultState_ = 0;  // the interned name's number plus one; 0: empty
   AnimStates states_;
   SharedList<AnimParameter> parameters_;
   float speed_ = 1;
@@ -238,11 +244,11 @@ class Animator : public Component {
   std::vector<Ref<GameObject>, pool::Allocator<Ref<GameObject>>> targets_;  // of the current state's tracks
   AnimationSystem* system_ = nullptr;     // where the clock is, once awake
   uint32_t clock_ = 0;                    // its index there
-  AnimClock own_;                         // the clock before the animator joins a system
+  std::unique_ptr<AnimClock> own_;        // the clock before the animator joins a system
   int param_ = -1;                        // the current state's speed parameter
   uint32_t eventBase_ = 0;                // the current state's first own binding
   uint32_t holds_ = 0;                    // first of its held poses (AnimatorAccess)
-  uint64_t epoch_ = 0;                    // bumped on every state change, so events can tell
+  uint32_t epoch_ = 0;                    // bumped on every state change, so events can tell
   bool warnedTargets_ = false;
 };
 
