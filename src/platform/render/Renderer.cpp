@@ -14,11 +14,11 @@ void LoadValue(MaterialSlot& v, const Json& j, LoadContext& ctx) {
 void CopyValue(MaterialSlot& dst, const MaterialSlot& src, CopyContext&) {
   dst.shared = src.shared;
   // The copy looks like the original but never shares its instance.
-  dst.instance = src.instance ? src.instance->Clone() : nullptr;
+  dst.instance = src.instance ? std::make_unique<Material>(*src.instance) : nullptr;
 }
 
 Material* Renderer::material() {
-  if (!slot_.instance) slot_.instance = (slot_.shared ? slot_.shared : FallbackMaterial())->Clone();
+  if (!slot_.instance) slot_.instance = std::make_unique<Material>(*(slot_.shared ? slot_.shared : FallbackMaterial()));
   return slot_.instance.get();
 }
 

@@ -24,7 +24,7 @@ class TypeBuilder;
 // renderer's own instance. Loads from a material name.
 struct MaterialSlot {
   std::shared_ptr<Material> shared;
-  std::shared_ptr<Material> instance;
+  std::unique_ptr<Material> instance;  // owned by this renderer alone
 };
 void LoadValue(MaterialSlot& v, const Json& j, LoadContext& ctx);
 void CopyValue(MaterialSlot& dst, const MaterialSlot& src, CopyContext& ctx);
