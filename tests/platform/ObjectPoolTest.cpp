@@ -106,3 +106,47 @@ TEST(ObjectPoolTest, ObjectsGiveBackTheSizeOfTheirOwnType) {
 }
 
 }  // namespace
+
+// A short list keeps its length in its block, makes and ends its items once
+// each, and gives its block back (none for an empty list) when reset or gone.
+namespace {
+struct Counted {
+  static inline int alive = 0;
+  int v = 7;
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+};
+}  // namespace
+
+TEST(ObjectPoolTest, ArraysHoldTheirItemsAndGiveBackTheirBlocks) {
+  const size_t before = pool::LiveBytes();
+  {
+    pool::Array<Counted> a;
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(a.begin(), a.end());
+    a.Reset(3);
+    EXPECT_EQ(a.size(), 3u);
+    EXPECT_EQ(Counted::alive, 3);
+    for (const Counted& c : a) EXPECT_EQ(c.v, 7);
+    a[2].v = 9;
+    EXPECT_EQ(a.end() - a.begin(), 3);
+    EXPECT_EQ(a[2].v, 9);
+    a.Reset(1);
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(a[0].v, 7) << "a reset list starts over";
+    if (pool::Pooling()) {
+      EXPECT_EQ(pool::LiveBytes(), before + (8 + sizeof(Counted) + 7) / 8 * 8);
+    }
+    a.Reset(0);
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(pool::LiveBytes(), before);
+    pool::Array<float> f;
+    f.Reset(200);  // beyond the pooled sizes
+    EXPECT_EQ(f.size(), 200u);
+    EXPECT_EQ(f[199], 0.0f);
+  }
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(pool::LiveBytes(), before);
+}

@@ -282,8 +282,8 @@ bool Animator::HasState(std::string_view state) const { return Find(state) != nu
 void Animator::EnsureValues() const {
   const std::vector<AnimParameter>& params = parameters();
   if (values_.size() == params.size()) return;
-  values_.clear();
-  for (const AnimParameter& p : params) values_.push_back(p.value);
+  values_.Reset(params.size());
+  for (size_t i = 0; i < params.size(); ++i) values_[i] = params[i].value;
 }
 
 int Animator::FindParam(std::string_view name) const {
@@ -347,7 +347,8 @@ void Animator::Enter(const AnimState& s, float atTime) {
   c.done = false;
   c.held = 0;
   ++epoch_;
-  targets_.clear();
+  targets_.Reset(s.tracks.size());
+  size_t k = 0;
   for (const AnimTrack& t : s.tracks) {
     GameObject* target = t.path.empty() ? &gameObject() : gameObject().Find(t.path);
     if (!target && !warnedTargets_) {
@@ -355,7 +356,7 @@ void Animator::Enter(const AnimState& s, float atTime) {
       LogWarning("Animator on " + gameObject().path() + ": state \"" + s.name + "\" animates \"" + t.path +
                  "\", which is not there");
     }
-    targets_.emplace_back(target);
+    targets_[k++] = Ref<GameObject>(target);
   }
   param_ = -1;
   if (!s.speedParameter.empty()) {

@@ -235,16 +235,16 @@ class Animator : public Component {
   AnimClock& OwnClock();
 
   uint32_t defaultState_ = 0;  // the interned name's number plus one; 0: empty
+  float speed_ = 1;
   AnimStates states_;
   SharedList<AnimParameter> parameters_;
-  float speed_ = 1;
 
   // Short lists, one per copy: their storage comes from the pools.
-  mutable std::vector<float, pool::Allocator<float>> values_;  // current parameter values, by index of `parameters`
-  std::vector<Ref<GameObject>, pool::Allocator<Ref<GameObject>>> targets_;  // of the current state's tracks
+  mutable pool::Array<float> values_;  // current parameter values, by index of `parameters`
+  pool::Array<Ref<GameObject>> targets_;  // of the current state's tracks
   AnimationSystem* system_ = nullptr;     // where the clock is, once awake
-  uint32_t clock_ = 0;                    // its index there
   std::unique_ptr<AnimClock> own_;        // the clock before the animator joins a system
+  uint32_t clock_ = 0;                    // its index there
   int param_ = -1;                        // the current state's speed parameter
   uint32_t eventBase_ = 0;                // the current state's first own binding
   uint32_t holds_ = 0;                    // first of its held poses (AnimatorAccess)

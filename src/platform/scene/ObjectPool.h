@@ -13,6 +13,7 @@
 // allocator, so that misuse of freed objects is still caught.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace sd::pool {
@@ -45,6 +46,51 @@ struct Allocator {
   bool operator==(const Allocator<U>&) const noexcept {
     return true;
   }
+};
+
+// A short list of a fixed length, set as a whole, in one pooled block: one
+// pointer in its owner (the length sits in the block, before the items).
+// For the small per-copy lists of components.
+template <class T>
+class Array {
+  static_assert(alignof(T) <= 8, "items start 8 bytes into the block");
+  static constexpr size_t kHead = 8;
+
+ public:
+  Array() = default;
+  ~Array() { Reset(0); }
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+
+  size_t size() const { return p_ ? *reinterpret_cast<const uint32_t*>(p_) : 0; }
+  bool empty() const { return p_ == nullptr; }
+  T* begin() { return Items(); }
+  T* end() { return Items() + size(); }
+  const T* begin() const { return Items(); }
+  const T* end() const { return Items() + size(); }
+  T& operator[](size_t i) { return Items()[i]; }
+  const T& operator[](size_t i) const { return Items()[i]; }
+
+  // Makes it `n` value-initialised items (none: no block at all).
+  void Reset(size_t n) {
+    if (p_) {
+      const size_t old = size();
+      for (size_t i = 0; i < old; ++i) Items()[i].~T();
+      Free(p_, kHead + old * sizeof(T));
+      p_ = nullptr;
+    }
+    if (n == 0) return;
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    std::byte* p = static_cast<std::byte*>(Allocate(kHead + n * sizeof(T)));
+    *reinterpret_cast<uint32_t*>(p) = static_cast<uint32_t>(n);
+    T* items = reinterpret_cast<T*>(p + kHead);
+    for (size_t i = 0; i < n; ++i) new (items + i) T();
+    p_ = p;
+  }
+
+ private:
+  T* Items() const { return p_ ? reinterpret_cast<T*>(p_ + kHead) : nullptr; }
+  std::byte* p_ = nullptr;
 };
 
 }  // namespace sd::pool
