@@ -37,6 +37,9 @@ void AnimationSystem::Track(Animator& a) {
   c.owner = &a;
   c.steps = steps_;
   c.listed = false;
+  // Grown by half, not doubled: a field of thousands of animators joins in
+  // one frame, and the list's slack is part of that frame's peak.
+  if (clocks_.size() == clocks_.capacity()) clocks_.reserve(std::max<size_t>(16, clocks_.capacity() * 3 / 2));
   clocks_.push_back(c);
   a.system_ = this;
   a.clock_ = static_cast<uint32_t>(clocks_.size() - 1);

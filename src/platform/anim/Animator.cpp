@@ -1,5 +1,6 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -151,6 +152,8 @@ struct AnimatorAccess {
       FreeHolds() = holds[slot].next;
     } else {
       slot = static_cast<uint32_t>(holds.size());
+      // Grown by half, as the clocks are: a whole field holds its poses at once.
+      if (holds.size() == holds.capacity()) holds.reserve(std::max<size_t>(16, holds.capacity() * 3 / 2));
       holds.emplace_back();
     }
     holds[slot] = Hold{&a, &t, tracks, a.holds_};
