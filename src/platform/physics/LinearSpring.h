@@ -40,6 +40,11 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
   void SetSpring(btScalar stiffness, btScalar damping);
   btScalar stiffness() const { return stiffness_; }
   btScalar damping() const { return damping_; }
+  // Moves the anchors within their bodies' frames (a body's centre moved).
+  void ShiftFrames(const btVector3& byA, const btVector3& byB) {
+    frameA_.getOrigin() += byA;
+    frameB_.getOrigin() += byB;
+  }
 
   void getInfo1(btConstraintInfo1* info) override;
   void getInfo2(btConstraintInfo2* info) override;

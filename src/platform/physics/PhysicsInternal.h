@@ -218,6 +218,10 @@ struct BodyEntry : Owner {
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
+  // Its centre of mass from its object's origin, in the object's axes: the
+  // point Bullet's body stands at and turns about. Bullet's pose is the
+  // object's pose moved by it; the object's pose is Bullet's moved back.
+  btVector3 com{0, 0, 0};
   // Applied state.
   bool kinematic = false;
   float mass = 1;
@@ -230,6 +234,13 @@ struct BodyEntry : Owner {
   bool moveTargetThisStep = false;
 
   bool dynamic() const { return !kinematic; }
+  // Where Bullet's body stands for an object pose, and back.
+  btTransform ToCentre(const btTransform& object) const {
+    return com.isZero() ? object : btTransform(object.getBasis(), object * com);
+  }
+  btTransform ToObject(const btTransform& centre) const {
+    return com.isZero() ? centre : btTransform(centre.getBasis(), centre.getOrigin() - centre.getBasis() * com);
+  }
 };
 
 struct JointEntry {
@@ -563,6 +574,7 @@ struct PhysicsWorld::Impl {
   // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
   void CreateBody(BodyEntry& b);
   void RebuildCompound(BodyEntry& b);
+  void ShiftJointFrames(BodyEntry& b, const btVector3& by);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.

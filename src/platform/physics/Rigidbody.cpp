@@ -101,8 +101,15 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 }
 
 Vec3 Rigidbody::position() const {
-  if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getOrigin());
+  if (btRigidBody* b = BulletBody(entry_)) return FromBt(entry_->ToObject(b->getWorldTransform()).getOrigin());
   return transform().position();
+}
+
+Vec3 Rigidbody::centerOfMass() const { return entry_ ? FromBt(entry_->com) : Vec3(0); }
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+  if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getOrigin());
+  return transform().position() + transform().rotation() * centerOfMass();
 }
 
 Quat Rigidbody::rotation() const {
@@ -134,7 +141,7 @@ void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(rotation()
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
   AddForce(f, mode);
-  AddTorque(glm::cross(worldPoint - position(), f), mode);
+  AddTorque(glm::cross(worldPoint - worldCenterOfMass(), f), mode);
 }
 
 void Rigidbody::MovePosition(Vec3 p) {

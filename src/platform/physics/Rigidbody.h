@@ -65,6 +65,12 @@ class Rigidbody : public Component {
   // The body's pose as physics has it (its object's pose after each step).
   Vec3 position() const;
   Quat rotation() const;
+  // The point it turns about and that forces push through: the centre of its
+  // solid colliders, each weighted by its volume (its origin when it has
+  // none), from its object's origin in the object's axes. The velocity is
+  // this point's. Worked out when its colliders join, leave or change
+  // shape, once physics has taken the body in.
+  Vec3 centerOfMass() const;
 
   // ---------------------------------------------------------------- forces and moves
   // Pushes the body in the next step; the mode says force, impulse, acceleration or velocity change.
@@ -73,7 +79,7 @@ class Rigidbody : public Component {
   // Turns the body in the next step, about world axes or (relative) its own.
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
-  // A push at a world point: a force through the centre and the torque about it.
+  // A push at a world point: a force through the centre of mass and the torque about it.
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
   // Kinematic move: the body goes to the pose during the next step (pushing
@@ -95,6 +101,8 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+
+  Vec3 worldCenterOfMass() const;
 
   // Wanted until the physics world takes them over.
   Vec3 velocity_{0}, angularVelocity_{0};
