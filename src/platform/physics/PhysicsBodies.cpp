@@ -276,6 +276,16 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry& b) {
 void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
+  if (rb.pushedAtPoints_) {
+    // About the centre: the moment about the origin less the centre's arm.
+    const Vec3 arm = FromBt(body.getWorldTransform().getBasis() * b.com);
+    for (int m = 0; m < 4; ++m) {
+      const Vec3 turn = rb.pointMoment_[m] - glm::cross(arm, rb.pointForce_[m]);
+      if (turn != Vec3(0)) rb.AddTorque(turn, static_cast<ForceMode>(m));
+      rb.pointForce_[m] = rb.pointMoment_[m] = Vec3(0);
+    }
+    rb.pushedAtPoints_ = false;
+  }
   const Vec3 linear =
       rb.linearImpulse_ + rb.force_ * step + rb.acceleration_ * b.mass * step + rb.linearVelocityChange_ * b.mass;
   const Vec3 torque = rb.angularImpulse_ + rb.torque_ * step;

@@ -107,10 +107,6 @@ Vec3 Rigidbody::position() const {
 
 Vec3 Rigidbody::centerOfMass() const { return entry_ ? FromBt(entry_->com) : Vec3(0); }
 
-Vec3 Rigidbody::worldCenterOfMass() const {
-  if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getOrigin());
-  return transform().position() + transform().rotation() * centerOfMass();
-}
 
 Quat Rigidbody::rotation() const {
   if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getRotation());
@@ -141,7 +137,10 @@ void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(rotation()
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
   AddForce(f, mode);
-  AddTorque(glm::cross(worldPoint - worldCenterOfMass(), f), mode);
+  const int m = static_cast<int>(mode);
+  pointForce_[m] += f;
+  pointMoment_[m] += glm::cross(worldPoint - position(), f);
+  pushedAtPoints_ = true;
 }
 
 void Rigidbody::MovePosition(Vec3 p) {

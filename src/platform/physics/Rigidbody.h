@@ -102,8 +102,6 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
 
-  Vec3 worldCenterOfMass() const;
-
   // Wanted until the physics world takes them over.
   Vec3 velocity_{0}, angularVelocity_{0};
   bool velocitySet_ = false, angularVelocitySet_ = false;
@@ -111,6 +109,12 @@ class Rigidbody : public Component {
   Vec3 linearImpulse_{0}, angularImpulse_{0};
   Vec3 linearVelocityChange_{0}, angularVelocityChange_{0};
   Vec3 force_{0}, torque_{0}, acceleration_{0}, angularAcceleration_{0};
+  // Pushes at points, per mode: their sum and their moment about the
+  // object's origin. The turn about the centre of mass is worked out at the
+  // step, when the centre is known.
+  Vec3 pointForce_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
+  Vec3 pointMoment_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
+  bool pushedAtPoints_ = false;
   bool hasMoveTarget_ = false, hasRotateTarget_ = false;
   Vec3 moveTarget_{0};
   Quat rotateTarget_{1, 0, 0, 0};
