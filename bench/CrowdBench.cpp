@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/Engine.h"
+#include "platform/PlaySession.h"
 #include "platform/assets/Instantiate.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -224,6 +226,30 @@ static void BM_DancerFigures5600DrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DancerFigures5600DrawnFrame)->Unit(benchmark::kMicrosecond);
 
+// What a level rebuild does to a field that has danced unread for 50 s: the
+// level copy is hidden, and removed the frame after (the two frames timed).
+static void BM_DancerFigures5600HiddenAndRemovedAfterPlay(benchmark::State& state) {
+  TemplateSource src("prefabs/dancer.json", kDancerStandIn);
+  World w(src);
+  GameObject* sweeper = Sweeper(w.scene());
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameObject* field = DancerField(w);
+    float x = -150;
+    for (int f = 0; f < 1500; ++f) {
+      SweepOn(*sweeper, x);
+      w.engine->Frame();
+    }
+    state.ResumeTiming();
+    field->SetActive(false);
+    w.engine->Frame();
+    Destroy(field);
+    w.engine->Frame();
+  }
+  state.SetLabel(src.label());
+}
+BENCHMARK(BM_DancerFigures5600HiddenAndRemovedAfterPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 static void BM_People2000CreationFrame(benchmark::State& state) {
   TemplateSource src("prefabs/person.json", kPersonStandIn);
   World w(src);
@@ -259,20 +285,30 @@ static void BM_People2000SpinningFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_People2000SpinningFrame)->Unit(benchmark::kMicrosecond);
 
-// Start-up as a run has it: the engine, its systems and the game scene, up to
-// the first frame.
-static void BM_StartupToFirstFrame(benchmark::State& state) {
+// Start-up as a run has it (LoadForPlay, as the front ends load): the engine,
+// its systems and the game scene, up to the first frame. "scene" plays the
+// scene's own levels (every one is built before the first frame); the others
+// play one level on its own, as `stackdash bench` does.
+static void BM_StartupToFirstFrame(benchmark::State& state, const char* level) {
   std::unique_ptr<Engine> engine;
+  std::ostringstream err;
   for (auto _ : state) {
     state.PauseTiming();  // the teardown of the last is not start-up
     engine.reset();
     state.ResumeTiming();
     EngineOptions eo;
     eo.contentRoot = kGameContent;
+    eo.levelOverride = level;
     engine = std::make_unique<Engine>(eo);
     AddStandardSystems(*engine);
-    engine->LoadScene("scene.json");
+    if (!LoadForPlay(*engine, "scene.json", level, err)) {
+      state.SkipWithError(err.str().c_str());
+      break;
+    }
     engine->Frame();
   }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, scene, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, level0, "levels/level0.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, level1, "levels/level1.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, dancers0, "levels/dancers0.json")->Unit(benchmark::kMillisecond);

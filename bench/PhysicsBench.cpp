@@ -346,3 +346,15 @@ static void BM_StepThousandEntersOrExits(benchmark::State& state) {
   state.counters["events"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepThousandEntersOrExits)->Unit(benchmark::kMicrosecond);
+
+// The same 1,000 triggers at rest on their floors: every pair touches and
+// stays each step, nothing moved, and nobody listens to stays.
+static void BM_StepThousandRestingTriggerPairs(benchmark::State& state) {
+  auto engine = MakeEngine();
+  Riders(engine->scene(), 1000);
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  for (auto _ : state) world.Step(0.02f);
+  state.counters["pairs"] = static_cast<double>(world.pairCount());
+}
+BENCHMARK(BM_StepThousandRestingTriggerPairs)->Unit(benchmark::kMicrosecond);

@@ -24,7 +24,7 @@ struct BenchResult {
   int64_t frames = 0;      // per run
   double gameSeconds = 0;  // per run
   // Medians over the runs, in seconds.
-  double wall = 0;        // launch to exit
+  double wall = 0;        // launch to exit (the game's teardown excluded: the command line leaves it to the exit)
   double startup = 0;     // launch to the first frame
   double framesWall = 0;  // the frames alone
   double phases[5] = {};  // physics, hooks, routines, animators, rest

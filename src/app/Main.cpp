@@ -22,6 +22,7 @@ int RunHeadlessGame(const app::AppOptions& o, bool fallback) {
   if (fallback && !h.seconds && !h.frames && o.quitAfter) h.seconds = *o.quitAfter;
   // Without a trace file the log is the only account of the run.
   h.logInfoToStdout = o.trace.empty();
+  h.leaveToProcessExit = true;
   return sd::RunHeadless(h, std::cerr);
 }
 

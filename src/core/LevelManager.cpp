@@ -92,7 +92,13 @@ void LevelManager::SetJoystickTarget(bool on) {
 sd::GameObject* LevelManager::TemplateFor(int index) const {
   if (sd::GameObject* t = overrideTemplate_.get()) return t;
   if (index < 0 || index >= static_cast<int>(levelProps.size())) return nullptr;
-  return levelProps[static_cast<size_t>(index)].get();
+  try {
+    return levelProps[static_cast<size_t>(index)].get();
+  } catch (const sd::LoadError& err) {
+    sd::LogError(std::string("LevelManager: the level ") + levelProps[static_cast<size_t>(index)].file() +
+                 " cannot be played: " + err.what());
+    return nullptr;
+  }
 }
 
 // ------------------------------------------------------------------ setup

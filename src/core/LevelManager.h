@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/assets/TemplateRef.h"
 #include "platform/math/Math.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Component.h"
@@ -47,10 +48,10 @@ class LevelManager : public sd::Component {
   sd::Ref<sd::GameObject> cameraCont;
   sd::Ref<CameraFollow> cameraFollow;  // found on cameraCont
   sd::Ref<NewPickerController> newPicker;
-  sd::Ref<sd::GameObject> drag;                     // the drag pad, "DragPad"
-  sd::Ref<DragDirCreate> dragDirCreate;             // found on drag
-  sd::Ref<sd::Image> dragImage;                     // found on drag
-  std::vector<sd::Ref<sd::GameObject>> levelProps;  // level templates
+  sd::Ref<sd::GameObject> drag;             // the drag pad, "DragPad"
+  sd::Ref<DragDirCreate> dragDirCreate;     // found on drag
+  sd::Ref<sd::Image> dragImage;             // found on drag
+  std::vector<sd::TemplateRef> levelProps;  // level templates, built when first played
   sd::Ref<sd::GameObject> gameCont;
   sd::Ref<GameController> gameController;  // found on gameCont
   sd::Ref<sd::GameObject> uiCont;
@@ -127,7 +128,8 @@ class LevelManager : public sd::Component {
   void Fall(bool hasFinished);
 
   // The template played for a level index: the --level override when one is
-  // given, else levelProps[index]; null when neither exists.
+  // given, else levelProps[index]; null when neither exists or the template
+  // does not load (logged).
   sd::GameObject* TemplateFor(int index) const;
   // An ending has been acted on in the level in play.
   bool levelEnded() const { return levelEnded_; }

@@ -22,36 +22,36 @@ namespace {
 bool KnownSide(const std::string& s) { return s == "x" || s == "x1" || s == "z" || s == "z1" || s == "y" || s == "y1"; }
 
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
-  const std::string at = o.path();
+  const auto at = [&o] { return o.path(); };  // made only for a message
   if (const auto* gen = o.GetComponent<BlockGen>()) {
     if (!gen->cellPre) {
-      out.push_back("the grid " + at + " has no cell template (cellPre)");
+      out.push_back("the grid " + at() + " has no cell template (cellPre)");
     } else if (!gen->cellPre->GetComponent<RoadCell>()) {
-      out.push_back("the grid " + at + ": its cell template has no RoadCell");
+      out.push_back("the grid " + at() + ": its cell template has no RoadCell");
     } else if (!gen->cellPre->CompareTag("EndCell")) {
-      out.push_back("the grid " + at + ": its cell template is not tagged \"EndCell\", so no cell finds a neighbour");
+      out.push_back("the grid " + at() + ": its cell template is not tagged \"EndCell\", so no cell finds a neighbour");
     }
     if (gen->blockSize < 0 || gen->blockSize > 24)
-      out.push_back("the grid " + at + ": blockSize " + std::to_string(gen->blockSize) + " is not 0..24");
+      out.push_back("the grid " + at() + ": blockSize " + std::to_string(gen->blockSize) + " is not 0..24");
   }
   if (const auto* side = o.GetComponent<SideTrig>()) {
-    if (!side->thisRc) out.push_back("the side trigger " + at + " has no cell (thisRc)");
-    if (!side->bc) out.push_back("the side trigger " + at + " has no collider (bc)");
+    if (!side->thisRc) out.push_back("the side trigger " + at() + " has no cell (thisRc)");
+    if (!side->bc) out.push_back("the side trigger " + at() + " has no collider (bc)");
     if (!KnownSide(side->sideName))
-      out.push_back("the side trigger " + at + ": side \"" + side->sideName + "\" is not x, x1, z, z1, y or y1");
+      out.push_back("the side trigger " + at() + ": side \"" + side->sideName + "\" is not x, x1, z, z1, y or y1");
   }
   if (const auto* cell = o.GetComponent<RoadCell>())
     for (const sd::Ref<sd::Collider>& c : cell->sideTrigs)
       if (c && !c->gameObject().GetComponent<SideTrig>())
-        out.push_back("the RoadCell " + at + ": its side trigger " + c->gameObject().path() + " has no SideTrig");
+        out.push_back("the RoadCell " + at() + ": its side trigger " + c->gameObject().path() + " has no SideTrig");
   if (const auto* pc = o.GetComponent<PuzzleController>()) {
     const sd::GameObject* c0 = o.GetChild(0);
     const sd::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
     if (!c00 || !c00->GetComponent<BlockGen>())
-      out.push_back("the puzzle " + at + " has no BlockGen on child 0 of its child 0");
+      out.push_back("the puzzle " + at() + " has no BlockGen on child 0 of its child 0");
     if (!pc->appEnclosures.empty() &&
         (pc->encloseNum < 0 || pc->encloseNum >= static_cast<int>(pc->appEnclosures.size())))
-      out.push_back("the puzzle " + at + ": encloseNum " + std::to_string(pc->encloseNum) + " is not one of its " +
+      out.push_back("the puzzle " + at() + ": encloseNum " + std::to_string(pc->encloseNum) + " is not one of its " +
                     std::to_string(pc->appEnclosures.size()) + " enclosures");
   }
   for (int i = 0; i < o.childCount(); ++i) Visit(*o.GetChild(i), out);

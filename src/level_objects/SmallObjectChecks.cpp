@@ -36,42 +36,42 @@ bool HasTrigger(const sd::GameObject& o) {
 }
 
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
-  const std::string at = o.path();
+  const auto at = [&o] { return o.path(); };  // made only for a message
   if (const auto* s = o.GetComponent<Section>(); s && !s->rollPre)
-    out.push_back("the Section " + at + " has no roll template (rollPre)");
+    out.push_back("the Section " + at() + " has no roll template (rollPre)");
   if (const auto* r = o.GetComponent<RandomPos>(); r && !r->targetBody)
-    out.push_back("the RandomPos " + at + " has no targetBody");
+    out.push_back("the RandomPos " + at() + " has no targetBody");
   if (const auto* sc = o.GetComponent<Scizzor>(); sc && (!sc->lastScizzor || !sc->top))
-    out.push_back("the Scizzor " + at + " needs lastScizzor and top");
+    out.push_back("the Scizzor " + at() + " needs lastScizzor and top");
   if (o.GetComponent<StretchTest>() && o.childCount() < 2)
-    out.push_back("the StretchTest " + at + " needs two children (its points)");
+    out.push_back("the StretchTest " + at() + " needs two children (its points)");
   if (const auto* f = o.GetComponent<FixedDeltaTime>(); f && !(f->fixedDeltaTimeValue > 0))
-    out.push_back("the FixedDeltaTime " + at + ": fixedDeltaTimeValue must be more than 0");
+    out.push_back("the FixedDeltaTime " + at() + ": fixedDeltaTimeValue must be more than 0");
   if (const auto* tb = o.GetComponent<TrolleyBlock>(); tb && !tb->mr && !o.GetComponent<sd::Renderer>())
-    out.push_back("the TrolleyBlock " + at + " has no renderer");
+    out.push_back("the TrolleyBlock " + at() + " has no renderer");
   if (const auto* tl = o.GetComponent<TestLine>()) {
     if (!tl->line)
-      out.push_back("the TestLine " + at + " has no line template");
+      out.push_back("the TestLine " + at() + " has no line template");
     else if (!tl->line->GetComponent<NetLine>())
-      out.push_back("the TestLine " + at + ": its line template has no NetLine");
+      out.push_back("the TestLine " + at() + ": its line template has no NetLine");
   }
   if (const auto* w = o.GetComponent<WaveNode>()) {
-    if (!w->spot0 || !w->spot1) out.push_back("the WaveNode " + at + " needs spot0 and spot1");
+    if (!w->spot0 || !w->spot1) out.push_back("the WaveNode " + at() + " needs spot0 and spot1");
     // The end zone is a still volume: the spots need a body to meet it.
     if (!HasBodyUp(o))
-      out.push_back("the WaveNode " + at + " needs a Rigidbody (kinematic) for its spots to meet an end zone");
+      out.push_back("the WaveNode " + at() + " needs a Rigidbody (kinematic) for its spots to meet an end zone");
   }
   if (o.CompareTag("Wave")) {
     if (!o.GetComponent<SpotController>())
-      out.push_back("the \"Wave\" spot " + at + " has no SpotController");
+      out.push_back("the \"Wave\" spot " + at() + " has no SpotController");
     else if (!o.parent() || !o.parent()->GetComponent<WaveNode>())
-      out.push_back("the \"Wave\" spot " + at + " has no WaveNode on its parent");
-    if (!o.GetComponent<sd::Collider>()) out.push_back("the \"Wave\" spot " + at + " has no collider");
+      out.push_back("the \"Wave\" spot " + at() + " has no WaveNode on its parent");
+    if (!o.GetComponent<sd::Collider>()) out.push_back("the \"Wave\" spot " + at() + " has no collider");
   }
   if (o.GetComponent<SpotController>() && !o.CompareTag("Wave"))
-    out.push_back("the wave spot " + at + " is not tagged \"Wave\": no end zone meets it");
+    out.push_back("the wave spot " + at() + " is not tagged \"Wave\": no end zone meets it");
   if (o.GetComponent<EndTrigger>() && !HasTrigger(o))
-    out.push_back("the EndTrigger " + at + " has no trigger collider");
+    out.push_back("the EndTrigger " + at() + " has no trigger collider");
   for (int i = 0; i < o.childCount(); ++i) Visit(*o.GetChild(i), out);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include <bit>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@ Engine::~Engine() {
   // The scene goes first: OnDestroy hooks may still reach systems.
   scene_->Clear();
   scene_.reset();
+  for (auto& h : hooked_) h.clear();
   systems_.clear();
   systemsByType_.clear();
   scheduler_.reset();
@@ -74,6 +76,7 @@ void Engine::Validate(const std::string& rel) {
   if (assets_->ShapeOf(rel) == AssetDatabase::FileShape::Scene) {
     SceneFile file = assets_->LoadScene(rel);
     ApplySceneSettings(rel, *file.settings);
+    assets_->BuildNamedTemplates();
     return;
   }
   assets_->Validate(rel);
@@ -112,8 +115,8 @@ void Engine::Mark(FrameProfile::Phase next) {
 }
 
 template <class Hook>
-void Engine::EachSystem(Hook&& hook) {
-  for (auto& s : systems_) {
+void Engine::EachSystem(SystemHook bit, Hook&& hook) {
+  for (EngineSystem* s : hooked_[std::countr_zero(static_cast<unsigned>(bit))]) {
     if (active_) Mark(s->profilePhase());
     hook(*s);
   }
@@ -131,7 +134,7 @@ void Engine::Frame() {
 
   // 1. Starts and input.
   SceneAccess::RunPendingStarts(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnInput(dt); });
+  EachSystem(kSystemInput, [&](EngineSystem& s) { s.OnInput(dt); });
 
   // 2. Fixed steps.
   accumulator_ += frameTime_;
@@ -140,27 +143,27 @@ void Engine::Frame() {
     Mark(FrameProfile::kHooks);
     SceneAccess::RunFixedUpdate(*scene_);
     const float step = static_cast<float>(fixedStep_);
-    EachSystem([&](EngineSystem& s) { s.OnFixedStep(step); });
+    EachSystem(kSystemFixedStep, [&](EngineSystem& s) { s.OnFixedStep(step); });
   }
 
   // 3. Update.
   Mark(FrameProfile::kHooks);
   SceneAccess::RunPendingStarts(*scene_);
   SceneAccess::RunUpdate(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnAfterUpdate(dt); });
+  EachSystem(kSystemAfterUpdate, [&](EngineSystem& s) { s.OnAfterUpdate(dt); });
 
   // 4. Routines, delayed calls, tweens.
   Mark(FrameProfile::kRoutines);
   scheduler_->Step();
-  EachSystem([&](EngineSystem& s) { s.OnAnimate(dt); });
+  EachSystem(kSystemAnimate, [&](EngineSystem& s) { s.OnAnimate(dt); });
 
   // 5. Late update, removals, output.
   Mark(FrameProfile::kHooks);
   SceneAccess::RunLateUpdate(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnLateUpdate(dt); });
+  EachSystem(kSystemLateUpdate, [&](EngineSystem& s) { s.OnLateUpdate(dt); });
   Mark(FrameProfile::kRest);
   SceneAccess::ProcessDestroys(*scene_);
-  EachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
+  EachSystem(kSystemEndFrame, [&](EngineSystem& s) { s.OnEndFrame(); });
 
   if (profile) {
     const auto now = std::chrono::steady_clock::now();

@@ -68,6 +68,9 @@ class Engine {
     auto sys = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *sys;
     systemsByType_[typeid(T)] = sys.get();
+    constexpr unsigned hooks = SystemHookMaskOf<T>();
+    for (int h = 0; h < kSystemHookCount; ++h)
+      if (hooks & (1u << h)) hooked_[h].push_back(sys.get());
     systems_.push_back(std::move(sys));
     return ref;
   }
@@ -119,8 +122,9 @@ class Engine {
   void SetClock();
   // Profiling: the time since the last mark goes to the phase that ran.
   void Mark(FrameProfile::Phase next);
+  // Calls `hook` on the systems that override hook `bit`, in the order added.
   template <class Hook>
-  void EachSystem(Hook&& hook);
+  void EachSystem(SystemHook bit, Hook&& hook);
   void ApplySceneSettings(const std::string& rel, const Json& settings);
 
   EngineOptions options_;
@@ -129,6 +133,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+  std::vector<EngineSystem*> hooked_[kSystemHookCount];  // by hook: the systems that have it
 
   int64_t frame_ = 0;
   double time_ = 0;

@@ -3,6 +3,7 @@
 // paths, tweens, input, services). The engine calls its hooks in frame order
 // (see Engine.h); a system's header needs only this one.
 
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,7 +28,19 @@ struct FrameProfile {
   void Clear() { *this = FrameProfile{}; }
 };
 
-// A facility that takes part in the frame. Every hook is optional.
+// The frame hooks of a system, as bits (HookMaskOf).
+enum SystemHook : unsigned {
+  kSystemInput = 1u << 0,
+  kSystemFixedStep = 1u << 1,
+  kSystemAfterUpdate = 1u << 2,
+  kSystemAnimate = 1u << 3,
+  kSystemLateUpdate = 1u << 4,
+  kSystemEndFrame = 1u << 5,
+};
+inline constexpr int kSystemHookCount = 6;
+
+// A facility that takes part in the frame. Every hook is optional; the
+// engine calls only the hooks a system's type overrides.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -48,5 +61,20 @@ class EngineSystem {
   // Last in the frame, after deferred removals.
   virtual void OnEndFrame() {}
 };
+
+// Which frame hooks a system type overrides, found from the types of its
+// member functions: an inherited hook names EngineSystem's own function.
+template <class T>
+constexpr unsigned SystemHookMaskOf() {
+  using Step = void (EngineSystem::*)(float);
+  unsigned m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnInput), Step>) m |= kSystemInput;
+  if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), Step>) m |= kSystemFixedStep;
+  if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), Step>) m |= kSystemAfterUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnAnimate), Step>) m |= kSystemAnimate;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), Step>) m |= kSystemLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnEndFrame), void (EngineSystem::*)()>) m |= kSystemEndFrame;
+  return m;
+}
 
 }  // namespace sd

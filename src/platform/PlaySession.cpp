@@ -22,6 +22,11 @@ bool LoadForPlay(Engine& engine, const std::string& scene, const std::string& le
       engine.Validate(level);
     }
     top = scene;
+    // The templates the scene names for later (its levels) are built now
+    // when the run may play them, so a broken one stops the run before its
+    // first frame; a level played on its own stands in for all of them.
+    engine.assets().LoadScene(scene);
+    if (level.empty()) engine.assets().BuildNamedTemplates();
     engine.LoadScene(scene);
   } catch (const LoadError& e) {
     err << LoadFailureMessage(top, top, e) << "\n";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/CrowdAnimationPlayer.h"
 #include "platform/assets/Instantiate.h"
@@ -388,6 +389,32 @@ TEST_F(AnimatorTest, AnimatedObjectsRemovedWhileTheirPoseWaitsLeaveNothingBehind
   w.Frames(1);
 }
 
+// Hidden, an animator stops; its poses show the time it stopped at, however
+// long after they are read, and stay when the animator goes while hidden.
+TEST_F(AnimatorTest, AHiddenAnimatorsPosesAreThoseOfTheFrameItStopped) {
+  const Animator& tracks = *w.engine().assets().LoadTemplate("arm.json")->GetComponent<Animator>();
+  for (bool removeAnimator : {false, true}) {
+    SCOPED_TRACE(removeAnimator ? "animator removed while hidden" : "read while hidden");
+    GameObject* rig = Spawn("arm.json");
+    auto* anim = rig->GetComponent<Animator>();
+    w.Frames(40);  // nothing has read it: it is behind
+    rig->SetActive(false);
+    const float stopped = anim->stateTime();
+    EXPECT_NEAR(stopped, 40.0f / 30, 1e-4);
+    w.Frames(30);
+    EXPECT_EQ(anim->stateTime(), stopped);
+    if (removeAnimator) {
+      Destroy(anim);
+      w.Frames(2);
+      rig->SetActive(true);
+      w.Frames(2);
+    }
+    EXPECT_TRUE(Near(rig->Find("Arm/Hand/Finger")->transform().position(), PoseAt(tracks, stopped).finger));
+    Destroy(rig);
+    w.Frames(1);
+  }
+}
+
 // A second animator on the same object writes after the first every frame:
 // its pose is the one that shows, whether or not anything read in between.
 TEST_F(AnimatorTest, TheLaterOfTwoAnimatorsOnOneObjectWins) {
@@ -424,4 +451,136 @@ TEST_F(AnimatorTest, PhysicsMeetsAWaitingPoseWhereItIs) {
   tip->SetRadius(0.05f);
   w.Frames(1);  // the physics steps come before this frame's animation
   EXPECT_EQ(counter->enters, 1);
+}
+
+namespace {
+// Reads a looper's clock and pose when its animation event comes.
+struct PoseReader : Component {
+  Ref<GameObject> target;
+  int reads = 0;
+  float time = -1;
+  Vec3 pose{-1};
+  void Read() {
+    ++reads;
+    time = target->GetComponent<Animator>()->stateTime();
+    pose = target->Find("Body")->transform().localPosition();
+  }
+  static void Describe(TypeBuilder<PoseReader>& t) { SD_OPS(t, Read); }
+};
+
+// Exactly the pose "Plain" and "WithEvent" in loops.json give at `time`.
+Vec3 LooperPose(const Animator& a, float time) { return a.states().front().tracks.front().Sample(time); }
+}  // namespace
+
+// A looping state that only counts time is left out of the frame's pass and
+// brought up to date when something reads it: whenever that is, it must
+// show exactly the time, passes and pose of a clock stepped every frame,
+// through changes of pace and of frame rate and while others come and go.
+TEST_F(AnimatorTest, ClocksLeftOutOfThePassKeepTheTimeOfClocksSteppedEveryFrame) {
+  GameObject* stepped = Spawn("loops.json");  // its events keep it in every pass
+  auto* ref = stepped->GetComponent<Animator>();
+  ref->Play("WithEvent");
+  struct Looper {
+    int every;  // read every so many frames
+    bool pose;  // the pose, or only the clock
+    Animator* anim = nullptr;
+  };
+  std::vector<Looper> loopers = {{1, false}, {1, true}, {7, false}, {7, true}, {40, true}, {333, false}, {333, true}};
+  std::vector<GameObject*> crowd;  // figures that come and go among them
+  for (Looper& l : loopers) {
+    for (int i = 0; i < 30; ++i) crowd.push_back(Spawn("loops.json"));
+    l.anim = Spawn("loops.json")->GetComponent<Animator>();
+    l.anim->Play("Plain");
+  }
+  auto* engine = &w.engine();
+  int frame = 0;
+  auto run = [&](int frames) {
+    for (int f = 0; f < frames; ++f, ++frame) {
+      w.Frames(1);
+      for (const Looper& l : loopers) {
+        if (frame % l.every) continue;
+        SCOPED_TRACE(::testing::Message() << "frame " << frame << ", read every " << l.every);
+        if (l.pose)
+          ASSERT_EQ(l.anim->gameObject().Find("Body")->transform().localPosition(),
+                    LooperPose(*ref, ref->stateTime()));
+        ASSERT_EQ(l.anim->stateTime(), ref->stateTime());
+        ASSERT_EQ(l.anim->completedLoops(), ref->completedLoops());
+      }
+    }
+  };
+  auto pace = [&](float p) {
+    ref->SetFloat("Pace", p);
+    for (const Looper& l : loopers) l.anim->SetFloat("Pace", p);
+  };
+  run(400);
+  pace(1.7f);
+  run(350);
+  for (GameObject* c : crowd) Destroy(c);  // enough gone to close the gaps
+  run(120);
+  for (int i = 0; i < 40; ++i) Spawn("loops.json")->GetComponent<Animator>()->Play("Plain");
+  pace(5000);  // too fast for the plain loop: stepped in the pass
+  run(30);
+  pace(1.7f);
+  run(100);
+  engine->SetTargetFrameRate(60);
+  run(500);
+  pace(30);
+  engine->SetTargetFrameRate(30);
+  run(700);
+  pace(0.4f);
+  run(1000);
+  EXPECT_GT(ref->completedLoops(), 1000);
+}
+
+// An animation event that reads a figure left out of the pass sees it as the
+// pass leaves it: already stepped this frame when its animator came earlier
+// than the reader's, not yet when it came later.
+TEST_F(AnimatorTest, ReadersInThePassSeeFiguresInTheOrderTheirAnimatorsCame) {
+  if (!TypeRegistry::Get().Find("PoseReader")) SD_REGISTER(TypeRegistry::Get(), PoseReader);
+  GameObject* early = Spawn("reader.json");
+  GameObject* looper = Spawn("loops.json");
+  GameObject* late = Spawn("reader.json");
+  auto* anim = looper->GetComponent<Animator>();
+  anim->Play("Plain");
+  for (GameObject* r : {early, late}) {
+    SCOPED_TRACE(r == early ? "a reader that came earlier" : "a reader that came later");
+    w.Frames(50);  // long left out of the pass
+    auto* reader = r->GetComponent<PoseReader>();
+    reader->target = looper;
+    r->GetComponent<Animator>()->Play("Once");
+    for (int f = 0; f < 10 && !reader->reads; ++f) {
+      const float before = anim->stateTime();
+      w.Frames(1);
+      if (!reader->reads) continue;
+      const float seen = r == early ? before : anim->stateTime();
+      EXPECT_NE(before, anim->stateTime());
+      EXPECT_EQ(reader->time, seen);
+      EXPECT_EQ(reader->pose, LooperPose(*anim, seen));
+    }
+    EXPECT_EQ(reader->reads, 1);
+  }
+}
+
+// What the pass visits: figures whose poses wait for a reader drop out, a
+// read or a change brings one back for a frame, and removals are forgotten.
+TEST_F(AnimatorTest, FiguresThatOnlyCountTimeLeaveThePass) {
+  auto& system = w.engine().Get<AnimationSystem>();
+  std::vector<GameObject*> figures;
+  for (int i = 0; i < 100; ++i) {
+    figures.push_back(Spawn("loops.json"));
+    figures.back()->GetComponent<Animator>()->Play("Plain");
+  }
+  ASSERT_EQ(system.animatorCount(), figures.size());
+  w.Frames(3);
+  EXPECT_EQ(system.listedCount(), 0u);
+  (void)figures[10]->Find("Body")->transform().position();     // a reader
+  figures[20]->GetComponent<Animator>()->SetFloat("Pace", 2);  // a change
+  figures[30]->GetComponent<Animator>()->Play("WithEvent");    // a state with events stays
+  EXPECT_EQ(system.listedCount(), 3u);
+  w.Frames(2);
+  EXPECT_EQ(system.listedCount(), 1u);
+  for (GameObject* f : figures) Destroy(f);
+  w.Frames(2);
+  EXPECT_EQ(system.animatorCount(), 0u);
+  EXPECT_EQ(system.listedCount(), 0u);
 }

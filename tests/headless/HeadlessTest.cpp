@@ -263,3 +263,19 @@ TEST(HeadlessExe, VersionPrintsTheNameAndVersionAndRunsNothing) {
   EXPECT_EQ(r.out, std::string("stackdash ") + STACKDASH_TEST_VERSION + "\n");
   EXPECT_TRUE(fs::is_empty(tmp.path())) << "nothing is saved";
 }
+
+// The command line's run leaves its game to the process's exit rather than
+// tearing it down; what the run set still reaches the save folder, even the
+// defaults written before a first frame that never comes.
+TEST(HeadlessExe, WhatARunSetsIsSavedThoughItsGameIsLeftToTheExit) {
+  const std::string content = std::string(STACKDASH_SOURCE_DIR) + "/content";
+  for (const char* frames : {"0", "40"}) {
+    SCOPED_TRACE(frames);
+    TempFolder tmp;
+    const ExeResult r = RunHeadlessExe(
+        {"--headless", "--content", content, "--frames", frames, "--seed", "1", "--save-dir", tmp.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json prefs = nlohmann::json::parse(sd::test::ReadFile(tmp / "prefs.json"));
+    EXPECT_TRUE(prefs.contains("realLevel")) << prefs.dump();
+  }
+}

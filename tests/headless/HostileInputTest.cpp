@@ -141,6 +141,28 @@ TEST(HostileInput, TheSceneIsNoLevel) {
   EXPECT_EQ(r.err, "scene.json: /: \"scene.json\" is a scene, not a template\n");
 }
 
+// A broken level the scene names stops a run that may play it, and validate,
+// with the same message; a level played on its own stands in for the scene's
+// levels, which it never reads.
+TEST(HostileInput, ABrokenLevelOfTheSceneStopsOnlyRunsThatMayPlayIt) {
+  const Content content(
+      Files{{"play.json", R"({"objects": [{"name": "LevelManager", "components": [{"type": "LevelManager",
+                 "levelProps": [{"template": "good.json"}, {"template": "bad.json"}]}]}]})"},
+            {"good.json", R"({"name": "Good"})"},
+            {"bad.json", R"({"name": "Bad", "layer": 40})"}});
+  const std::string message =
+      "play.json: in bad.json: /layer: a layer is 0 to 31 (from play.json at "
+      "/objects/0/components/0/levelProps/1/template)\n";
+  const ExeResult v = content.Validate("play.json");
+  EXPECT_EQ(v.status, 2);
+  EXPECT_EQ(v.err, message);
+  const ExeResult p = content.Play({"--scene", "play.json"});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, message);
+  const ExeResult alone = content.Play({"--scene", "play.json", "--level", "good.json"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+}
+
 TEST(HostileInput, AFifoInTheContentFolderIsRefusedWithoutWaiting) {
   const Content content(Files{{"t.json", R"({"children": [{"template": "pipe.json"}]})"}});
   ASSERT_EQ(::mkfifo((content.dir / "pipe.json").c_str(), 0600), 0);

@@ -141,3 +141,56 @@ TEST(Bodies, StepLengthCanChangeWhileRunning) {
   // Gravity acts per second, whatever the step.
   EXPECT_NEAR(rb->velocity().y, -2 * 9.81f, 1e-3f);
 }
+
+TEST(Bodies, ABodyLeftAloneTakesAnyLaterChangeOnTheNextSteps) {
+  // A body that nothing touched for many steps is passed over by the sync;
+  // each kind of change the game makes to it must still reach Bullet.
+  struct Case {
+    const char* name;
+    void (*change)(Rigidbody&);
+    bool (*holds)(const Rigidbody&);
+  };
+  const Case cases[] = {
+      {"gravity on", [](Rigidbody& rb) { rb.useGravity = true; },
+       [](const Rigidbody& rb) { return rb.position().y < 9.9f; }},
+      {"heavier, then an impulse",
+       [](Rigidbody& rb) {
+         rb.mass = 4;
+         rb.AddForce({0, 0, 4}, ForceMode::Impulse);
+       },
+       [](const Rigidbody& rb) { return std::abs(rb.velocity().z - 1) < 1e-3f; }},
+      {"frozen along x, then pushed",
+       [](Rigidbody& rb) {
+         rb.constraints = kFreezePositionX;
+         rb.AddForce({3, 0, 3}, ForceMode::VelocityChange);
+       },
+       [](const Rigidbody& rb) { return rb.position().x == 0 && rb.position().z > 0.1f; }},
+      {"dragged, then pushed",
+       [](Rigidbody& rb) {
+         rb.drag = 5;
+         rb.AddForce({0, 0, 10}, ForceMode::VelocityChange);
+       },
+       [](const Rigidbody& rb) { return rb.velocity().z > 0 && rb.velocity().z < 5; }},
+      {"moved by the game", [](Rigidbody& rb) { rb.transform().SetPosition({5, 10, 0}); },
+       [](const Rigidbody& rb) { return rb.position().x == 5; }},
+      {"made kinematic and moved",
+       [](Rigidbody& rb) {
+         rb.isKinematic = true;
+         rb.MovePosition({0, 12, 0});
+       },
+       [](const Rigidbody& rb) { return std::abs(rb.position().y - 12) < 1e-4f; }},
+      {"sent to sleep", [](Rigidbody& rb) { rb.Sleep(); }, [](const Rigidbody& rb) { return rb.IsSleeping(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    GameObject* ball = Ball(w.scene(), "Ball", {0, 10, 0});
+    Rigidbody* rb = AddBody(ball, false, 1, false);
+    w.Frames(20);
+    ASSERT_EQ(rb->position(), Vec3(0, 10, 0));
+    ASSERT_FALSE(c.holds(*rb));
+    c.change(*rb);
+    w.Frames(10);
+    EXPECT_TRUE(c.holds(*rb));
+  }
+}

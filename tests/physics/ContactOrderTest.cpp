@@ -182,3 +182,46 @@ TEST(ContactOrder, AHandlerThatStepsTheWorldAgainIsSafe) {
   }
   EXPECT_EQ(world.pairCount(), 0u);
 }
+
+TEST(ContactOrder, StaysReachListenersThatArriveWhileThePairLasts) {
+  // Nobody hears the Volume's stays at first; then a listener arrives on it
+  // in each way one can, and the very next round tells it.
+  enum How { kBetweenSteps, kFromAnEnterOfTheSameRound, kVolumeMovesUnderAListeningBody };
+  for (How how : {kBetweenSteps, kFromAnEnterOfTheSameRound, kVolumeMovesUnderAListeningBody}) {
+    SCOPED_TRACE(how);
+    struct AddsStayLog : Component {
+      GameObject* to = nullptr;
+      std::vector<std::string>* out = nullptr;
+      void OnTriggerEnter(Collider&) override { to->AddComponent<StayLog>()->out = out; }
+    };
+    test::TestWorld w;
+    std::vector<std::string> log;
+    GameObject* volume = Box(w.scene(), "Volume", {0, 0, 0}, {3, 3, 3}, true);
+    GameObject* runner = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+    AddBody(runner, true);
+    GameObject* carrier = w.scene().CreateObject("Carrier");
+    carrier->transform().SetPosition({0, 0, 50});
+    AddBody(carrier, true);
+    carrier->AddComponent<StayLog>()->out = &log;
+    // Far off until the Runner reaches it, a step after the Volume's pair began.
+    GameObject* gate = Box(w.scene(), "Gate", {20, 0, 0}, {3, 3, 3}, true);
+    gate->AddComponent<AddsStayLog>()->to = volume;
+    gate->GetComponent<AddsStayLog>()->out = &log;
+    PhysicsWorld& world = *PhysicsWorld::Current();
+    world.Step(0.02f);
+    world.Step(0.02f);
+    ASSERT_EQ(world.pairCount(), 1u);
+    ASSERT_TRUE(log.empty());
+    switch (how) {
+      case kBetweenSteps: volume->AddComponent<StayLog>()->out = &log; break;
+      case kFromAnEnterOfTheSameRound: gate->transform().SetPosition({0, 0, 0}); break;
+      case kVolumeMovesUnderAListeningBody:
+        volume->SetParent(carrier, false);
+        carrier->transform().SetPosition({0, 0, 0});
+        break;
+    }
+    world.Step(0.02f);
+    const std::string heard = how == kVolumeMovesUnderAListeningBody ? "Carrier stay Runner" : "Volume stay Runner";
+    EXPECT_EQ(Count(log, heard), 1);
+  }
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/assets/TemplateRef.h"
 #include "platform/reflect/EventBinding.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/services/Log.h"
@@ -40,9 +41,10 @@ struct TestHolder : Component {
   Ref<TestHolder> peer;
   std::vector<Ref<GameObject>> many;
   std::vector<EventBinding> onFire;
+  std::vector<TemplateRef> later;
   int notDescribed = 7;
   static void Describe(TypeBuilder<TestHolder>& t) {
-    SD_FIELDS(t, b, i, f, s, v, c, q, ints, other, peer, many, onFire);
+    SD_FIELDS(t, b, i, f, s, v, c, q, ints, other, peer, many, onFire, later);
   }
 };
 

@@ -226,3 +226,72 @@ TEST_F(LifecycleTest, FaultyHookIsReportedAndTheFrameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+// Components of very different sizes and alignments, each filling its own
+// bytes with a pattern that shows whether anything else wrote over them.
+template <size_t N, size_t Align = alignof(std::max_align_t)>
+struct alignas(Align) Filler : Component {
+  unsigned char bytes[N];
+  unsigned char seed = 0;
+  void Fill(unsigned char s) {
+    seed = s;
+    for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<unsigned char>(s + i);
+  }
+  bool Intact() const {
+    for (size_t i = 0; i < N; ++i)
+      if (bytes[i] != static_cast<unsigned char>(seed + i)) return false;
+    return reinterpret_cast<uintptr_t>(this) % Align == 0;
+  }
+};
+}  // namespace
+
+// Objects and components come from pools by size; objects of every size made
+// and removed in waves must keep their own bytes and their alignment.
+TEST_F(LifecycleTest, ObjectsOfEverySizeKeepTheirOwnMemoryThroughWavesOfRemoval) {
+  using Small = Filler<40>;
+  using Middle = Filler<56>;  // a step of the pools above Small
+  using Edge = Filler<1024 - sizeof(Component) - 16>;  // about the largest pooled size
+  using Large = Filler<5000>;                          // past the pools
+  using Aligned = Filler<40, 64>;
+  std::vector<GameObject*> live;
+  unsigned char seed = 1;
+  auto check = [&] {
+    for (GameObject* o : live) {
+      ASSERT_TRUE(o->GetComponent<Small>()->Intact());
+      ASSERT_TRUE(o->GetComponent<Middle>()->Intact());
+      ASSERT_TRUE(o->GetComponent<Edge>()->Intact());
+      ASSERT_TRUE(o->GetComponent<Large>()->Intact());
+      ASSERT_TRUE(o->GetComponent<Aligned>()->Intact());
+    }
+  };
+  for (int wave = 0; wave < 4; ++wave) {
+    for (int i = 0; i < 300; ++i) {
+      GameObject* o = scene.CreateObject("Filled", i % 3 && !live.empty() ? live.back() : nullptr);
+      o->AddComponent<Small>()->Fill(seed++);
+      o->AddComponent<Middle>()->Fill(seed++);
+      o->AddComponent<Edge>()->Fill(seed++);
+      o->AddComponent<Large>()->Fill(seed++);
+      o->AddComponent<Aligned>()->Fill(seed++);
+      live.push_back(o);
+    }
+    check();
+    // Every other root goes, with what hangs below it.
+    std::vector<GameObject*> roots;
+    for (GameObject* o : live)
+      if (!o->parent()) roots.push_back(o);
+    for (size_t i = 0; i < roots.size(); i += 2) Destroy(roots[i]);
+    engine.Frame();
+    live.clear();
+    std::vector<const GameObject*> stack;
+    for (const auto& r : scene.roots()) stack.push_back(r.get());
+    while (!stack.empty()) {
+      const GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->name() == "Filled") live.push_back(const_cast<GameObject*>(o));
+      for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->GetChild(i));
+    }
+    check();
+  }
+  EXPECT_GT(live.size(), 200u);
+}

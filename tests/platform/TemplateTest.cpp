@@ -191,6 +191,38 @@ TEST_F(TemplateTest, InstantiationRemapsInternalReferencesAndKeepsExternalOnes) 
   EXPECT_EQ(engine->scene().Find("Renamed"), d);
 }
 
+// A large tree (its copy looks references up in order, not by a scan):
+// every reference inside lands on the copy's own object, in any direction.
+TEST_F(TemplateTest, ALargeCopyRemapsEveryInternalReference) {
+  constexpr int kDepth = 60;
+  GameObject* outside = engine->scene().CreateObject("Outside");
+  std::vector<GameObject*> chain;
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(engine->scene().CreateObject("Node" + std::to_string(i), i ? chain.back() : nullptr));
+    chain.back()->AddComponent<TestHolder>();
+  }
+  for (int i = 0; i < kDepth; ++i) {
+    auto* h = chain[i]->GetComponent<TestHolder>();
+    h->other = chain[(i + 1) % kDepth];                                  // down, and the last one back to the root
+    h->peer = chain[kDepth - 1 - i]->GetComponent<TestHolder>();         // mirrored across the chain
+    h->many = {outside, chain[(i * 7) % kDepth], chain[i]};
+  }
+  GameObject* copy = Instantiate(*chain.front());
+  std::vector<GameObject*> copied = {copy};
+  while (copied.back()->childCount()) copied.push_back(copied.back()->GetChild(0));
+  ASSERT_EQ(copied.size(), size_t(kDepth));
+  for (int i = 0; i < kDepth; ++i) {
+    SCOPED_TRACE(i);
+    auto* h = copied[i]->GetComponent<TestHolder>();
+    EXPECT_EQ(h->other.get(), copied[(i + 1) % kDepth]);
+    EXPECT_EQ(h->peer.get(), copied[kDepth - 1 - i]->GetComponent<TestHolder>());
+    ASSERT_EQ(h->many.size(), 3u);
+    EXPECT_EQ(h->many[0].get(), outside);
+    EXPECT_EQ(h->many[1].get(), copied[(i * 7) % kDepth]);
+    EXPECT_EQ(h->many[2].get(), copied[i]);
+  }
+}
+
 TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {
   Write("prefabs/part.json", R"({"name": "Part", "components": [{"type": "TestHolder", "i": 1, "s": "base"}],
                                   "children": [{"name": "Inner", "components": [{"type": "TestHolder", "i": 2}]}]})");
@@ -336,4 +368,71 @@ TEST_F(TemplateTest, BuiltFilesAreNotReadAgain) {
     EXPECT_NE(LoadError(f).find("is a scene, not a template"), std::string::npos);
   }
   EXPECT_NE(LoadError("gone.json").find("missing file"), std::string::npos) << "a file never built is read";
+}
+
+// Templates named for later ({"template": ...} in a TemplateRef field) are
+// read when first used, or when the whole content is asked for; a fault in one
+// names where it was named, and a bad name stops the naming file at once.
+TEST_F(TemplateTest, TemplatesNamedForLaterAreBuiltOnFirstUse) {
+  Write("scene.json", R"({"objects": [{"name": "A", "components": [{"type": "TestHolder",
+      "later": [{"template": "lv.json"}, {"template": "bad.json"}, null]}]}]})");
+  Write("lv.json", R"({"name": "Lv"})");
+  Write("bad.json", R"({"name": "Bad", "nope": 1})");
+  AssetDatabase& db = engine->assets();
+  const SceneFile scene = db.LoadScene("scene.json");
+  Write("lv.json", R"({"name": "LvAsPlayed"})");  // read on first use, not with the scene
+
+  engine->LoadScene("scene.json");
+  const auto* holder = engine->scene().Find("A")->GetComponent<TestHolder>();
+  ASSERT_EQ(holder->later.size(), 3u);
+  EXPECT_EQ(holder->later[0].get()->name(), "LvAsPlayed");
+  EXPECT_EQ(holder->later[0].get(), db.LoadTemplate("lv.json")) << "the copy names the same prototype";
+  EXPECT_TRUE(holder->later[2].empty());
+  EXPECT_EQ(holder->later[2].get(), nullptr);
+  const std::string badMessage =
+      "bad.json: /nope: unknown key \"nope\" of an object (from scene.json at "
+      "/objects/0/components/0/later/1/template)";
+  try {
+    holder->later[1].get();
+    ADD_FAILURE() << "a broken template named for later loads";
+  } catch (const sd::LoadError& e) {
+    EXPECT_EQ(std::string(e.what()), badMessage);
+  }
+  for (auto ask :
+       {+[](Engine& e) { e.assets().BuildNamedTemplates(); }, +[](Engine& e) { e.assets().Validate("scene.json"); },
+        +[](Engine& e) { e.Validate("scene.json"); }}) {
+    try {
+      ask(*engine);
+      ADD_FAILURE() << "building every named template skips a broken one";
+    } catch (const sd::LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), badMessage);
+    }
+  }
+
+  struct Case {
+    const char* later;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"([{"template": "gone.json"}])", ": /objects/0/components/0/later/0/template: missing file \"gone.json\""},
+      {R"([{"template": "../x.json"}])", ": /objects/0/components/0/later/0/template: \"../x.json\" leaves content/"},
+      {R"([{"template": 3}])",
+       ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found {\"template\":3}"},
+      {R"(["lv.json"])",
+       ": /objects/0/components/0/later/0: expected a template {\"template\": file}, found \"lv.json\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.later);
+    const std::string file = "s" + std::to_string(++n) + ".json";
+    Write(file, std::string(R"({"objects": [{"name": "B", "components": [{"type": "TestHolder", "later": )") + c.later +
+                    "}]}]}");
+    std::string message;
+    try {
+      db.LoadScene(file);
+    } catch (const sd::LoadError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, file + c.message);
+  }
 }

@@ -627,9 +627,24 @@ TEST(RigTest, ABeamLineFollowsEveryChangeOfItsEnds) {
   c->transform().SetPosition({5, 5, 5});
   const Case cases[] = {
       {"nothing changed", [] {}, {1, 0, 0}, {0, 1, 0}},
-      {"an end moved", [&] { a->transform().SetPosition({2, 0, 0}); }, {2, 0, 0}, {0, 1, 0}},
-      {"an end's parent moved", [&] { holder->transform().SetPosition({0, 0, 3}); }, {2, 0, 0}, {0, 1, 3}},
-      {"a point set by someone else", [&] { lr->SetPosition(0, {7, 7, 7}); }, {2, 0, 0}, {0, 1, 3}},
+      {"an end moved",
+       [&] {
+         a->transform().SetPosition({2, 0, 0});
+       },
+       {2, 0, 0},
+       {0, 1, 0}},
+      {"an end's parent moved",
+       [&] {
+         holder->transform().SetPosition({0, 0, 3});
+       },
+       {2, 0, 0},
+       {0, 1, 3}},
+      {"a point set by someone else",
+       [&] {
+         lr->SetPosition(0, {7, 7, 7});
+       },
+       {2, 0, 0},
+       {0, 1, 3}},
       {"another end", [&] { nl->go1 = c; }, {5, 5, 5}, {0, 1, 3}},
       {"the first end back, unmoved", [&] { nl->go1 = a; }, {2, 0, 0}, {0, 1, 3}},
       {"an end removed", [&] { sd::Destroy(b); }, {2, 0, 0}, {0, 1, 3}},

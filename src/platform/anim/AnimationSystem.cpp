@@ -18,6 +18,7 @@ AnimationSystem::~AnimationSystem() {
   // Animators that outlive the system keep their clocks themselves.
   for (AnimClock& c : clocks_)
     if (Animator* a = c.owner) {
+      CatchUp(c, steps_);
       a->own_ = c;
       a->system_ = nullptr;
     }
@@ -31,16 +32,22 @@ AnimationSystem* AnimationSystem::Current() {
 void AnimationSystem::Track(Animator& a) {
   if (a.system_) return;
   a.own_.owner = &a;
+  a.own_.steps = steps_;
+  a.own_.listed = false;
   clocks_.push_back(a.own_);
   a.system_ = this;
   a.clock_ = static_cast<uint32_t>(clocks_.size() - 1);
+  Touched(a.clock_);
 }
 
 void AnimationSystem::Leave(Animator& a) {
+  // Not brought up to date: the animator is going, and nothing reads it again.
   AnimClock& c = clocks_[a.clock_];
-  a.own_ = c;
-  c = AnimClock{};  // dropped by the next pass
+  const bool listed = c.listed;
+  c = AnimClock{};  // dropped by a pass or by the next compaction
+  c.listed = listed;
   a.system_ = nullptr;
+  ++gone_;
 }
 
 void AnimationSystem::Track(CrowdAnimationPlayer& c) { crowds_.emplace_back(&c); }
@@ -65,11 +72,23 @@ bool AnimationSystem::StepLoop(AnimClock& c, float dt) {
   return true;
 }
 
-void AnimationSystem::OnAnimate(float dt) {
-  std::erase_if(crowds_, [](const Ref<CrowdAnimationPlayer>& r) { return !r; });
-  // One pass that also drops the clocks of animators that are gone. By
-  // index: an animation event may create objects whose animators join (they
-  // advance this frame), and the list may grow under a reference.
+void AnimationSystem::CatchUp(AnimClock& c, uint32_t due) const {
+  // Only a clock that just counts time is ever behind: the frames it missed
+  // (up to where it stopped, if it has) are taken one by one, each as its
+  // pass would have taken it.
+  const uint32_t end = c.running ? due : std::min(due, c.stopAt);
+  if (c.state && c.simple)
+    for (uint32_t n = c.steps; n < end; ++n) StepLoop(c, dt_);
+  c.steps = due;
+}
+
+void AnimationSystem::SyncAll() {
+  for (uint32_t i = 0; i < clocks_.size(); ++i)
+    if (clocks_[i].owner) Touched(i);
+}
+
+void AnimationSystem::Compact() {
+  std::vector<uint32_t> moved(clocks_.size(), UINT32_MAX);
   size_t kept = 0;
   for (size_t i = 0; i < clocks_.size(); ++i) {
     if (!clocks_[i].owner) continue;
@@ -77,21 +96,87 @@ void AnimationSystem::OnAnimate(float dt) {
       clocks_[kept] = clocks_[i];
       clocks_[kept].owner->clock_ = static_cast<uint32_t>(kept);
     }
-    AnimClock& c = clocks_[kept++];
-    if (!c.running || !c.state) continue;
-    if (c.simple) {
-      // Most frames stay inside the pass: the first turn of StepLoop's loop.
-      const float next = c.time + dt * c.rate;
-      const bool stepped = next < c.state->length - kSnap ? (c.time = next, true) : StepLoop(c, dt);
-      if (stepped) {
-        if (c.held != c.holdable) c.owner->Place(c);
-        continue;
-      }
-    }
-    Animator* a = c.owner;
-    Scene::Guard(*a, "Animator", [&] { a->Advance(dt); });
+    moved[i] = static_cast<uint32_t>(kept++);
   }
   clocks_.resize(kept);
+  gone_ = 0;
+  size_t n = 0;
+  for (uint32_t i : listed_)
+    if (moved[i] != UINT32_MAX) listed_[n++] = moved[i];
+  listed_.resize(n);
+}
+
+bool AnimationSystem::Visit(uint32_t i, float dt) {
+  AnimClock& c = clocks_[i];
+  if (!c.owner) return false;
+  if (c.steps < steps_) CatchUp(c, steps_);
+  c.steps = steps_ + 1;
+  if (!c.running || !c.state) return false;
+  if (c.simple) {
+    // Most frames stay inside the pass: the first turn of StepLoop's loop.
+    const float next = c.time + dt * c.rate;
+    const bool stepped = next < c.state->length - kSnap ? (c.time = next, true) : StepLoop(c, dt);
+    if (stepped) {
+      if (c.held == c.holdable) return false;  // it only counts time now
+      c.owner->Place(c);
+      const AnimClock& after = clocks_[i];
+      return after.owner && after.held != after.holdable;
+    }
+  }
+  Animator* a = c.owner;
+  Scene::Guard(*a, "Animator", [&] { a->Advance(dt); });
+  return clocks_[i].owner != nullptr;  // an event may have removed it
+}
+
+void AnimationSystem::OnAnimate(float dt) {
+  std::erase_if(crowds_, [](const Ref<CrowdAnimationPlayer>& r) { return !r; });
+  if (dt != dt_) {
+    // Clocks left out of the passes step by the old frame step up to here.
+    SyncAll();
+    dt_ = dt;
+  }
+  // The clocks listed since the last pass join its list, in order.
+  if (!woken_.empty()) {
+    std::sort(woken_.begin(), woken_.end());
+    const size_t before = listed_.size();
+    listed_.insert(listed_.end(), woken_.begin(), woken_.end());
+    std::inplace_merge(listed_.begin(), listed_.begin() + static_cast<std::ptrdiff_t>(before), listed_.end());
+    woken_.clear();
+  }
+  if (gone_ >= 64 && gone_ * 2 >= clocks_.size()) Compact();
+
+  // In the order the animators joined. By index: an animation event may
+  // create objects whose animators join (they advance this frame), or change
+  // a clock the pass has not come to yet (it is visited this frame too).
+  next_.clear();
+  size_t k = 0;
+  for (;;) {
+    uint32_t i = k < listed_.size() ? listed_[k] : UINT32_MAX;
+    // Clocks woken during this pass beyond the one it is at come in order
+    // (those before it wait for the next pass).
+    size_t w = woken_.size();
+    for (size_t j = 0; j < woken_.size(); ++j)
+      if (woken_[j] > passAt_ && woken_[j] < i) {
+        i = woken_[j];
+        w = j;
+      }
+    if (i == UINT32_MAX) break;
+    if (w < woken_.size()) {
+      woken_[w] = woken_.back();
+      woken_.pop_back();
+    } else {
+      ++k;
+    }
+    passing_ = true;
+    passAt_ = i;
+    if (Visit(i, dt))
+      next_.push_back(i);
+    else
+      clocks_[i].listed = false;
+  }
+  passing_ = false;
+  ++steps_;
+  listed_.swap(next_);
   for (const Ref<CrowdAnimationPlayer>& r : crowds_)
     if (CrowdAnimationPlayer* c = r.get(); c && c->isActiveAndEnabled()) c->Advance(dt);
 }

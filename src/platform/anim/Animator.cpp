@@ -177,9 +177,14 @@ struct AnimatorAccess {
   // transform goes.
   static void OnHeldPose(Transform& t, uint32_t slot, bool gone) {
     const Hold h = Release(slot);
+    if (gone) {
+      // Nothing to write, so no need to bring the clock up to date.
+      h.owner->RawClock().held &= ~h.tracks;
+      return;
+    }
     AnimClock& c = h.owner->Clock();
     c.held &= ~h.tracks;
-    if (gone || !c.state) return;
+    if (!c.state) return;
     for (uint32_t bits = h.tracks; bits; bits &= bits - 1) {
       const size_t i = static_cast<size_t>(std::countr_zero(bits));
       if (i < c.state->tracks.size()) Animator::WriteTrack(c.state->tracks[i], c.time, t);
@@ -189,9 +194,21 @@ struct AnimatorAccess {
 
 void InstallAnimPoseHook() { Transform::SetPoseHook(&AnimatorAccess::OnHeldPose); }
 
-void Animator::WriteHeld() {
+void Animator::WriteHeld(bool keepGoing) {
   // Reading a held transform writes its pose (and releases the hold).
-  while (holds_) (void)AnimatorAccess::Holds()[holds_].transform->localScale();
+  if (!keepGoing) {
+    while (holds_) (void)AnimatorAccess::Holds()[holds_].transform->localScale();
+    return;
+  }
+  // Poses on objects being removed stay held: written only should anything
+  // read them before they go (a removed figure costs no catching up).
+  std::vector<const Transform*> write;
+  for (uint32_t slot = holds_; slot; slot = AnimatorAccess::Holds()[slot].next) {
+    const Transform* t = AnimatorAccess::Holds()[slot].transform;
+    if (!t->gameObject().isPendingDestroy()) write.push_back(t);
+  }
+  for (const Transform* t : write)
+    if (t->heldPose()) (void)t->localScale();
 }
 
 void Animator::DropHeld() {
@@ -199,7 +216,8 @@ void Animator::DropHeld() {
     const AnimatorAccess::Hold h = AnimatorAccess::Release(holds_);
     h.transform->HoldPose(0);
   }
-  Clock().held = 0;
+  // The animator is going: its clock is not brought up to date for this.
+  RawClock().held = 0;
 }
 
 bool Animator::Hold(Transform& t, uint32_t bit) {
@@ -220,13 +238,17 @@ bool Animator::Hold(Transform& t, uint32_t bit) {
 // ------------------------------------------------------------------ Animator
 
 Animator::~Animator() {
-  // The objects may be half gone: held poses are dropped, not written.
+  // The poses it still holds on objects that stay are written (a stopped
+  // animator may hold some); those on objects going with it are dropped
+  // (their objects may be half gone).
+  WriteHeld(/*keepGoing=*/true);
   DropHeld();
   if (system_) system_->Leave(*this);
 }
 
-AnimClock& Animator::Clock() { return system_ ? system_->clocks_[clock_] : own_; }
-const AnimClock& Animator::Clock() const { return system_ ? system_->clocks_[clock_] : own_; }
+AnimClock& Animator::Clock() { return system_ ? system_->Touched(clock_) : own_; }
+const AnimClock& Animator::Clock() const { return system_ ? system_->Synced(clock_) : own_; }
+AnimClock& Animator::RawClock() { return system_ ? system_->clocks_[clock_] : own_; }
 
 const AnimState* Animator::Find(std::string_view name) const {
   for (const AnimState& s : states())
@@ -477,9 +499,16 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-  // Still poses are written now: the animator no longer answers for them.
+  if (system_) {
+    // The clock stops where it is. Its poses still wait for a reader, as
+    // they would have been had they been written now: whatever reads, moves
+    // or plays them first writes them at the time the clock stopped (which
+    // it reaches only then). A hidden or removed field costs no catching up.
+    system_->Stop(clock_);
+    return;
+  }
   WriteHeld();
-  Clock().running = false;
+  own_.running = false;
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {

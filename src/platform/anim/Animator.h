@@ -136,9 +136,11 @@ struct FieldCodec<AnimStates> {
 
 class Animator;
 
-// What the animation system walks every frame, one entry per animator in a
-// contiguous list: the state playing, its time and pace, and which tracks
-// hold their pose back until something reads it.
+// What the animation system keeps per animator, in one contiguous list: the
+// state playing, its time and pace, and which tracks hold their pose back
+// until something reads it. A clock that only counts time (a looping state
+// without events whose poses all wait for a reader) is not visited every
+// frame: it is brought up to date, step by step, when it is read or changed.
 struct AnimClock {
   Animator* owner = nullptr;         // null: the animator is gone
   const AnimState* state = nullptr;  // null: none plays
@@ -147,9 +149,12 @@ struct AnimClock {
   int loops = 0;                     // passes completed
   uint32_t held = 0;                 // bit i: track i's pose is held back
   uint32_t holdable = 0;             // bits of the tracks that may be held
+  uint32_t steps = 0;                // passes of the animation system it has been brought to
+  uint32_t stopAt = 0;               // stopped: the passes before this one it still steps
   bool running = false;              // enabled on an active object
   bool simple = false;               // loops, has a length, no events: no animator call
   bool done = false;                 // a state that does not loop has reached its end
+  bool listed = false;               // visited by the system's next pass
 };
 
 class Animator : public Component {
@@ -205,8 +210,9 @@ class Animator : public Component {
   void EnsureValues() const;
   void Enter(const AnimState& s, float atTime);
   void Refresh(AnimClock& c);  // rate and the fast-path flag
-  // Writes every held pose of this animator, before its state or time changes.
-  void WriteHeld();
+  // Writes every held pose of this animator, before its state or time
+  // changes; keepGoing leaves those of objects being removed held.
+  void WriteHeld(bool keepGoing = false);
   // Forgets them (the animator goes with its objects).
   void DropHeld();
   // Holds track `bit`'s pose on `t` back, when `t` allows it.
@@ -216,8 +222,12 @@ class Animator : public Component {
   // Events with from <= time < to (and time == to when closedEnd), in order.
   void CollectEvents(const AnimState& s, float from, float to, bool closedEnd,
                      std::vector<const EventBinding*>& out) const;
+  // The clock, up to date; the non-const one also has the system visit it
+  // from the next pass on (whoever takes it may change what it needs).
   AnimClock& Clock();
   const AnimClock& Clock() const;
+  // The clock as it stands, for what needs no time from it.
+  AnimClock& RawClock();
 
   AnimStates states_;
   SharedList<AnimParameter> parameters_;

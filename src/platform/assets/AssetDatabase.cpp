@@ -9,6 +9,7 @@
 
 #include "platform/assets/Instantiate.h"
 #include "platform/assets/SceneRef.h"
+#include "platform/assets/TemplateRef.h"
 #include "platform/reflect/EventBinding.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -27,7 +28,11 @@ struct AssetKind {
 };
 
 std::unordered_map<std::type_index, AssetKind>& Kinds() {
-  static std::unordered_map<std::type_index, AssetKind> kinds;
+  // Templates named for later are the database's own kind.
+  static std::unordered_map<std::type_index, AssetKind> kinds{
+      {typeid(NamedTemplate), {"template", [](AssetDatabase& db, const std::string& rel, LoadContext& ctx) {
+                                 return std::const_pointer_cast<NamedTemplate>(db.NameTemplate(rel, ctx));
+                               }}}};
   return kinds;
 }
 
@@ -656,10 +661,36 @@ SceneFile AssetDatabase::LoadDerivedScene(const std::string& rel, const Json& do
 void AssetDatabase::Validate(const std::string& rel) {
   if (ShapeOf(rel) != FileShape::Template) {
     LoadScene(rel);
+    BuildNamedTemplates();
     return;
   }
   GameObject* root = LoadTemplate(rel);
   for (const auto& check : Checks()) check(*root, rel);
+  BuildNamedTemplates();
+}
+
+std::shared_ptr<const NamedTemplate> AssetDatabase::NameTemplate(const std::string& rel, LoadContext& ctx) {
+  const fs::path file = Resolve(rel, &ctx);  // refuses names that leave content/
+  std::error_code ec;
+  if (!fs::exists(file, ec)) ctx.Fail("missing file \"" + rel + "\"");
+  named_.push_back(rel);
+  return std::make_shared<const NamedTemplate>(NamedTemplate{rel, ctx.file(), ctx.path()});
+}
+
+void AssetDatabase::BuildNamedTemplates() {
+  // Building one may name more: index, not iterators.
+  for (size_t i = 0; i < named_.size(); ++i) {
+    const std::string rel = named_[i];
+    if (prototypes_.count(rel)) continue;
+    const auto named = assets_.find({std::type_index(typeid(NamedTemplate)), rel});
+    try {
+      LoadTemplate(rel);
+    } catch (const LoadError& e) {
+      if (named == assets_.end()) throw;
+      const auto& n = *std::static_pointer_cast<const NamedTemplate>(named->second);
+      throw e.Via(n.namedIn, n.namedAt);
+    }
+  }
 }
 
 std::shared_ptr<void> AssetDatabase::LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx) {

@@ -22,6 +22,7 @@
 namespace sd {
 
 class AssetDatabase;
+struct NamedTemplate;
 
 // Named asset kinds are registered once per process by the folders that own
 // them (materials by render/, clips by audio/).
@@ -76,8 +77,16 @@ class AssetDatabase {
   // A scene file: {"settings": {...}, "objects": [...]}, or a scene built on
   // another one: {"base": "scene.json", "set": {...}, "settings": {...}}.
   SceneFile LoadScene(const std::string& rel);
-  // Loads a scene or a template (by its shape) and runs the template checks.
+  // Loads a scene or a template (by its shape), runs the template checks and
+  // builds every template named for later (TemplateRef.h).
   void Validate(const std::string& rel);
+
+  // A template named for later (a TemplateRef's asset): the name is checked
+  // now, the file is built on first use. Failures go to `ctx`.
+  std::shared_ptr<const NamedTemplate> NameTemplate(const std::string& rel, LoadContext& ctx);
+  // Builds every template named for later that is not built yet, in the
+  // order they were named; a failure names where the template was named.
+  void BuildNamedTemplates();
 
   // An asset of a kind by name, loaded once and shared; failures go to `ctx`.
   std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name, LoadContext& ctx);
@@ -101,6 +110,7 @@ class AssetDatabase {
   std::unordered_map<std::string, FileShape> shapes_;  // of every file built
   std::unordered_map<std::string, SceneFile> scenes_;  // scenes built, with their settings
   std::vector<std::string> loading_;                   // files being built, for cycles
+  std::vector<std::string> named_;                     // templates named for later
   std::unordered_map<const GameObject*, std::pair<size_t, int>> treeSizes_;
   size_t objectsMade_ = 0;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;

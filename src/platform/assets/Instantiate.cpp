@@ -22,7 +22,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
   ObjectAccess::SetActiveFlag(*dst, src.activeSelf());
   dst->transform().SetLocalPose(src.transform().localPosition(), src.transform().localRotation());
   dst->transform().SetLocalScale(src.transform().localScale());
-  ctx.map[src.handle()] = dst->handle();
+  ctx.Map(src.handle(), dst->handle());
   for (const auto& c : src.components()) {
     const TypeInfo* t = c->typeInfo();
     if (!t || !t->create) {
@@ -31,7 +31,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
     }
     Component& copy = ObjectAccess::AppendComponent(*dst, t->create(), t, t->hookMask);
     ObjectAccess::SetEnabledFlag(copy, c->enabled());
-    ctx.map[c->handle()] = copy.handle();
+    ctx.Map(c->handle(), copy.handle());
     pairs.push_back({c.get(), &copy});
   }
   for (int i = 0; i < src.childCount(); ++i) {
@@ -42,26 +42,54 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, CopyContext& c
   return dst;
 }
 
+// Every described field of `type` and its bases, bases first.
+void CopyFieldsOf(const TypeInfo& type, Component& dst, const Component& src, CopyContext& ctx) {
+  if (type.base) CopyFieldsOf(*type.base, dst, src, ctx);
+  for (const FieldInfo& f : type.fields) f.copy(static_cast<void*>(&dst), static_cast<const void*>(&src), ctx);
+}
+
 void CopyFields(const std::vector<ComponentPair>& pairs, CopyContext& ctx) {
-  for (const ComponentPair& p : pairs)
-    for (const FieldInfo* f : p.src->typeInfo()->AllFields())
-      f->copy(static_cast<void*>(p.dst), static_cast<const void*>(p.src), ctx);
+  for (const ComponentPair& p : pairs) CopyFieldsOf(*p.src->typeInfo(), *p.dst, *p.src, ctx);
+}
+
+// Objects and components of a tree, for the room a copy needs.
+void CountTree(const GameObject& o, size_t& objects, size_t& components) {
+  ++objects;
+  components += o.components().size();
+  for (int i = 0; i < o.childCount(); ++i) CountTree(*o.GetChild(i), objects, components);
 }
 
 }  // namespace
 
-std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
-  std::vector<ComponentPair> pairs;
-  std::vector<std::unique_ptr<GameObject>> out;
-  out.reserve(sources.size());
-  for (const GameObject* s : sources) out.push_back(CloneStructure(*s, ctx, pairs));
+namespace {
+// Copies `n` trees into `out`, with room made first for every handle and
+// component pair. The list of pairs is kept between copies (a field of
+// 5,600 figures is 5,600 copies), taken while in use.
+void CopyTreesInto(const GameObject* const* sources, size_t n, CopyContext& ctx, std::unique_ptr<GameObject>* out) {
+  size_t objects = 0, components = 0;
+  for (size_t i = 0; i < n; ++i) CountTree(*sources[i], objects, components);
+  ctx.Reserve(objects + components);
+  static std::vector<ComponentPair> spare;
+  std::vector<ComponentPair> pairs = std::move(spare);
+  pairs.clear();
+  pairs.reserve(components);
+  for (size_t i = 0; i < n; ++i) out[i] = CloneStructure(*sources[i], ctx, pairs);
   CopyFields(pairs, ctx);  // after the whole structure exists, so every internal reference has its copy
+  if (pairs.capacity() <= 4096) spare = std::move(pairs);  // room for a figure, not for a whole level
+}
+}  // namespace
+
+std::vector<std::unique_ptr<GameObject>> CopyTrees(const std::vector<const GameObject*>& sources, CopyContext& ctx) {
+  std::vector<std::unique_ptr<GameObject>> out(sources.size());
+  CopyTreesInto(sources.data(), sources.size(), ctx, out.data());
   return out;
 }
 
 std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyContext& ctx) {
-  auto v = CopyTrees({&source}, ctx);
-  return std::move(v.front());
+  const GameObject* src = &source;
+  std::unique_ptr<GameObject> out;
+  CopyTreesInto(&src, 1, ctx, &out);
+  return out;
 }
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent, std::optional<Pose> pose) {

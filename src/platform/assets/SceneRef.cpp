@@ -90,6 +90,8 @@ const SceneRefTarget* FindSceneRef(Handle h) {
 }
 
 void ResolveSceneRefsInto(CopyContext& ctx, const Scene& scene, std::vector<const GameObject*> batch) {
+  // With no scene references loaded there is nothing to look up.
+  if (StandIns().empty()) return;
   ctx.outside = [&scene, batch = std::move(batch)](const CopyContext& c, Handle h) -> Handle {
     const SceneRefTarget* t = FindSceneRef(h);
     if (!t) return h;

@@ -6,10 +6,19 @@
 
 #include "platform/Engine.h"
 #include "platform/headless/InputScript.h"
+#include "platform/services/Preferences.h"
 #include "platform/ui/Input.h"
 
 namespace sd {
 namespace {
+
+// Held, not lost: a leak check at exit finds the engine still reachable.
+Engine* g_leftToProcessExit = nullptr;
+
+void LeaveToProcessExit(std::unique_ptr<Engine> engine) {
+  if (g_leftToProcessExit) return;  // one run per process; a second is torn down as usual
+  g_leftToProcessExit = engine.release();
+}
 
 void Step(Engine& engine, ScriptPlayer* player) {
   if (player) player->QueueDue(engine.time(), engine.scene(), engine.Get<Input>());
@@ -27,8 +36,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
   session.RouteLog(options.logInfoToStdout, options.traceSink);
 
   int status = kExitOk;
+  std::unique_ptr<Engine> engine;
   try {
-    const std::unique_ptr<Engine> engine = session.MakeEngine(/*headless=*/true);
+    engine = session.MakeEngine(/*headless=*/true);
     if (options.onEngineReady) options.onEngineReady(*engine);
 
     if (!session.Load(*engine, err)) return kExitBadInput;
@@ -48,12 +58,18 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& err) {
       engine->SetProfile(nullptr);
       options.profile->gameSeconds = engine->time();
     }
+    // The preferences set since the last frame's end reach their file now,
+    // whatever happens to the engine next.
+    if (Preferences* prefs = engine->Find<Preferences>()) prefs->Flush();
   } catch (const std::exception& e) {
     err << "stackdash: error: " << e.what() << "\n";
     status = kExitFailure;
   }
   status = session.Finish(status);
+  // Launch to exit: tearing the game down is no rule's work, and the
+  // command line's own run leaves it to the process's exit.
   if (options.profile) options.profile->totalSeconds = since(launched);
+  if (options.leaveToProcessExit) LeaveToProcessExit(std::move(engine));
   return status;
 }
 

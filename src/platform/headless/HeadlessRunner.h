@@ -27,6 +27,10 @@ struct HeadlessOptions : PlayOptions {
   FrameProfile* profile = nullptr;
   // Records go here instead of a trace file (a benchmark's fingerprint). Not owned.
   TraceSink* traceSink = nullptr;
+  // The process ends right after this run (the command line's own run): once
+  // what a rule needs is written (the trace, the preferences), the game is
+  // not torn down object by object but left to the process's exit.
+  bool leaveToProcessExit = false;
 
   static constexpr double kDefaultSeconds = 10.0;
 };

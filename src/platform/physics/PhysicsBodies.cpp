@@ -86,6 +86,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
   }
   b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get());
   b.compound = std::move(compound);
+  b.breaking = -1;
   if (!b.solids.empty()) {
     b.body->setFriction(b.solids[0]->friction);
     b.body->setRestitution(b.solids[0]->bounciness);

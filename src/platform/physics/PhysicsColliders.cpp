@@ -118,6 +118,7 @@ SharedShape* PhysicsWorld::Impl::AcquireShape(const ShapeKey& k) {
   if (made || !s.bt) {
     s.key = k;
     s.bt = MakeShape(k);
+    s.breaking = static_cast<float>(s.bt->getContactBreakingThreshold(gContactBreakingThreshold));
   }
   ++s.users;
   return &s;
@@ -244,6 +245,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
       AddStatic(obj);
   }
   if (e.body) e.body->members.push_back(&e);
+  ++placements;  // it may hear through another body now
   e.stamp = CleanStamp(t);
   e.posedAt = steps;
   e.placed = true;
@@ -280,6 +282,7 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
       // rebuild puts it back.)
       if (b->compound && e.shape) b->compound->removeChildShape(e.shape->bt.get());
       b->compoundDirty = true;
+      b->breaking = -1;
     }
   }
   e.childIndex = -1;
@@ -298,6 +301,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
       const btTransform rel = b->ToCentre(BodyPose(*b->rb)).inverse() * pose;
       if (!NearlySame(rel, b->compound->getChildTransform(e.childIndex))) {
         b->compound->updateChildTransform(e.childIndex, rel, true);
+        b->breaking = -1;  // the compound's bounds moved
         if (b->inWorld) world.updateSingleAabb(b->body.get());
       }
     }

@@ -25,33 +25,147 @@ Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
   return FromBt(e.body->preLinear + e.body->preAngular.cross(rel));
 }
 
-// One side of a broadphase pair as the colliders it stands for: an own
-// object's collider, or each solid child of a body's compound, with their
-// world poses.
-// `posed`: whether its pose was set for this step (else it stands where the
-// last step tested it).
+// One collider on one side of a broadphase pair: an own object's collider,
+// or a solid child of a body's compound (`child`: its place there, -1: the
+// object's own shape). `posed`: whether its pose was set for this step
+// (else it stands where the last step tested it). Its world pose is worked
+// out only if it is tested (PoseOf).
+struct Part {
+  ColliderEntry* e;
+  const btCollisionShape* shape;
+  int child;
+  bool posed;
+};
+
+inline Part OwnPart(ColliderEntry& e, const btCollisionObject& o, int64_t step) {
+  return {&e, o.getCollisionShape(), -1, e.posedAt >= step || (e.body && e.body->posedAt >= step)};
+}
+
+// The one collider a Bullet object stands for, if it stands for exactly one.
+inline bool OnlyPart(const btCollisionObject& o, Owner& owner, int64_t step, Part& out) {
+  if (owner.kind == Owner::kCollider) {
+    out = OwnPart(static_cast<ColliderEntry&>(owner), o, step);
+    return true;
+  }
+  auto& b = static_cast<BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (!compound || o.getCollisionShape() != compound || b.solids.size() != 1 || compound->getNumChildShapes() != 1)
+    return false;
+  ColliderEntry& e = *b.solids[0];
+  out = Part{&e, compound->getChildShape(0), 0, b.posedAt >= step || e.posedAt >= step};
+  return true;
+}
+
+// The same, with no more than the collider and whether it was posed.
+inline const ColliderEntry* OnlyCollider(const btCollisionObject& o, const Owner& owner, int64_t step, bool& posed) {
+  if (owner.kind == Owner::kCollider) {
+    const auto& e = static_cast<const ColliderEntry&>(owner);
+    posed = e.posedAt >= step || (e.body && e.body->posedAt >= step);
+    return &e;
+  }
+  const auto& b = static_cast<const BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (b.solids.size() != 1 || !compound || o.getCollisionShape() != compound || compound->getNumChildShapes() != 1)
+    return nullptr;
+  const ColliderEntry& e = *b.solids[0];
+  posed = b.posedAt >= step || e.posedAt >= step;
+  return &e;
+}
+
+// Every collider a Bullet object stands for.
 template <class Each>
-void ForEachCollider(const btCollisionObject* o, int64_t step, Each&& each) {
-  auto* owner = static_cast<Owner*>(o->getUserPointer());
-  if (!owner) return;
-  if (owner->kind == Owner::kCollider) {
-    auto* e = static_cast<ColliderEntry*>(owner);
-    const bool posed = e->posedAt >= step || (e->body && e->body->posedAt >= step);
-    each(*e, *o->getCollisionShape(), o->getWorldTransform(), posed);
+void ForEachPart(const btCollisionObject& o, Owner& owner, int64_t step, Each&& each) {
+  if (owner.kind == Owner::kCollider) {
+    each(OwnPart(static_cast<ColliderEntry&>(owner), o, step));
     return;
   }
-  auto* b = static_cast<BodyEntry*>(owner);
-  const auto* compound = b->compound.get();
-  if (!compound || o->getCollisionShape() != compound) return;
-  const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b->solids.size()));
+  auto& b = static_cast<BodyEntry&>(owner);
+  const auto* compound = b.compound.get();
+  if (!compound || o.getCollisionShape() != compound) return;
+  const int n = std::min(compound->getNumChildShapes(), static_cast<int>(b.solids.size()));
+  const bool bodyPosed = b.posedAt >= step;
   for (int i = 0; i < n; ++i) {
-    ColliderEntry& e = *b->solids[size_t(i)];
-    each(e, *compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i),
-         b->posedAt >= step || e.posedAt >= step);
+    ColliderEntry& e = *b.solids[size_t(i)];
+    each(Part{&e, compound->getChildShape(i), i, bodyPosed || e.posedAt >= step});
   }
 }
 
+btTransform PoseOf(const btCollisionObject& o, int child) {
+  if (child < 0) return o.getWorldTransform();
+  return o.getWorldTransform() * static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(child);
+}
+
 }  // namespace
+
+// ------------------------------------------------------------------ the pairs in contact
+
+namespace {
+size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
+}  // namespace
+
+PairRecord* PairSet::FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
+  if (!ended_.empty()) Purge();
+  auto at = [&](uint32_t hint) { return hint != 0 && hint <= recs_.size() && recs_[hint - 1].key == key; };
+  if (at(hintA)) return &recs_[hintA - 1];
+  if (at(hintB)) return &recs_[hintB - 1];
+  PairRecord* r = Lookup(key);
+  if (r) hintA = hintB = static_cast<uint32_t>(r - recs_.data()) + 1;
+  return r;
+}
+
+PairRecord* PairSet::Lookup(uint64_t key) {
+  if (recs_.empty()) return nullptr;
+  if (!indexed_) Index();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    const uint32_t s = slots_[i];
+    if (s == 0) return nullptr;
+    if (recs_[s - 1].key == key) return &recs_[s - 1];
+  }
+}
+
+void PairSet::Index() {
+  size_t n = 16;
+  while (n < recs_.size() * 2) n *= 2;
+  slots_.assign(n, 0);
+  const size_t mask = n - 1;
+  for (size_t r = 0; r < recs_.size(); ++r) {
+    size_t i = Slot(recs_[r].key, mask);
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(r + 1);
+  }
+  indexed_ = true;
+}
+
+size_t PairSet::size() {
+  Purge();
+  return recs_.size();
+}
+
+void PairSet::Merge(const std::vector<PairRecord>& fresh) {
+  if (fresh.empty()) return;
+  Purge();
+  merged_.clear();
+  merged_.reserve(recs_.size() + fresh.size());
+  std::merge(recs_.begin(), recs_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
+             [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+  recs_.swap(merged_);
+  indexed_ = false;
+}
+
+void PairSet::Purge() {
+  if (ended_.empty()) return;
+  std::sort(ended_.begin(), ended_.end());
+  auto gone = [&](uint32_t serial) { return std::binary_search(ended_.begin(), ended_.end(), serial); };
+  const size_t before = recs_.size();
+  std::erase_if(recs_, [&](const PairRecord& r) {
+    return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
+  });
+  if (recs_.size() != before) indexed_ = false;
+  ended_.clear();
+}
+
+// ------------------------------------------------------------------ the step's round
 
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -68,49 +182,93 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     d.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  // Bullet leaves pairs of two resting objects alone; so does the world. A
-  // resting kinematic body is not one of them: what it carries stays tested
-  // while it or the other side is moved.
-  auto restingKinematic = [](const btCollisionObject* o) {
-    return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
-  };
-  const bool tested = d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  // Bullet walks its pair array in place (the dispatch hands over its
+  // elements): a pair's slot there keeps the place of its record in the
+  // pair set from step to step.
+  const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
+  const auto n = static_cast<size_t>(all.size());
+  const auto slot = n ? static_cast<size_t>(&pair - &all[0]) : n;
+  uint32_t none = 0;
+  if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
+  uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, tested);
+    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
   else
-    impl.TouchTriggers(o0, o1, tested);
+    impl.TouchTriggers(o0, o1, d, hint);
 }
 
-void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested) {
-  // A touching pair stays while it is within Bullet's contact breaking
-  // threshold of the two objects, as a contact point would; a new pair must
-  // come within kEnterDistance.
-  float keep = -1;  // worked out for the first pair that needs it
-  auto keepOf = [&] {
-    if (keep < 0)
-      keep =
-          static_cast<float>(std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                      o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
-    return keep;
+void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
+                                       btCollisionDispatcher& d, uint32_t& slotHint) {
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1) return;
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands: settled here, before
+  // any other work.
+  bool posed0 = false, posed1 = false;
+  const ColliderEntry* a = OnlyCollider(*o0, *w0, steps, posed0);
+  const ColliderEntry* b = a && !posed0 ? OnlyCollider(*o1, *w1, steps, posed1) : nullptr;
+  if (b && !posed1) {
+    if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
+      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
+    return;
+  }
+  TouchParts(o0, *w0, o1, *w1, d, slotHint);
+}
+
+void PhysicsWorld::Impl::TouchParts(const btCollisionObject* o0, Owner& w0, const btCollisionObject* o1, Owner& w1,
+                                    btCollisionDispatcher& d, uint32_t& slotHint) {
+  // Bullet leaves pairs of two resting objects alone; so does the world.
+  // It is asked once, and only for a pair in which something moved.
+  int tested = -1;
+  Part p0, p1;
+  const bool single = OnlyPart(*o0, w0, steps, p0) && OnlyPart(*o1, w1, steps, p1);
+  auto touch = [&](const Part& pa, const Part& pb) {
+    ColliderEntry& a = *pa.e;
+    ColliderEntry& b = *pb.e;
+    if (&a == &b || (!a.trigger && !b.trigger)) return;
+    if (!((layerMatrix[a.layer] >> b.layer) & 1u)) return;
+    PairRecord* known = pairs.Find(PairKey(a.serial, b.serial), single ? slotHint : a.pairHint, b.pairHint);
+    // Neither moved since the last step tested them: the answer stands.
+    if (!pa.posed && !pb.posed) {
+      if (known) known->seen = steps;
+      return;
+    }
+    if (tested < 0) tested = Tested(o0, o1, d) ? 1 : 0;
+    if (!tested) {
+      if (known) known->seen = steps;
+      return;
+    }
+    // A touching pair stays while it is within Bullet's contact breaking
+    // threshold of the two objects, as a contact point would; a new pair
+    // must come within kEnterDistance.
+    const float limit = known ? std::min(BreakingThreshold(*o0), BreakingThreshold(*o1)) : kEnterDistance;
+    if (!ShapesWithin(*pa.shape, PoseOf(*o0, pa.child), *pb.shape, PoseOf(*o1, pb.child), limit)) return;
+    if (known)
+      known->seen = steps;
+    else
+      Touch(a, b, true, nullptr);
   };
-  ForEachCollider(o0, steps, [&](ColliderEntry& a, const btCollisionShape& sa, const btTransform& pa, bool posedA) {
-    ForEachCollider(o1, steps, [&](ColliderEntry& b, const btCollisionShape& sb, const btTransform& pb, bool posedB) {
-      if (&a == &b || (!a.trigger && !b.trigger)) return;
-      if (!LayerBitsMeet(1u << a.layer, 1u << b.layer)) return;
-      PairRecord* known = pairs.Find(PairKey(a.serial, b.serial));
-      // Neither moved since the last step tested them: the answer stands.
-      if (!tested || (!posedA && !posedB)) {
-        if (known) known->seen = steps;
-        return;
-      }
-      if (!ShapesWithin(sa, pa, sb, pb, known ? keepOf() : kEnterDistance)) return;
-      if (known)
-        known->seen = steps;
-      else
-        Touch(a, b, true, nullptr);
-    });
-  });
+  if (single) {
+    touch(p0, p1);
+    return;
+  }
+  ForEachPart(*o0, w0, steps, [&](const Part& pa) { ForEachPart(*o1, w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
+}
+
+float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (auto* owner = static_cast<Owner*>(o.getUserPointer())) {
+    if (owner->kind == Owner::kCollider) {
+      const auto* e = static_cast<const ColliderEntry*>(owner);
+      if (e->shape && shape == e->shape->bt.get()) return e->shape->breaking;
+    } else if (auto* b = static_cast<BodyEntry*>(owner); b->compound && shape == b->compound.get()) {
+      if (b->breaking < 0) b->breaking = static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
+      return b->breaking;
+    }
+  }
+  return static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
 }
 
 void PhysicsWorld::Impl::Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact) {
@@ -197,20 +355,34 @@ void PhysicsWorld::Impl::DeliverContacts() {
   pairs.Merge(rd.fresh);
   rd.stays.clear();
   rd.exits.clear();
-  size_t freshAt = 0;
+  const uint64_t heardAt = HeardStamp();
+  rd.staysHeardAt = heardAt;
+  auto heard = [&](const PairRecord& r) {
+    return ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0;
+  };
+  bool anyHeard = false;
   pairs.Sweep(
       step,
       [&](const PairRecord& r) {
         rd.exits.push_back({r.key, r.trigger});
       },
       [&](const PairRecord& r) {
-        while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
-        if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
-          ++freshAt;
-          return;
-        }
-        if (r.trigger) rd.stays.push_back(r.key);
+        if (r.trigger && !anyHeard) anyHeard = heard(r);
       });
+  // The stays are listed only if someone hears one, or an enter handler
+  // may bring in a listener: else no handler runs before the stays would,
+  // and none of them would be told.
+  if (anyHeard || !rd.enters.empty()) {
+    size_t freshAt = 0;
+    pairs.ForEach([&](const PairRecord& r) {
+      while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
+      if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
+        ++freshAt;
+        return;
+      }
+      if (r.trigger) rd.stays.push_back({r.key, heard(r)});
+    });
+  }
 
   // Every enter of the step goes out before any exit, so that handing over
   // between two touching volumes never reads as having left both. A pair
@@ -224,9 +396,13 @@ void PhysicsWorld::Impl::DeliverContacts() {
     else
       SendCollision(*r->a, *r->b, rd.enterContacts.data() + en.firstContact, en.contactCount);
   }
-  for (size_t i = 0; i < rd.stays.size(); ++i)
-    if (PairRecord* r = pairs.Find(rd.stays[i]))
+  // A stay nobody heard when the round began is passed over unless the
+  // enter handlers brought in a listener.
+  for (size_t i = 0; i < rd.stays.size(); ++i) {
+    if (!rd.stays[i].heard && HeardStamp() == rd.staysHeardAt) continue;
+    if (PairRecord* r = pairs.Find(rd.stays[i].key))
       SendTrigger(*r->a, *r->b, kHookTriggerStay, &Component::OnTriggerStay, "OnTriggerStay");
+  }
   for (size_t i = 0; i < rd.exits.size(); ++i) {
     const Exit ex = rd.exits[i];
     if (!ex.trigger || pairs.Find(ex.key)) continue;
@@ -241,14 +417,15 @@ ColliderEntry* PhysicsWorld::Impl::Live(uint32_t serial) const {
   return it == bySerial.end() ? nullptr : it->second;
 }
 
-bool PhysicsWorld::Impl::Hears(const ColliderEntry& e, unsigned hook) {
+unsigned PhysicsWorld::Impl::Recount(ColliderEntry& e, uint64_t now) const {
+  unsigned bits = 0;
   const GameObject& obj = e.collider->gameObject();
-  for (const auto& comp : obj.components())
-    if (comp->hookMask() & hook) return true;
+  for (const auto& comp : obj.components()) bits |= comp->hookMask();
   if (e.body && &e.body->rb->gameObject() != &obj)
-    for (const auto& comp : e.body->rb->gameObject().components())
-      if (comp->hookMask() & hook) return true;
-  return false;
+    for (const auto& comp : e.body->rb->gameObject().components()) bits |= comp->hookMask();
+  e.heard = bits;
+  e.heardAt = now;
+  return bits;
 }
 
 // Everything on the collider's object that has the hook hears it, and on

@@ -12,8 +12,8 @@
 //   PhysicsColliders.cpp  shapes, placing colliders in Bullet, their sync
 //   PhysicsBodies.cpp     rigid bodies and compounds, forces, pull-back, gravity
 //   PhysicsJoints.cpp     making, re-tuning and breaking joints
-//   PhysicsStep.cpp       the sync and the fixed step
-//   PhysicsContacts.cpp   enter, stay and exit events after a step
+//   PhysicsStep.cpp       the sync, the fixed step and Bullet's per-step passes
+//   PhysicsContacts.cpp   trigger overlaps, the pairs in contact, enter, stay and exit events
 //   PhysicsSolids.cpp     contact algorithms for bodies of one solid collider
 //   PhysicsQueries.cpp    rays and sphere sweeps
 //   PhysicsWorld.cpp      the engine system: settings, joining and leaving
@@ -48,6 +48,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
 namespace sd {
@@ -167,6 +168,7 @@ struct SharedShape {
   ShapeKey key;
   std::unique_ptr<btCollisionShape> bt;
   uint32_t users = 0;
+  float breaking = 0;  // Bullet's contact breaking threshold for the shape
 };
 
 struct ColliderEntry final : Owner, Transform::MoveWatch {
@@ -195,6 +197,11 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
   uint64_t stamp = 0;
   Vec3 center{0};
   float friction = 0.6f, bounciness = 0;
+  // What the components that hear its events listen for (HookBits), as it
+  // stood at `heardAt` (see Impl::HeardStamp); 0: not worked out yet.
+  uint64_t heardAt = 0;
+  unsigned heard = 0;
+  uint32_t pairHint = 0;  // where its last pair looked up lay in the pair set, plus one (PairSet::Find)
 
   const ShapeKey& key() const;
   // Its transform (or a parent) moved, or its object's layer changed.
@@ -215,6 +222,7 @@ struct BodyEntry : Owner {
   bool parked = false;
   bool jointed = false;  // a joint uses it (worked out each sync)
   int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
+  int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
@@ -222,6 +230,7 @@ struct BodyEntry : Owner {
   // point Bullet's body stands at and turns about. Bullet's pose is the
   // object's pose moved by it; the object's pose is Bullet's moved back.
   btVector3 com{0, 0, 0};
+  float breaking = -1;     // Bullet's contact breaking threshold for its compound; < 0: to be worked out
   // Applied state.
   bool kinematic = false;
   float mass = 1;
@@ -276,7 +285,16 @@ struct PairRecord {
 // look, so a record found here always names two live colliders.
 class PairSet {
  public:
-  PairRecord* Find(uint64_t key);
+  PairRecord* Find(uint64_t key) {
+    if (!ended_.empty()) Purge();
+    return Lookup(key);
+  }
+  // The same, trying first the places last found for either collider (a
+  // place is only a hint: the key there says whether it still holds).
+  PairRecord* Find(uint64_t key, uint32_t& hintA, uint32_t& hintB) {
+    if (ended_.empty() && hintA - 1 < recs_.size() && recs_[hintA - 1].key == key) return &recs_[hintA - 1];
+    return FindAfterHint(key, hintA, hintB);
+  }
   size_t size();
   // Drops every pair of the collider with this serial (before the next look).
   void End(uint32_t serial) { ended_.push_back(serial); }
@@ -284,9 +302,15 @@ class PairSet {
   void Merge(const std::vector<PairRecord>& fresh);
   // Removes the pairs not seen at `step`, handing each to `gone` first, in
   // key order; hands every pair that stays to `kept`.
+  // Hands every pair to `each`, in key order.
+  template <class Each>
+  void ForEach(Each&& each) {
+    if (!ended_.empty()) Purge();
+    for (const PairRecord& r : recs_) each(r);
+  }
   template <class Gone, class Kept>
   void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
-    Purge();
+    if (!ended_.empty()) Purge();
     size_t out = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
       PairRecord& r = recs_[i];
@@ -307,6 +331,8 @@ class PairSet {
  private:
   void Purge();
   void Index();
+  PairRecord* Lookup(uint64_t key);
+  PairRecord* FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB);
   std::vector<PairRecord> recs_, merged_;
   // Open addressing over recs_: each slot holds a record's place plus one
   // (0: empty); rebuilt when the records move.
@@ -507,15 +533,23 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
+  std::vector<uint32_t> slotHints;  // by the slot of a trigger pair in Bullet's pair array (TouchTriggers)
   // Scratch of the contact round, kept from step to step so that a round
   // allocates nothing once the lists have grown.
   std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
   // What one contact round sends, in order. A handler that steps the world
   // again starts a round of its own, at the next depth.
+  // A pair that goes on touching, and whether anyone heard its stay when
+  // the round began.
+  struct Stay {
+    uint64_t key;
+    bool heard;
+  };
   struct Round {
     std::vector<Enter> enters;
     std::vector<ContactData> enterContacts;
-    std::vector<uint64_t> stays;
+    std::vector<Stay> stays;
+    uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
@@ -527,6 +561,7 @@ struct PhysicsWorld::Impl {
   uint64_t departuresAtDispatch = 0;                  // the count when the step's dispatch ran
   uint32_t nextSerial = 1;
   uint64_t bodiesVersion = 1;         // bumped whenever a body joins or leaves
+  uint64_t placements = 0;            // bumped whenever a collider is placed (and may have found a new body)
   uint32_t layerMatrix[kLayerCount];  // bit j of entry i: layers i and j meet
   Vec3 gravity{0, -9.81f, 0};
   int64_t steps = 0;
@@ -577,6 +612,21 @@ struct PhysicsWorld::Impl {
   void ShiftJointFrames(BodyEntry& b, const btVector3& by);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
+  // Whether a body's sync has nothing to do: every field as applied, its
+  // place in Bullet's world as it should be, its object not moved, and no
+  // move, velocity, sleep or wake asked for. Most bodies, most steps.
+  static bool BodyUnchanged(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    if (rb.hasMoveTarget_ || rb.hasRotateTarget_ || rb.velocitySet_ || rb.angularVelocitySet_ || rb.sleepRequested_ ||
+        rb.wakeRequested_)
+      return false;
+    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
+    return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
+           static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+           rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
+           rb.transform().changeStamp() == b.stamp;
+  }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
   // Wakes the dynamic bodies that hold contacts with this one.
@@ -602,18 +652,42 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
-  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, bool tested);
+  // `slotHint`: where the record of the broadphase pair's one collider
+  // pair lay in the pair set last time, plus one (see PairSet::Find).
+  void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
+                     uint32_t& slotHint);
+  // The rest of TouchTriggers: every collider pair of the two objects.
+  [[gnu::noinline]] void TouchParts(const btCollisionObject* o0, physics_detail::Owner& w0, const btCollisionObject* o1,
+                                    physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
+  // Bullet's contact breaking threshold for a Bullet object's shape.
+  static float BreakingThreshold(const btCollisionObject& o);
   // TouchTriggers for a broadphase pair of two round shapes, which it skips
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
   void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                        bool tested);
+                        bool tested, btCollisionDispatcher& d, uint32_t& slotHint);
+  // Whether a pair's overlap is looked at when one side moved: Bullet
+  // leaves pairs of two resting objects alone, and so does the world; a
+  // resting kinematic body is not one of them (what it carries stays tested).
+  static bool Tested(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d) {
+    auto restingKinematic = [](const btCollisionObject* o) {
+      return o->isKinematicObject() && o->getActivationState() == ISLAND_SLEEPING;
+    };
+    return d.needsCollision(o0, o1) || restingKinematic(o0) || restingKinematic(o1);
+  }
   // Notes a point or an overlap of two colliders found in this step.
   void Touch(ColliderEntry& a, ColliderEntry& b, bool trigger, const ContactData* contact);
   void DeliverContacts();
-  // Whether any component that hears a collider's events has this hook (HookBits).
-  static bool Hears(const ColliderEntry& e, unsigned hook);
+  // Whether any component that hears a collider's events has this hook
+  // (HookBits). The answer is kept on the entry until a component with a
+  // contact hook joins a scene or a collider is placed anew (possibly on
+  // another body); a component leaving can only make it say yes where
+  // nobody is left, which the listeners taken when telling settle.
+  uint64_t HeardStamp() const { return Scene::contactHookVersion() + placements; }
+  unsigned HeardBits(ColliderEntry& e, uint64_t now) const { return e.heardAt == now ? e.heard : Recount(e, now); }
+  unsigned Recount(ColliderEntry& e, uint64_t now) const;
+  bool Hears(ColliderEntry& e, unsigned hook) const { return (HeardBits(e, HeardStamp()) & hook) != 0; }
   template <class Hook>
   void Tell(const Ref<Collider>& self, const Ref<Collider>& other, unsigned bit, Hook&& hook, const char* name);
   ColliderEntry* Live(uint32_t serial) const;

@@ -58,113 +58,6 @@ ColliderEntry* physics_detail::Resolve(const btCollisionObject* o, int childInde
   return b->solids.size() == 1 ? b->solids[0] : nullptr;
 }
 
-namespace {
-size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
-}  // namespace
-
-PairRecord* PairSet::Find(uint64_t key) {
-  Purge();
-  if (recs_.empty()) return nullptr;
-  if (!indexed_) Index();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
-    const uint32_t s = slots_[i];
-    if (s == 0) return nullptr;
-    if (recs_[s - 1].key == key) return &recs_[s - 1];
-  }
-}
-
-void PairSet::Index() {
-  size_t n = 16;
-  while (n < recs_.size() * 2) n *= 2;
-  slots_.assign(n, 0);
-  const size_t mask = n - 1;
-  for (size_t r = 0; r < recs_.size(); ++r) {
-    size_t i = Slot(recs_[r].key, mask);
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(r + 1);
-  }
-  indexed_ = true;
-}
-
-size_t PairSet::size() {
-  Purge();
-  return recs_.size();
-}
-
-void PairSet::Merge(const std::vector<PairRecord>& fresh) {
-  if (fresh.empty()) return;
-  Purge();
-  merged_.clear();
-  merged_.reserve(recs_.size() + fresh.size());
-  std::merge(recs_.begin(), recs_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
-             [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-  recs_.swap(merged_);
-  indexed_ = false;
-}
-
-void PairSet::Purge() {
-  if (ended_.empty()) return;
-  std::sort(ended_.begin(), ended_.end());
-  auto gone = [&](uint32_t serial) { return std::binary_search(ended_.begin(), ended_.end(), serial); };
-  const size_t before = recs_.size();
-  std::erase_if(recs_, [&](const PairRecord& r) {
-    return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
-  });
-  if (recs_.size() != before) indexed_ = false;
-  ended_.clear();
-}
-
-void PhysicsWorld::Impl::World::updateAabbs() {
-  btBroadphaseInterface& bp = *getBroadphase();
-  const int64_t recent = impl->steps - 2;
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    // (A resting kinematic body sleeps, but is handed over as when awake,
-    // so that the broadphase keeps the same sets and finds pairs in the same order.)
-    if (!o->isActive() && !o->isKinematicObject()) continue;
-    // Bullet moves only dynamic bodies. Everything else here (kinematic
-    // bodies, triggers riding on bodies) has its bounds refreshed by the
-    // world whenever it is moved or rebuilt.
-    if (!o->isStaticOrKinematicObject()) {
-      updateSingleAabb(o);
-      continue;
-    }
-    btBroadphaseProxy* h = o->getBroadphaseHandle();
-    auto* owner = static_cast<Owner*>(o->getUserPointer());
-    if (!h || !owner) continue;
-    int64_t own = -1, posed = -1;
-    if (owner->kind == Owner::kCollider) {
-      const auto* e = static_cast<const ColliderEntry*>(owner);
-      own = e->posedAt;
-      posed = std::max(own, e->body ? e->body->posedAt : -1);
-    } else {
-      own = posed = static_cast<const BodyEntry*>(owner)->posedAt;
-    }
-    // One that moved of late is handed over again, which keeps it among the
-    // broadphase's moving objects, as Bullet's own pass would (one moved in
-    // this very step was handed over then); one at rest is left to join the
-    // still ones, which moving objects search at no extra cost. Either way
-    // the same pairs are found: this only spares the tree work.
-    if (posed >= recent && own < impl->steps) bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
-  }
-}
-
-void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
-  // A kinematic body's velocity for the step comes from how far it moved
-  // since the last; one that stands where it stood, already at rest, would
-  // get zero again, so Bullet's work for it is skipped.
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-    if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
-    const bool still = body->getInterpolationWorldTransform() == body->getWorldTransform() &&
-                       body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero() &&
-                       body->getInterpolationLinearVelocity().isZero() &&
-                       body->getInterpolationAngularVelocity().isZero();
-    if (!still) body->saveKinematicState(timeStep);
-  }
-}
-
 void PhysicsWorld::Impl::ChoosePairSearch() {
   // After each pass the broadphase holds a running mean of the objects that
   // left their bounds per step (m_updates_done). One object's search walks
@@ -239,7 +132,8 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
 }
 
 void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
-                                          const btCollisionObject* o1, bool tested) {
+                                          const btCollisionObject* o1, bool tested, btCollisionDispatcher& d,
+                                          uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
@@ -268,14 +162,14 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     // Touching, or moving apart of late: looked at again after a while,
     // from where they stand on the last step of the wait.
     if (--apart->wait == 0) apart->rel = relative();
-    TouchTriggers(o0, o1, tested);
+    TouchTriggers(o0, o1, d, slotHint);
     return;
   }
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
   const float reach = Reach(s1);
   if (!tested || !w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider) {
-    TouchTriggers(o0, o1, tested);
+    TouchTriggers(o0, o1, d, slotHint);
     return;
   }
   const auto& a = *static_cast<const ColliderEntry*>(w0);
@@ -284,13 +178,13 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   // stand where the last step tested them are not tested again anyway).
   auto posed = [&](const ColliderEntry& e) { return e.posedAt >= steps || (e.body && e.body->posedAt >= steps); };
   if (!posed(a) || !posed(b)) {
-    TouchTriggers(o0, o1, tested);
+    TouchTriggers(o0, o1, d, slotHint);
     return;
   }
   relative();
   const bool known = pairs.Find(PairKey(a.serial, b.serial)) != nullptr;
   const size_t before = candidates.size();
-  TouchTriggers(o0, o1, tested);
+  TouchTriggers(o0, o1, d, slotHint);
   PairCache::Apart& note = apart ? *apart : pairCache.NoteApart(pair);
   const bool same = note.a == a.serial && note.b == b.serial;
   const bool together = same && Drift(note.rel, rel, reach) < kTogether;

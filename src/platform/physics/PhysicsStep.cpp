@@ -13,8 +13,12 @@ namespace sd {
 using namespace physics_detail;
 
 void PhysicsWorld::Impl::Sync() {
-  for (auto& b : bodies)
+  // A body a joint uses stays in Bullet's world, whatever it carries
+  // (worked out below, after the colliders).
+  for (auto& b : bodies) {
     if (!b->body) CreateBody(*b);
+    b->jointed = false;
+  }
   // Only colliders that were told of something are looked at. First those
   // whose transforms moved (or whose layer changed), in the order they were
   // told; then those whose fields were set, in the world's list order.
@@ -59,14 +63,21 @@ void PhysicsWorld::Impl::Sync() {
     std::swap(fresh[i - 1], fresh[seed % i]);
   }
   for (ColliderEntry* e : fresh) SyncCollider(*e);
-  // A body a joint uses stays in Bullet's world, whatever it carries.
-  for (auto& b : bodies) b->jointed = false;
   for (auto& je : joints) {
     if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
     je->connectedNow = je->joint->connectedBody.get();
     if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
   }
-  for (auto& b : bodies) SyncBody(*b);
+  for (auto& b : bodies) {
+    if (!BodyUnchanged(*b)) {
+      SyncBody(*b);
+      continue;
+    }
+    // What SyncBody does for it: no move this step, and a kinematic body
+    // in the world rests or wakes.
+    b->moveTargetThisStep = false;
+    if (b->kinematic && b->inWorld) Rest(*b, b->body->getActivationState() == ISLAND_SLEEPING);
+  }
 }
 
 void PhysicsWorld::Impl::World::predictUnconstraintMotion(btScalar timeStep) {
@@ -103,6 +114,65 @@ void PhysicsWorld::Impl::Step(float step) {
     if (up->constraint && !up->constraint->isEnabled()) Break(*up, broken);
   NotifyBroken(broken);
   DeliverContacts();
+}
+
+void PhysicsWorld::Impl::World::updateAabbs() {
+  btBroadphaseInterface& bp = *getBroadphase();
+  const int64_t recent = impl->steps - 2;
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    // (A resting kinematic body sleeps, but is handed over as when awake,
+    // so that the broadphase keeps the same sets and finds pairs in the same order.)
+    if (!o->isActive() && !o->isKinematicObject()) continue;
+    // Bullet moves only dynamic bodies. Everything else here (kinematic
+    // bodies, triggers riding on bodies) has its bounds refreshed by the
+    // world whenever it is moved or rebuilt.
+    if (!o->isStaticOrKinematicObject()) {
+      updateSingleAabb(o);
+      continue;
+    }
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    auto* owner = static_cast<Owner*>(o->getUserPointer());
+    if (!h || !owner) continue;
+    int64_t own = -1, posed = -1;
+    if (owner->kind == Owner::kCollider) {
+      const auto* e = static_cast<const ColliderEntry*>(owner);
+      own = e->posedAt;
+      posed = std::max(own, e->body ? e->body->posedAt : -1);
+    } else {
+      own = posed = static_cast<const BodyEntry*>(owner)->posedAt;
+    }
+    // One that moved of late is handed over again, which keeps it among the
+    // broadphase's moving objects, as Bullet's own pass would (one moved in
+    // this very step was handed over then); one at rest is left to join the
+    // still ones, which moving objects search at no extra cost. Either way
+    // the same pairs are found: this only spares the tree work.
+    if (posed >= recent && own < impl->steps) bp.setAabb(h, h->m_aabbMin, h->m_aabbMax, m_dispatcher1);
+  }
+}
+
+void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
+  // A kinematic body's velocity for the step comes from how far it moved
+  // since the last; one that stands where it stood, already at rest, would
+  // get zero again, so Bullet's work for it is skipped. The world's own
+  // list holds every body in Bullet's world, and no trigger object.
+  // The world writes a body's pose only with its posedAt: one this pass
+  // left where it stood in the last step and not posed since still stands
+  // there, without comparing the poses.
+  const int64_t step = impl->steps;
+  for (auto& up : impl->bodies) {
+    BodyEntry& b = *up;
+    if (!b.inWorld) continue;
+    btRigidBody& body = *b.body;
+    if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
+    const bool atRest = body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero() &&
+                        body.getInterpolationLinearVelocity().isZero() &&
+                        body.getInterpolationAngularVelocity().isZero();
+    const bool stands = (b.settledAt == step - 1 && b.posedAt < step) ||
+                        body.getInterpolationWorldTransform() == body.getWorldTransform();
+    if (!atRest || !stands) body.saveKinematicState(timeStep);
+    b.settledAt = step;
+  }
 }
 
 }  // namespace sd

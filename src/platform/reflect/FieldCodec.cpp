@@ -1,5 +1,6 @@
 #include "platform/reflect/FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,22 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+const Handle* CopyContext::Find(Handle h) const {
+  const auto key = [](Handle x) { return (uint64_t(x.index) << 32) | x.gen; };
+  if (!sorted_) {
+    std::sort(map_.begin(), map_.end(), [&](const auto& a, const auto& b) { return key(a.first) < key(b.first); });
+    sorted_ = true;
+  }
+  if (map_.size() <= kScanned) {
+    for (const auto& [from, to] : map_)
+      if (from == h) return &to;
+    return nullptr;
+  }
+  const auto it = std::lower_bound(map_.begin(), map_.end(), key(h),
+                                   [&](const auto& e, uint64_t k) { return key(e.first) < k; });
+  return it != map_.end() && it->first == h ? &it->second : nullptr;
+}
 
 size_t JsonArraySize(const Json& j, LoadContext& ctx) {
   if (!j.is_array()) Expected(ctx, "a list", j);

@@ -31,15 +31,34 @@ class GameObject;
 struct EventBinding;
 
 struct CopyContext {
-  std::unordered_map<Handle, Handle, HandleHash> map;  // source object/component -> its copy
   // Handles from outside the copied subtree; set when copying into a scene,
   // where references written {"scene": ...} are looked up (SceneRef.h).
   std::function<Handle(const CopyContext&, Handle)> outside;
+
+  // Room for `n` more entries.
+  void Reserve(size_t n) { map_.reserve(map_.size() + n); }
+  // Records that the source object or component `from` is copied as `to`.
+  void Map(Handle from, Handle to) {
+    map_.push_back({from, to});
+    sorted_ = map_.size() <= kScanned;
+  }
+  // The copy of `h` when it lies inside what is copied, else what `outside`
+  // makes of it (by default `h` itself).
   Handle Remap(Handle h) const {
-    auto it = map.find(h);
-    if (it != map.end()) return it->second;
+    if (h.isNull()) return h;
+    if (const Handle* to = Find(h)) return *to;
     return outside ? outside(*this, h) : h;
   }
+  size_t mapped() const { return map_.size(); }
+
+ private:
+  // A copy of a template is a handful of entries, looked up by a scan; a
+  // large tree's are sorted once, on the first look-up, and searched.
+  static constexpr size_t kScanned = 24;
+  const Handle* Find(Handle h) const;
+
+  mutable std::vector<std::pair<Handle, Handle>> map_;  // source -> copy
+  mutable bool sorted_ = true;
 };
 
 struct FieldInfo {

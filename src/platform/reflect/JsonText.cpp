@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/reflect/JsonFast.h"
 #include "platform/reflect/JsonSax.h"
 #include "platform/reflect/LoadContext.h"
 
@@ -122,6 +123,10 @@ std::string JsonErrorText(const std::exception& e) {
 
 Json ParseJsonText(std::string_view text, const std::string& file) {
   Json doc;
+  // Sound files take the quick way; the library reads the rest and says
+  // what is wrong with it.
+  if (TryParseJsonQuickly(text, doc)) return doc;
+  doc = Json();
   PathTrackingSax sax(doc, text);
   bool ok = false;
   try {

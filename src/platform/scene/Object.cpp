@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace sd {
 namespace {
 
@@ -25,7 +27,83 @@ HandleTable& Table() {
   return table;
 }
 
+// Blocks of 16-byte steps up to 1 KiB, cut from large chunks and kept on a
+// free list per size once given back; larger objects go to the heap. The
+// chunks are never returned: what a removed level gave back serves the next.
+// Under the address sanitizer every object goes to the heap, so that a use
+// after removal is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SD_OBJECTS_ON_THE_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SD_OBJECTS_ON_THE_HEAP)
+constexpr size_t kMaxPooled = 0;
+#else
+constexpr size_t kMaxPooled = 1024;
+#endif
+constexpr size_t kGrain = 16;
+constexpr size_t kChunk = 256 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct ObjectPools {
+  FreeBlock* free[kMaxPooled / kGrain + 1] = {};
+  char* cursor = nullptr;
+  char* end = nullptr;
+};
+
+ObjectPools& Pools() {
+  thread_local ObjectPools pools;
+  return pools;
+}
+
+size_t SizeClass(size_t size) { return (size + kGrain - 1) / kGrain; }
+
 }  // namespace
+
+void* Object::operator new(size_t size) {
+  if (size > kMaxPooled) return ::operator new(size);
+  ObjectPools& p = Pools();
+  const size_t c = SizeClass(size);
+  if (FreeBlock* b = p.free[c]) {
+    p.free[c] = b->next;
+    return b;
+  }
+  const size_t bytes = c * kGrain;
+  if (static_cast<size_t>(p.end - p.cursor) < bytes) {
+    // The rest of the old chunk (less than one block) is left unused. A
+    // chunk's pages are all mapped at once: a field of figures fills
+    // thousands, and taking them one fault at a time costs more than filling
+    // them.
+    void* chunk = nullptr;
+#if defined(MAP_POPULATE)
+    chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (chunk == MAP_FAILED) chunk = nullptr;
+#endif
+    if (!chunk) chunk = ::operator new(kChunk);
+    p.cursor = static_cast<char*>(chunk);
+    p.end = p.cursor + kChunk;
+  }
+  void* block = p.cursor;
+  p.cursor += bytes;
+  return block;
+}
+
+void Object::operator delete(void* ptr, size_t size) noexcept {
+  if (!ptr) return;
+  if (size > kMaxPooled) {
+    ::operator delete(ptr);
+    return;
+  }
+  ObjectPools& p = Pools();
+  const size_t c = SizeClass(size);
+  auto* b = static_cast<FreeBlock*>(ptr);
+  b->next = p.free[c];
+  p.free[c] = b;
+}
 
 Object::Object() {
   HandleTable& t = Table();

@@ -3,8 +3,10 @@
 // table. A Handle names a slot and the generation of its occupant, so a handle
 // kept after its object is gone resolves to null instead of to a stranger.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +30,14 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Scene objects and components come from pools of blocks by size: a field
+  // of figures is made (and removed) in tens of thousands of them per frame.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
+  // Over-aligned types come from the heap.
+  static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* p, size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
 
   // The handle that Refs to this object hold.
   Handle handle() const { return handle_; }

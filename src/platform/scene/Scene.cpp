@@ -71,6 +71,8 @@ void Scene::AttachTree(GameObject& obj) {
 }
 
 void Scene::Register(Component& c) {
+  if (c.hookMask_ & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter))
+    ++contactHookVersion_;
   if (c.hookMask_ & kHookUpdate) updates_.push_back(c.handle());
   if (c.hookMask_ & kHookLateUpdate) lateUpdates_.push_back(c.handle());
   if (c.hookMask_ & kHookFixedUpdate) fixedUpdates_.push_back(c.handle());
@@ -110,7 +112,10 @@ void Scene::Reconcile(Component& c) {
   if (should && !c.enableCalled_) {
     c.enableCalled_ = true;
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
-    if (!c.started_ && !c.startQueued_) {
+    // Start is what the queue is for, and it gates the update hooks; a
+    // component with neither has nothing waiting for it.
+    constexpr unsigned kStarted = kHookStart | kHookUpdate | kHookLateUpdate | kHookFixedUpdate;
+    if (!c.started_ && !c.startQueued_ && (c.hookMask_ & kStarted)) {
       c.startQueued_ = true;
       pendingStarts_.push_back(c.handle());
     }

@@ -66,6 +66,10 @@ class Scene {
   void AddObserver(SceneObserver* o) { observers_.push_back(o); }
   void RemoveObserver(SceneObserver* o);
 
+  // Bumped whenever a component with a contact hook joins a scene: what an
+  // object's components hear holds while it stands.
+  static uint64_t contactHookVersion() { return contactHookVersion_; }
+
   // Runs one hook and reports anything it throws, so one faulty component
   // never stops the frame.
   template <class F>
@@ -74,6 +78,7 @@ class Scene {
   static void ReportHookError(Component& c, const char* hook, const char* what);
 
  private:
+  static inline uint64_t contactHookVersion_ = 1;
   // The frame loop, the instantiator, GameObject and Component reach the
   // plumbing below through SceneAccess (SceneAccess.h).
   friend struct SceneAccess;
