@@ -16,6 +16,7 @@ void PhysicsWorld::Impl::CreateBody(BodyEntry& b) {
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0.1f, 0.1f, 0.1f));
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserPointer(static_cast<Owner*>(&b));
+  b.com.setZero();  // until its compound is built
   const btTransform pose = BodyPose(*b.rb);
   b.body->setWorldTransform(pose);
   b.body->setInterpolationWorldTransform(pose);
