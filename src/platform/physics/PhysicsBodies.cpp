@@ -94,8 +94,8 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
   }
   if (com != b.com) {
     // Bullet's body moves to the new centre; the object stays where it is,
-    // and so do the joints' anchors on it.
-    // A turning body's centre moves at another speed than its old one.
+    // and so do the joints' anchors on it. A turning body's new centre moves
+    // at another speed than its old one did.
     btRigidBody& body = *b.body;
     const btVector3 by = com - b.com;
     const btTransform object = b.ToObject(body.getWorldTransform());

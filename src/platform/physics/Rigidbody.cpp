@@ -107,7 +107,6 @@ Vec3 Rigidbody::position() const {
 
 Vec3 Rigidbody::centerOfMass() const { return entry_ ? FromBt(entry_->com) : Vec3(0); }
 
-
 Quat Rigidbody::rotation() const {
   if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getRotation());
   return transform().rotation();
