@@ -64,10 +64,11 @@ fs::path WriteBenchContent() {
   return root;
 }
 
-// Bytes the allocator has handed out and not taken back.
+// Bytes handed out and not taken back: by malloc, less the room it gave the
+// object pools, plus what the pools have handed out.
 size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+  return m.uordblks + m.hblkhd - pool::ReservedBytes() + pool::LiveBytes();
 }
 
 void BM_InstantiateTemplate5600InOneFrame(benchmark::State& state) {

@@ -233,8 +233,9 @@ class Animator : public Component {
   SharedList<AnimParameter> parameters_;
   float speed_ = 1;
 
-  mutable std::vector<float> values_;     // current parameter values, by index of `parameters`
-  std::vector<Ref<GameObject>> targets_;  // of the current state's tracks
+  // Short lists, one per copy: their storage comes from the pools.
+  mutable std::vector<float, pool::Allocator<float>> values_;  // current parameter values, by index of `parameters`
+  std::vector<Ref<GameObject>, pool::Allocator<Ref<GameObject>>> targets_;  // of the current state's tracks
   AnimationSystem* system_ = nullptr;     // where the clock is, once awake
   uint32_t clock_ = 0;                    // its index there
   AnimClock own_;                         // the clock before the animator joins a system

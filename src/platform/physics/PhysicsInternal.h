@@ -47,6 +47,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/ObjectPool.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
@@ -173,6 +174,9 @@ struct SharedShape {
 
 struct ColliderEntry final : Owner, Transform::MoveWatch {
   ColliderEntry() : Owner(kCollider) {}
+  // One per collider, so from the pools (no malloc header or rounding).
+  static void* operator new(size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { pool::Free(p, bytes); }
   PhysicsWorld::Impl* impl = nullptr;
   Collider* collider = nullptr;
   // The next collider whose object has the same transform: the first one is

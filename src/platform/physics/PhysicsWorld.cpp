@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,27 @@ using namespace physics_detail;
 
 namespace {
 constexpr double kMaxGravity = 10000;  // units per second squared, on each axis
+
+// Bullet's own aligned allocator pads every block by the alignment plus a
+// pointer (24 bytes for its usual 16), which for a field of thousands of
+// small colliders is an eighth of their collision objects, proxies and tree
+// nodes. malloc already aligns to 16, so only wider alignments are asked for.
+void* BulletAlloc(size_t size, int alignment) {
+  const size_t a = alignment > 0 ? static_cast<size_t>(alignment) : 1;
+  if (a <= alignof(std::max_align_t)) return std::malloc(size ? size : 1);
+  return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+void BulletFree(void* p) { std::free(p); }
+
+// Before Bullet allocates anything: a block must be freed by the allocator
+// that made it, so the switch happens once, when the first world is made.
+bool UseCompactBulletAllocations() {
+  static const bool once = [] {
+    btAlignedAllocSetCustomAligned(&BulletAlloc, &BulletFree);
+    return true;
+  }();
+  return once;
+}
 }  // namespace
 
 PhysicsWorld::Impl::Impl() {
@@ -59,7 +81,7 @@ PhysicsWorld::Impl::~Impl() {
 
 // ------------------------------------------------------------------ system
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_((UseCompactBulletAllocations(), std::make_unique<Impl>())) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

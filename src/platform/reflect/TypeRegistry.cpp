@@ -86,6 +86,15 @@ Component* TypeRegistry::AddComponent(GameObject& obj, const TypeInfo& type) con
 
 const TypeInfo* LookupTypeInfo(const std::type_info& t) { return TypeRegistry::Get().Of(std::type_index(t)); }
 
+uint32_t TypeNumber(const TypeInfo* t) {
+  if (!t) return 0;
+  if (t->number == 0) {
+    component_detail::typesByNumber.push_back(t);
+    t->number = static_cast<uint32_t>(component_detail::typesByNumber.size());
+  }
+  return t->number;
+}
+
 // ------------------------------------------------------------------ operations
 
 GameObject* ValueAsObject(const Value& v) {

@@ -55,6 +55,7 @@ struct TypeInfo {
   unsigned hookMask = 0;
   std::vector<FieldInfo> fields;  // own fields; look-ups also search the bases
   std::vector<OpInfo> ops;
+  mutable uint32_t number = 0;  // what components of this type keep (TypeNumber); 0 until first used
 
   // A field or operation by name, here or in a base; null when there is none.
   const FieldInfo* FindField(std::string_view n) const;

@@ -26,7 +26,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 std::string Component::typeName() const {
-  if (type_) return type_->name;
+  if (const TypeInfo* t = typeInfo()) return t->name;
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
                                            std::free);

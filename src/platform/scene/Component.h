@@ -36,6 +36,15 @@ enum HookBits : unsigned {
   kHookCollisionEnter = 1u << 7,
 };
 
+namespace component_detail {
+// Every type a component has been given, by number less one: a component
+// keeps its type's number (4 bytes) instead of a pointer.
+inline std::vector<const TypeInfo*> typesByNumber;
+}  // namespace component_detail
+
+// The number a component keeps for its type (0: none), given on first use.
+uint32_t TypeNumber(const TypeInfo* t);
+
 class Component : public Object {
  public:
   Component() = default;
@@ -55,7 +64,7 @@ class Component : public Object {
 
   // The registered description of this component's type (null for a type
   // that was added in code without registration).
-  const TypeInfo* typeInfo() const { return type_; }
+  const TypeInfo* typeInfo() const { return type_ ? component_detail::typesByNumber[type_ - 1] : nullptr; }
   std::string typeName() const;
 
   // ---------------------------------------------------------------- look-ups, routines and delayed calls
@@ -106,14 +115,14 @@ class Component : public Object {
   friend struct ObjectAccess;
 
   GameObject* owner_ = nullptr;
-  const TypeInfo* type_ = nullptr;
+  uint32_t type_ = 0;      // TypeNumber of its registered type
   uint16_t hookMask_ = 0;  // HookBits; narrow, so the flags below share its word
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
-  bool started_ = false;
-  bool startQueued_ = false;
-  bool pendingDestroy_ = false;
+  bool enabled_ : 1 = true;
+  bool awoken_ : 1 = false;
+  bool enableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not since
+  bool started_ : 1 = false;
+  bool startQueued_ : 1 = false;
+  bool pendingDestroy_ : 1 = false;
 };
 
 // The registered description of a C++ component type, or null.

@@ -9,19 +9,19 @@
 namespace sd {
 
 namespace {
-const std::string& DefaultName() {
-  static const std::string& n = Intern("GameObject");
+TextId DefaultName() {
+  static const TextId n = InternId("GameObject");
   return n;
 }
-const std::string& DefaultTag() {
-  static const std::string& t = Intern("Untagged");
+TextId DefaultTag() {
+  static const TextId t = InternId("Untagged");
   return t;
 }
 }  // namespace
 
-GameObject::GameObject() : name_(&DefaultName()), tag_(&DefaultTag()) {}
+GameObject::GameObject() : name_(DefaultName()), tag_(DefaultTag()) {}
 
-GameObject::GameObject(std::string_view name) : name_(&Intern(name)), tag_(&DefaultTag()) {}
+GameObject::GameObject(std::string_view name) : name_(InternId(name)), tag_(DefaultTag()) {}
 
 GameObject::~GameObject() {
   // Children first, then components, so that nothing outlives what it sits on.
@@ -31,7 +31,7 @@ GameObject::~GameObject() {
 
 void GameObject::SetLayer(int layer) {
   const int before = layer_;
-  layer_ = std::clamp(layer, 0, 31);
+  layer_ = static_cast<uint8_t>(std::clamp(layer, 0, 31));
   // The physics world pairs by layer: it looks at the object again.
   if (layer_ != before)
     if (Transform::MoveWatch* w = transform_.moveWatch()) w->Moved();
@@ -143,7 +143,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     }
     const GameObject* next = nullptr;
     for (const auto& c : cur->children_)
-      if (*c->name_ == part && !c->pendingDestroy_) {
+      if (c->name() == part && !c->pendingDestroy_) {
         next = c.get();
         break;
       }
@@ -152,7 +152,7 @@ GameObject* GameObject::Find(std::string_view path) const {
   return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + *name_ : *name_; }
+std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name() : name(); }
 
 GameObject* GameObject::root() {
   GameObject* o = this;
@@ -169,7 +169,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo* type, unsigned hookMask) {
   Component* raw = c.get();
   raw->owner_ = this;
-  raw->type_ = type ? type : LookupTypeInfo(typeid(*raw));
+  raw->type_ = TypeNumber(type ? type : LookupTypeInfo(typeid(*raw)));
   raw->hookMask_ = static_cast<uint16_t>(hookMask);
   components_.push_back(std::move(c));
   if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);

@@ -11,11 +11,18 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentCast.h"
 #include "platform/scene/Interned.h"
+#include "platform/scene/OwnedList.h"
 #include "platform/scene/Transform.h"
 
 namespace sd {
 
 class Scene;
+class GameObject;
+
+// A scene object's children and components (and the scene's roots), owned,
+// in order (OwnedList.h).
+using ChildList = OwnedList<GameObject>;
+using ComponentList = OwnedList<Component>;
 
 class GameObject : public Object {
  public:
@@ -25,12 +32,12 @@ class GameObject : public Object {
 
   // ---------------------------------------------------------------- name, tag, layer
   // The object's name ("GameObject" by default); SetName renames it.
-  const std::string& name() const { return *name_; }
-  void SetName(std::string_view n) { name_ = &Intern(n); }
+  const std::string& name() const { return InternedText(name_); }
+  void SetName(std::string_view n) { name_ = InternId(n); }
   // The tag ("Untagged" by default); CompareTag tests it.
-  const std::string& tag() const { return *tag_; }
-  void SetTag(std::string_view t) { tag_ = &Intern(t); }
-  bool CompareTag(std::string_view t) const { return *tag_ == t; }
+  const std::string& tag() const { return InternedText(tag_); }
+  void SetTag(std::string_view t) { tag_ = InternId(t); }
+  bool CompareTag(std::string_view t) const { return InternedText(tag_) == t; }
   // The layer, 0 to 31, that physics pairs and ray masks read.
   int layer() const { return layer_; }
   void SetLayer(int layer);
@@ -97,7 +104,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
   // Every component, in the order added.
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   // Keeps the object across scene changes. The game never changes scene, so
   // nothing reads this beyond reporting it.
@@ -113,18 +120,18 @@ class GameObject : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
-  // Shared texts (Interned.h): copies of a template point at the same ones.
-  const std::string* name_;
-  const std::string* tag_;
-  int layer_ = 0;
+  // Shared texts (Interned.h): copies of a template name the same ones.
+  TextId name_;
+  TextId tag_;
+  uint8_t layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool pendingDestroy_ = false;
   bool dontDestroyOnLoad_ = false;
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ChildList children_;
+  ComponentList components_;
   Transform transform_;
 };
 

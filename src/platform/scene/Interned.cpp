@@ -1,7 +1,7 @@
 #include "platform/scene/Interned.h"
 
 #include <functional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace sd {
 namespace {
@@ -18,12 +18,15 @@ struct TextEq {
 
 }  // namespace
 
-const std::string& Intern(std::string_view text) {
-  // Node-based: an element never moves once inserted.
-  static std::unordered_set<std::string, TextHash, TextEq> texts;
-  auto it = texts.find(text);
-  if (it == texts.end()) it = texts.emplace(text).first;
-  return *it;
+TextId InternId(std::string_view text) {
+  // Node-based: a key never moves once inserted, so its address can be listed.
+  static std::unordered_map<std::string, TextId, TextHash, TextEq> ids;
+  auto it = ids.find(text);
+  if (it == ids.end()) {
+    it = ids.emplace(std::string(text), static_cast<TextId>(interned_detail::texts.size())).first;
+    interned_detail::texts.push_back(&it->first);
+  }
+  return it->second;
 }
 
 }  // namespace sd

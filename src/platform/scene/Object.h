@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/scene/ObjectPool.h"
+
 namespace sd {
 
 struct Handle {
@@ -31,13 +33,14 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  // Scene objects and components come from pools of blocks by size: a field
-  // of figures is made (and removed) in tens of thousands of them per frame.
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size) noexcept;
-  // Over-aligned types come from the heap.
-  static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
-  static void operator delete(void* p, size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
+  // Objects and components come from the pools (ObjectPool.h); the sized
+  // delete of the virtual destructor gives each block back to its size.
+  static void* operator new(size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { pool::Free(p, bytes); }
+  static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
   // The handle that Refs to this object hold.
   Handle handle() const { return handle_; }

@@ -31,7 +31,7 @@ struct ObjectAccess {
                                     unsigned hookMask) {
     Component& ref = *c;
     ref.owner_ = &o;
-    ref.type_ = type;
+    ref.type_ = TypeNumber(type);
     ref.hookMask_ = static_cast<uint16_t>(hookMask);
     o.components_.push_back(std::move(c));
     return ref;

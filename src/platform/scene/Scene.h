@@ -56,7 +56,7 @@ class Scene {
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
   // The root objects, in order.
-  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  const ChildList& roots() const { return roots_; }
 
   // ---------------------------------------------------------------- whole scene
   // Removes everything at once (end of a run or a test).
@@ -110,7 +110,7 @@ class Scene {
   void RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)());
   void Compact(std::vector<Handle>& list);
 
-  std::vector<std::unique_ptr<GameObject>> roots_;
+  ChildList roots_;
   std::vector<Handle> updates_, lateUpdates_, fixedUpdates_;
   std::vector<Handle> pendingStarts_;
   static constexpr size_t kKeptStartRoom = 4096;

@@ -44,14 +44,15 @@ void Transform::Invalidate() {
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
   Settle();  // a held pose is only ever on a stale transform
+  if (!world_) world_ = new (pool::Allocate(sizeof(WorldPose))) WorldPose;
   Mat4 local =
       glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
   if (const Transform* p = parent()) {
-    world_ = glm::mat4x3(p->localToWorldMatrix() * local);
-    worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+    world_->matrix = glm::mat4x3(p->localToWorldMatrix() * local);
+    world_->rotation = glm::normalize(p->rotation() * localRotation_);
   } else {
-    world_ = glm::mat4x3(local);
-    worldRotation_ = localRotation_;
+    world_->matrix = glm::mat4x3(local);
+    world_->rotation = localRotation_;
   }
   dirty_ = false;
 }
@@ -94,17 +95,17 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
 
 Mat4 Transform::localToWorldMatrix() const {
   UpdateWorld();
-  return Mat4(world_);
+  return Mat4(world_->matrix);
 }
 
 Vec3 Transform::position() const {
   UpdateWorld();
-  return Vec3(world_[3]);
+  return Vec3(world_->matrix[3]);
 }
 
 Quat Transform::rotation() const {
   UpdateWorld();
-  return worldRotation_;
+  return world_->rotation;
 }
 
 Vec3 Transform::lossyScale() const {

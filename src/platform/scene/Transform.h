@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/math/Math.h"
+#include "platform/scene/ObjectPool.h"
 
 namespace sd {
 
@@ -17,6 +18,7 @@ class Transform {
   Transform() = default;
   ~Transform() {
     if (heldPose_) ForgetHeldPose();
+    pool::Free(world_, sizeof(WorldPose));
   }
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -139,10 +141,14 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
 
-  // The world pose is affine: its bottom row is always (0, 0, 0, 1), so only
-  // the upper three rows are kept.
-  mutable glm::mat4x3 world_{1};
-  mutable Quat worldRotation_{1, 0, 0, 0};
+  // The world pose, made when it is first read: many transforms never are
+  // (in a headless run, those that only place what is drawn). It is affine:
+  // its bottom row is always (0, 0, 0, 1), so only the upper three rows are kept.
+  struct WorldPose {
+    glm::mat4x3 matrix{1};
+    Quat rotation{1, 0, 0, 0};
+  };
+  mutable WorldPose* world_ = nullptr;  // never null while clean
   mutable bool dirty_ = true;
   mutable uint32_t heldPose_ = 0;  // the driver's hold, 0: none
   uint64_t stamp_ = 1;
