@@ -52,8 +52,8 @@ TEST(CentreOfMass, IsTheVolumeWeightedCentreOfTheSolidColliders) {
   GameObject* pair = s.CreateObject("Pair");
   pair->transform().SetPosition({5, 0, 0});
   pair->transform().SetRotation(glm::angleAxis(0.5f, Vec3(0, 1, 0)));
-  AddBox(pair, {1, 1, 1});                                 // volume 1 at the origin
-  GameObject* arm = s.CreateObject("Arm", pair);           // volume 2, 3 along x
+  AddBox(pair, {1, 1, 1});                        // volume 1 at the origin
+  GameObject* arm = s.CreateObject("Arm", pair);  // volume 2, 3 along x
   arm->transform().SetLocalPosition({3, 0, 0});
   AddBox(arm, {2, 1, 1});
   AddBox(pair, {4, 4, 4}, /*trigger=*/true, {0, -5, 0});  // triggers weigh nothing
@@ -131,8 +131,7 @@ TEST(CentreOfMass, OffCentreBodyMovesTurnsAndIsFoundWhereItsObjectSays) {
          const Vec3 centre = OffCentre::kStart + OffCentre::kCentre + Vec3(moved, 0, 0);
          ExpectNear(b.centre(), centre, 1e-5f, "centre");
          const float turn = 5 * moved;
-         ExpectNear(b.obj->transform().position(), centre + Vec3(std::sin(turn), -std::cos(turn), 0), 1e-4f,
-                    "origin");
+         ExpectNear(b.obj->transform().position(), centre + Vec3(std::sin(turn), -std::cos(turn), 0), 1e-4f, "origin");
        }},
       {"a dynamic body takes a move at once", false,
        [](test::TestWorld& w, OffCentre& b) {
