@@ -262,7 +262,9 @@ void PhysicsWorld::Impl::WakeTouching(BodyEntry& b) {
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
+    const btCollisionObject* other = m->getBody0() == self   ? m->getBody1()
+                                     : m->getBody1() == self ? m->getBody0()
+                                                             : nullptr;
     if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
   }
 }
@@ -277,6 +279,7 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry& b) {
 
 void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
   Rigidbody& rb = *b.rb;
+  if (!rb.pushed_) return;  // nothing was added since the last step
   btRigidBody& body = *b.body;
   if (rb.pushedAtPoints_) {
     // About the centre: the moment about the origin less the centre's arm.
@@ -294,6 +297,7 @@ void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
   const Vec3 spin = rb.angularVelocityChange_ + rb.angularAcceleration_ * step;
   rb.linearImpulse_ = rb.force_ = rb.acceleration_ = rb.linearVelocityChange_ = Vec3(0);
   rb.angularImpulse_ = rb.torque_ = rb.angularVelocityChange_ = rb.angularAcceleration_ = Vec3(0);
+  rb.pushed_ = false;
   if (b.kinematic) return;
   bool any = false;
   if (linear != Vec3(0)) {

@@ -224,8 +224,8 @@ struct BodyEntry : Owner {
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
-  bool jointed = false;  // a joint uses it (worked out each sync)
-  int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
+  bool jointed = false;    // a joint uses it (worked out each sync)
+  int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   bool compoundDirty = true;
   uint64_t stamp = 0;
@@ -234,7 +234,7 @@ struct BodyEntry : Owner {
   // point Bullet's body stands at and turns about. Bullet's pose is the
   // object's pose moved by it; the object's pose is Bullet's moved back.
   btVector3 com{0, 0, 0};
-  float breaking = -1;     // Bullet's contact breaking threshold for its compound; < 0: to be worked out
+  float breaking = -1;  // Bullet's contact breaking threshold for its compound; < 0: to be worked out
   // Applied state.
   bool kinematic = false;
   float mass = 1;
@@ -460,11 +460,11 @@ struct PhysicsWorld::Impl {
   struct PairCache : btHashedOverlappingPairCache {
     struct Apart {
       btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;    // measured there; negative: not measured
-      float room = -1;   // how far the two may drift from there and still be apart
-      float reach = 0;   // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;  // the colliders' serials
-      uint8_t wait = 0;       // tests left before the pair is looked at again
+      float gap = -1;                                // measured there; negative: not measured
+      float room = -1;                               // how far the two may drift from there and still be apart
+      float reach = 0;                               // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;                         // the colliders' serials
+      uint8_t wait = 0;                              // tests left before the pair is looked at again
     };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
@@ -669,8 +669,8 @@ struct PhysicsWorld::Impl {
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                        bool tested, btCollisionDispatcher& d, uint32_t& slotHint);
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+                        btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a
   // resting kinematic body is not one of them (what it carries stays tested).

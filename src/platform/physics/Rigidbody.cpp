@@ -113,6 +113,7 @@ Quat Rigidbody::rotation() const {
 }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+  pushed_ = true;
   switch (mode) {
     case ForceMode::Force: force_ += f; break;
     case ForceMode::Impulse: linearImpulse_ += f; break;
@@ -124,6 +125,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(rotation() * f, mode); }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+  pushed_ = true;
   switch (mode) {
     case ForceMode::Force: torque_ += t; break;
     case ForceMode::Impulse: angularImpulse_ += t; break;

@@ -115,6 +115,7 @@ class Rigidbody : public Component {
   Vec3 pointForce_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
   Vec3 pointMoment_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
   bool pushedAtPoints_ = false;
+  bool pushed_ = false;  // something above is not zero: the step has work to do
   bool hasMoveTarget_ = false, hasRotateTarget_ = false;
   Vec3 moveTarget_{0};
   Quat rotateTarget_{1, 0, 0, 0};
