@@ -171,7 +171,10 @@ TEST(Bodies, ABodyLeftAloneTakesAnyLaterChangeOnTheNextSteps) {
          rb.AddForce({0, 0, 10}, ForceMode::VelocityChange);
        },
        [](const Rigidbody& rb) { return rb.velocity().z > 0 && rb.velocity().z < 5; }},
-      {"moved by the game", [](Rigidbody& rb) { rb.transform().SetPosition({5, 10, 0}); },
+      {"moved by the game",
+       [](Rigidbody& rb) {
+         rb.transform().SetPosition({5, 10, 0});
+       },
        [](const Rigidbody& rb) { return rb.position().x == 5; }},
       {"made kinematic and moved",
        [](Rigidbody& rb) {

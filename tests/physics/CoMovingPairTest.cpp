@@ -44,11 +44,11 @@ GameObject* Rider(Scene& s, const char* name, GameObject* carrier, Vec3 at, Shap
 struct Case {
   const char* name;
   Shape a, b;
-  Vec3 bAt;        // where b stands from a, both on the carrier
-  bool bFirst;     // b joins the world before a
-  bool turn;       // b turns about its own origin (else it slides toward a)
-  float speed;     // per step: along -x, or radians about y
-  int enterStep;   // the first step of b's own motion at which the two are within 1 mm
+  Vec3 bAt;       // where b stands from a, both on the carrier
+  bool bFirst;    // b joins the world before a
+  bool turn;      // b turns about its own origin (else it slides toward a)
+  float speed;    // per step: along -x, or radians about y
+  int enterStep;  // the first step of b's own motion at which the two are within 1 mm
 };
 
 TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {

@@ -66,16 +66,33 @@ TEST(KinematicRest, WhatMovesOrTakesAwayTheBodyWakesWhatItHeld) {
   };
   const Case cases[] = {
       {"moved up by the game",
-       [](Stand& s) { s.platform->transform().SetPosition({0, 0.3f, 0}); }, false},
+       [](Stand& s) {
+         s.platform->transform().SetPosition({0, 0.3f, 0});
+       },
+       false},
       // Clear of the crate in one step: no pair is left to wake it through.
       {"moved away in one step",
-       [](Stand& s) { s.platform->transform().SetPosition({20, 0, 0}); }, true},
-      {"kinematic move away", [](Stand& s) { s.platformBody->MovePosition({20, 0, 0}); }, true},
+       [](Stand& s) {
+         s.platform->transform().SetPosition({20, 0, 0});
+       },
+       true},
+      {"kinematic move away",
+       [](Stand& s) {
+         s.platformBody->MovePosition({20, 0, 0});
+       },
+       true},
       {"deactivated", [](Stand& s) { s.platform->SetActive(false); }, true},
       {"turned dynamic", [](Stand& s) { s.platformBody->isKinematic = false; }, true},
-      {"its collider moved within it", [](Stand& s) { s.deck->transform().SetLocalPosition({20, 0, 0}); }, true},
+      {"its collider moved within it",
+       [](Stand& s) {
+         s.deck->transform().SetLocalPosition({20, 0, 0});
+       },
+       true},
       {"its collider rebuilt elsewhere",
-       [](Stand& s) { s.deck->GetComponent<BoxCollider>()->SetCenter({20, 0, 0}); }, true},
+       [](Stand& s) {
+         s.deck->GetComponent<BoxCollider>()->SetCenter({20, 0, 0});
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -250,7 +250,7 @@ struct alignas(Align) Filler : Component {
 // and removed in waves must keep their own bytes and their alignment.
 TEST_F(LifecycleTest, ObjectsOfEverySizeKeepTheirOwnMemoryThroughWavesOfRemoval) {
   using Small = Filler<40>;
-  using Middle = Filler<56>;  // a step of the pools above Small
+  using Middle = Filler<56>;                           // a step of the pools above Small
   using Edge = Filler<1024 - sizeof(Component) - 16>;  // about the largest pooled size
   using Large = Filler<5000>;                          // past the pools
   using Aligned = Filler<40, 64>;

@@ -58,7 +58,7 @@ TEST(ObjectPoolTest, BlocksOfASizeAreDistinctAlignedAndReused) {
     const size_t reserved = pool::ReservedBytes();
     std::set<unsigned char*> again;
     for (size_t i = 0; i < blocks.size(); ++i) again.insert(static_cast<unsigned char*>(pool::Allocate(size)));
-    EXPECT_EQ(again, before);                        // the freed blocks, no new room
+    EXPECT_EQ(again, before);  // the freed blocks, no new room
     EXPECT_EQ(pool::ReservedBytes(), reserved);
     for (unsigned char* b : again) pool::Free(b, size);
   }

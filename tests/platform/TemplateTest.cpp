@@ -203,8 +203,8 @@ TEST_F(TemplateTest, ALargeCopyRemapsEveryInternalReference) {
   }
   for (int i = 0; i < kDepth; ++i) {
     auto* h = chain[i]->GetComponent<TestHolder>();
-    h->other = chain[(i + 1) % kDepth];                                  // down, and the last one back to the root
-    h->peer = chain[kDepth - 1 - i]->GetComponent<TestHolder>();         // mirrored across the chain
+    h->other = chain[(i + 1) % kDepth];                           // down, and the last one back to the root
+    h->peer = chain[kDepth - 1 - i]->GetComponent<TestHolder>();  // mirrored across the chain
     h->many = {outside, chain[(i * 7) % kDepth], chain[i]};
   }
   GameObject* copy = Instantiate(*chain.front());

@@ -1,7 +1,8 @@
 #include "platform/physics/LinearSpring.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace sd::physics_detail {
 
@@ -11,7 +12,8 @@ namespace {
 // would be worked out again.
 bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
   for (int r = 0; r < 3; ++r)
-    if (std::memcmp(&a[r][0], &b[r][0], 3 * sizeof(btScalar)) != 0) return false;
+    for (int c = 0; c < 3; ++c)
+      if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
   return true;
 }
 

@@ -33,16 +33,21 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
 
   // Frames as for btGeneric6DofSpring2Constraint: each body's anchor frame in
   // its own local space (B: the fixed body when it holds to the world).
-  LinearSpring(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB);
+  LinearSpring(btRigidBody & a, btRigidBody & b, const btTransform& frameA, const btTransform& frameB);
 
   // Stiffness (force per unit of distance) and damping (force per unit of
   // speed) on all three axes, never below 0.
   void SetSpring(btScalar stiffness, btScalar damping);
   btScalar stiffness() const { return stiffness_; }
   btScalar damping() const { return damping_; }
+  // Moves the anchors within their bodies' frames (a body's centre moved).
+  void ShiftFrames(const btVector3& byA, const btVector3& byB) {
+    frameA_.getOrigin() += byA;
+    frameB_.getOrigin() += byB;
+  }
 
-  void getInfo1(btConstraintInfo1* info) override;
-  void getInfo2(btConstraintInfo2* info) override;
+  void getInfo1(btConstraintInfo1 * info) override;
+  void getInfo2(btConstraintInfo2 * info) override;
   // No parameters to set: a spring row has no error reduction or mixing.
   void setParam(int, btScalar, int) override {}
   btScalar getParam(int, int) const override { return 0; }

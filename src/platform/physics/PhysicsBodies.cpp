@@ -16,6 +16,7 @@ void PhysicsWorld::Impl::CreateBody(BodyEntry& b) {
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0.1f, 0.1f, 0.1f));
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserPointer(static_cast<Owner*>(&b));
+  b.com.setZero();  // until its compound is built
   const btTransform pose = BodyPose(*b.rb);
   b.body->setWorldTransform(pose);
   b.body->setInterpolationWorldTransform(pose);
@@ -24,14 +25,64 @@ void PhysicsWorld::Impl::CreateBody(BodyEntry& b) {
   b.compoundDirty = true;
 }
 
+namespace {
+
+// A solid's volume, for its share of the body's mass (uniform density).
+btScalar Volume(const btCollisionShape& s) {
+  constexpr btScalar kBall = btScalar(4.0 / 3.0) * SIMD_PI;
+  switch (s.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+      return 8 * h.x() * h.y() * h.z();
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const btScalar r = static_cast<const btSphereShape&>(s).getRadius();
+      return kBall * r * r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(s);
+      const btScalar r = c.getRadius();
+      return kBall * r * r * r + SIMD_PI * r * r * 2 * c.getHalfHeight();
+    }
+    default: {
+      btVector3 lo, hi;
+      s.getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 d = hi - lo;
+      return d.x() * d.y() * d.z();
+    }
+  }
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
   const btTransform inv = BodyPose(*b.rb).inverse();
   b.layerBits = 0;
+  // The centre of mass: the solids' centres weighted by their volumes (every
+  // shape is centred on its pose). Without solids, or with solids of no
+  // volume, it stays at the object's origin.
+  btAlignedObjectArray<btTransform> poses;
+  poses.reserve(static_cast<int>(b.solids.size()));
+  btVector3 weighted(0, 0, 0);
+  btScalar volume = 0;
+  for (ColliderEntry* e : b.solids) {
+    poses.push_back(inv * ColliderPose(*e->collider));
+    const btScalar v = Volume(*e->shape->bt);
+    if (std::isfinite(v) && v > 0) {
+      weighted += poses[poses.size() - 1].getOrigin() * v;
+      volume += v;
+    }
+  }
+  btVector3 com(0, 0, 0);
+  if (volume > 0 && std::isfinite(volume)) com = weighted / volume;
+  if (b.solids.size() == 1) com = poses[0].getOrigin();  // exact, whatever its volume
   for (size_t i = 0; i < b.solids.size(); ++i) {
     ColliderEntry& e = *b.solids[i];
     e.childIndex = static_cast<int>(i);
-    compound->addChildShape(inv * ColliderPose(*e.collider), e.shape->bt.get());
+    btTransform child = poses[static_cast<int>(i)];
+    child.setOrigin(child.getOrigin() - com);
+    compound->addChildShape(child, e.shape->bt.get());
     b.layerBits |= 1u << e.layer;
   }
   b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get());
@@ -40,6 +91,23 @@ void PhysicsWorld::Impl::RebuildCompound(BodyEntry& b) {
   if (!b.solids.empty()) {
     b.body->setFriction(b.solids[0]->friction);
     b.body->setRestitution(b.solids[0]->bounciness);
+  }
+  if (com != b.com) {
+    // Bullet's body moves to the new centre; the object stays where it is,
+    // and so do the joints' anchors on it. A turning body's new centre moves
+    // at another speed than its old one did.
+    btRigidBody& body = *b.body;
+    const btVector3 by = com - b.com;
+    const btTransform object = b.ToObject(body.getWorldTransform());
+    const btTransform before = b.ToObject(body.getInterpolationWorldTransform());
+    b.com = com;
+    body.setWorldTransform(b.ToCentre(object));
+    body.setInterpolationWorldTransform(b.ToCentre(before));
+    const btVector3 shift = object.getBasis() * by;
+    body.setLinearVelocity(body.getLinearVelocity() + body.getAngularVelocity().cross(shift));
+    body.setInterpolationLinearVelocity(body.getInterpolationLinearVelocity() +
+                                        body.getInterpolationAngularVelocity().cross(shift));
+    ShiftJointFrames(b, by);
   }
   b.compoundDirty = false;
   b.posedAt = steps;
@@ -116,7 +184,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
   // body moves there during the step; a dynamic one is put there.
   const Transform& t = rb.transform();
   if (t.changeStamp() != b.stamp) {
-    const btTransform pose = BodyPose(rb);
+    const btTransform pose = b.ToCentre(BodyPose(rb));
     body.setWorldTransform(pose);
     if (b.dynamic()) {
       body.setInterpolationWorldTransform(pose);
@@ -128,10 +196,11 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
   }
   b.moveTargetThisStep = false;
   if (rb.hasMoveTarget_ || rb.hasRotateTarget_) {
-    btTransform target = body.getWorldTransform();
-    if (rb.hasMoveTarget_) target.setOrigin(ToBt(rb.moveTarget_));
-    if (rb.hasRotateTarget_) target.setRotation(ToBt(rb.rotateTarget_));
+    btTransform object = b.ToObject(body.getWorldTransform());
+    if (rb.hasMoveTarget_) object.setOrigin(ToBt(rb.moveTarget_));
+    if (rb.hasRotateTarget_) object.setRotation(ToBt(rb.rotateTarget_));
     rb.hasMoveTarget_ = rb.hasRotateTarget_ = false;
+    const btTransform target = b.ToCentre(object);
     body.setWorldTransform(target);
     b.moveTargetThisStep = true;
     if (b.dynamic()) body.setInterpolationWorldTransform(target);
@@ -193,7 +262,9 @@ void PhysicsWorld::Impl::WakeTouching(BodyEntry& b) {
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
+    const btCollisionObject* other = m->getBody0() == self   ? m->getBody1()
+                                     : m->getBody1() == self ? m->getBody0()
+                                                             : nullptr;
     if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
   }
 }
@@ -208,13 +279,25 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry& b) {
 
 void PhysicsWorld::Impl::ApplyForces(BodyEntry& b, float step) {
   Rigidbody& rb = *b.rb;
+  if (!rb.pushed_) return;  // nothing was added since the last step
   btRigidBody& body = *b.body;
+  if (rb.pushedAtPoints_) {
+    // About the centre: the moment about the origin less the centre's arm.
+    const Vec3 arm = FromBt(body.getWorldTransform().getBasis() * b.com);
+    for (int m = 0; m < 4; ++m) {
+      const Vec3 turn = rb.pointMoment_[m] - glm::cross(arm, rb.pointForce_[m]);
+      if (turn != Vec3(0)) rb.AddTorque(turn, static_cast<ForceMode>(m));
+      rb.pointForce_[m] = rb.pointMoment_[m] = Vec3(0);
+    }
+    rb.pushedAtPoints_ = false;
+  }
   const Vec3 linear =
       rb.linearImpulse_ + rb.force_ * step + rb.acceleration_ * b.mass * step + rb.linearVelocityChange_ * b.mass;
   const Vec3 torque = rb.angularImpulse_ + rb.torque_ * step;
   const Vec3 spin = rb.angularVelocityChange_ + rb.angularAcceleration_ * step;
   rb.linearImpulse_ = rb.force_ = rb.acceleration_ = rb.linearVelocityChange_ = Vec3(0);
   rb.angularImpulse_ = rb.torque_ = rb.angularVelocityChange_ = rb.angularAcceleration_ = Vec3(0);
+  rb.pushed_ = false;
   if (b.kinematic) return;
   bool any = false;
   if (linear != Vec3(0)) {
@@ -238,7 +321,7 @@ void PhysicsWorld::Impl::PullBack() {
     if (!b.inWorld && !b.parked) continue;
     const bool moves = b.kinematic ? b.moveTargetThisStep : b.body->isActive();
     if (!moves) continue;
-    const btTransform& pose = b.body->getWorldTransform();
+    const btTransform pose = b.ToObject(b.body->getWorldTransform());
     Transform& t = b.rb->transform();
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     b.stamp = CleanStamp(t);

@@ -298,7 +298,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   } else if (BodyEntry* b = e.body) {
     // Until the compound is rebuilt it has no child for it; the rebuild places it.
     if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes()) {
-      const btTransform rel = BodyPose(*b->rb).inverse() * pose;
+      const btTransform rel = b->ToCentre(BodyPose(*b->rb)).inverse() * pose;
       if (!NearlySame(rel, b->compound->getChildTransform(e.childIndex))) {
         b->compound->updateChildTransform(e.childIndex, rel, true);
         b->breaking = -1;  // the compound's bounds moved

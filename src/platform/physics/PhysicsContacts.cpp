@@ -254,7 +254,8 @@ void PhysicsWorld::Impl::TouchParts(const btCollisionObject* o0, Owner& w0, cons
     touch(p0, p1);
     return;
   }
-  ForEachPart(*o0, w0, steps, [&](const Part& pa) { ForEachPart(*o1, w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
+  ForEachPart(*o0, w0, steps,
+              [&](const Part& pa) { ForEachPart(*o1, w1, steps, [&](const Part& pb) { touch(pa, pb); }); });
 }
 
 float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {
@@ -264,7 +265,8 @@ float PhysicsWorld::Impl::BreakingThreshold(const btCollisionObject& o) {
       const auto* e = static_cast<const ColliderEntry*>(owner);
       if (e->shape && shape == e->shape->bt.get()) return e->shape->breaking;
     } else if (auto* b = static_cast<BodyEntry*>(owner); b->compound && shape == b->compound.get()) {
-      if (b->breaking < 0) b->breaking = static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
+      if (b->breaking < 0)
+        b->breaking = static_cast<float>(shape->getContactBreakingThreshold(gContactBreakingThreshold));
       return b->breaking;
     }
   }

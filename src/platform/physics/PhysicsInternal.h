@@ -224,13 +224,17 @@ struct BodyEntry : Owner {
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
-  bool jointed = false;  // a joint uses it (worked out each sync)
-  int64_t posedAt = -1;  // the step its Bullet pose was last set for (by the game or by Bullet)
+  bool jointed = false;    // a joint uses it (worked out each sync)
+  int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
-  float breaking = -1;     // Bullet's contact breaking threshold for its compound; < 0: to be worked out
+  // Its centre of mass from its object's origin, in the object's axes: the
+  // point Bullet's body stands at and turns about. Bullet's pose is the
+  // object's pose moved by it; the object's pose is Bullet's moved back.
+  btVector3 com{0, 0, 0};
+  float breaking = -1;  // Bullet's contact breaking threshold for its compound; < 0: to be worked out
   // Applied state.
   bool kinematic = false;
   float mass = 1;
@@ -243,6 +247,13 @@ struct BodyEntry : Owner {
   bool moveTargetThisStep = false;
 
   bool dynamic() const { return !kinematic; }
+  // Where Bullet's body stands for an object pose, and back.
+  btTransform ToCentre(const btTransform& object) const {
+    return com.isZero() ? object : btTransform(object.getBasis(), object * com);
+  }
+  btTransform ToObject(const btTransform& centre) const {
+    return com.isZero() ? centre : btTransform(centre.getBasis(), centre.getOrigin() - centre.getBasis() * com);
+  }
 };
 
 struct JointEntry {
@@ -449,11 +460,11 @@ struct PhysicsWorld::Impl {
   struct PairCache : btHashedOverlappingPairCache {
     struct Apart {
       btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;    // measured there; negative: not measured
-      float room = -1;   // how far the two may drift from there and still be apart
-      float reach = 0;   // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;  // the colliders' serials
-      uint8_t wait = 0;       // tests left before the pair is looked at again
+      float gap = -1;                                // measured there; negative: not measured
+      float room = -1;                               // how far the two may drift from there and still be apart
+      float reach = 0;                               // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;                         // the colliders' serials
+      uint8_t wait = 0;                              // tests left before the pair is looked at again
     };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
@@ -602,6 +613,7 @@ struct PhysicsWorld::Impl {
   // ---------------------------------------------------------------- bodies (PhysicsBodies.cpp)
   void CreateBody(BodyEntry& b);
   void RebuildCompound(BodyEntry& b);
+  void ShiftJointFrames(BodyEntry& b, const btVector3& by);
   btVector3 Inertia(const BodyEntry& b, float mass) const;
   void SyncBody(BodyEntry& b);
   // Whether a body's sync has nothing to do: every field as applied, its
@@ -657,8 +669,8 @@ struct PhysicsWorld::Impl {
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                        bool tested, btCollisionDispatcher& d, uint32_t& slotHint);
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+                        btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a
   // resting kinematic body is not one of them (what it carries stays tested).

@@ -81,6 +81,27 @@ void PhysicsWorld::Impl::Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigid
   if (b) b->body->activate(true);
 }
 
+// A body's centre of mass moved by `by` (in its object's axes): the anchors of
+// its built joints, kept in its Bullet frame, move the other way, so they stay
+// at the same points of the object.
+void PhysicsWorld::Impl::ShiftJointFrames(BodyEntry& body, const btVector3& by) {
+  for (auto& up : joints) {
+    JointEntry& je = *up;
+    if (!je.constraint || (je.a != &body && je.b != &body)) continue;
+    const btVector3 byA = je.a == &body ? -by : btVector3(0, 0, 0);
+    const btVector3 byB = je.b == &body ? -by : btVector3(0, 0, 0);
+    if (je.springJoint) {
+      static_cast<LinearSpring*>(je.constraint.get())->ShiftFrames(byA, byB);
+    } else {
+      auto& fixed = static_cast<btFixedConstraint&>(*je.constraint);
+      btTransform frameA = fixed.getFrameOffsetA(), frameB = fixed.getFrameOffsetB();
+      frameA.getOrigin() += byA;
+      frameB.getOrigin() += byB;
+      fixed.setFrames(frameA, frameB);
+    }
+  }
+}
+
 void PhysicsWorld::Impl::Break(JointEntry& je, std::vector<Ref<Joint>>& broken) {
   if (je.a) je.a->body->activate(true);
   if (je.b) je.b->body->activate(true);

@@ -87,7 +87,8 @@ constexpr uint8_t kWait = 8;
 
 // How far a round shape reaches from its object's origin.
 float Reach(const btCollisionShape& s) {
-  if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<float>(static_cast<const btSphereShape&>(s).getRadius());
+  if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return static_cast<float>(static_cast<const btSphereShape&>(s).getRadius());
   if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
     const auto& c = static_cast<const btCapsuleShape&>(s);
     return static_cast<float>(c.getHalfHeight() + c.getRadius());
@@ -206,7 +207,8 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   // The room the two may drift by and still be apart, less a margin for
   // rounding at the size of the world's coordinates (which the pair may
   // travel far across: the margin is taken from the larger of now and 1 km).
-  const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(), p1 = o1->getWorldTransform().getOrigin().absolute();
+  const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
+                  p1 = o1->getWorldTransform().getOrigin().absolute();
   const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
   note.room = note.gap - 2 * kEnterDistance - 4e-5f * far;
 }

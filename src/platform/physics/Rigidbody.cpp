@@ -101,9 +101,11 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 }
 
 Vec3 Rigidbody::position() const {
-  if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getOrigin());
+  if (btRigidBody* b = BulletBody(entry_)) return FromBt(entry_->ToObject(b->getWorldTransform()).getOrigin());
   return transform().position();
 }
+
+Vec3 Rigidbody::centerOfMass() const { return entry_ ? FromBt(entry_->com) : Vec3(0); }
 
 Quat Rigidbody::rotation() const {
   if (btRigidBody* b = BulletBody(entry_)) return FromBt(b->getWorldTransform().getRotation());
@@ -111,6 +113,7 @@ Quat Rigidbody::rotation() const {
 }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+  pushed_ = true;
   switch (mode) {
     case ForceMode::Force: force_ += f; break;
     case ForceMode::Impulse: linearImpulse_ += f; break;
@@ -122,6 +125,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(rotation() * f, mode); }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+  pushed_ = true;
   switch (mode) {
     case ForceMode::Force: torque_ += t; break;
     case ForceMode::Impulse: angularImpulse_ += t; break;
@@ -134,7 +138,10 @@ void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(rotation()
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
   AddForce(f, mode);
-  AddTorque(glm::cross(worldPoint - position(), f), mode);
+  const int m = static_cast<int>(mode);
+  pointForce_[m] += f;
+  pointMoment_[m] += glm::cross(worldPoint - position(), f);
+  pushedAtPoints_ = true;
 }
 
 void Rigidbody::MovePosition(Vec3 p) {

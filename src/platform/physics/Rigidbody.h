@@ -65,6 +65,12 @@ class Rigidbody : public Component {
   // The body's pose as physics has it (its object's pose after each step).
   Vec3 position() const;
   Quat rotation() const;
+  // The point it turns about and that forces push through: the centre of its
+  // solid colliders, each weighted by its volume (its origin when it has
+  // none), from its object's origin in the object's axes. The velocity is
+  // this point's. Worked out when its colliders join, leave or change
+  // shape, once physics has taken the body in.
+  Vec3 centerOfMass() const;
 
   // ---------------------------------------------------------------- forces and moves
   // Pushes the body in the next step; the mode says force, impulse, acceleration or velocity change.
@@ -73,7 +79,7 @@ class Rigidbody : public Component {
   // Turns the body in the next step, about world axes or (relative) its own.
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
-  // A push at a world point: a force through the centre and the torque about it.
+  // A push at a world point: a force through the centre of mass and the torque about it.
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
   // Kinematic move: the body goes to the pose during the next step (pushing
@@ -103,6 +109,13 @@ class Rigidbody : public Component {
   Vec3 linearImpulse_{0}, angularImpulse_{0};
   Vec3 linearVelocityChange_{0}, angularVelocityChange_{0};
   Vec3 force_{0}, torque_{0}, acceleration_{0}, angularAcceleration_{0};
+  // Pushes at points, per mode: their sum and their moment about the
+  // object's origin. The turn about the centre of mass is worked out at the
+  // step, when the centre is known.
+  Vec3 pointForce_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
+  Vec3 pointMoment_[4]{Vec3(0), Vec3(0), Vec3(0), Vec3(0)};
+  bool pushedAtPoints_ = false;
+  bool pushed_ = false;  // something above is not zero: the step has work to do
   bool hasMoveTarget_ = false, hasRotateTarget_ = false;
   Vec3 moveTarget_{0};
   Quat rotateTarget_{1, 0, 0, 0};

@@ -76,8 +76,8 @@ const Handle* CopyContext::Find(Handle h) const {
       if (from == h) return &to;
     return nullptr;
   }
-  const auto it = std::lower_bound(map_.begin(), map_.end(), key(h),
-                                   [&](const auto& e, uint64_t k) { return key(e.first) < k; });
+  const auto it =
+      std::lower_bound(map_.begin(), map_.end(), key(h), [&](const auto& e, uint64_t k) { return key(e.first) < k; });
   return it != map_.end() && it->first == h ? &it->second : nullptr;
 }
 
