@@ -172,6 +172,15 @@ TEST_F(AnimatorTest, CopiesAnimateAndCallTheirOwnObjects) {
   const AnimState* shared = a->GetComponent<Animator>()->states().data();
   EXPECT_EQ(b->GetComponent<Animator>()->states().data(), shared);
   EXPECT_EQ(c->GetComponent<Animator>()->states().data(), shared);
+
+  // The shared states outlive the animators they came from.
+  Destroy(a);
+  Destroy(b);
+  w.Frames(1);
+  c->GetComponent<Animator>()->Play("Laying");
+  w.Frames(7);
+  EXPECT_EQ(c->GetComponent<StepCounter>()->steps, 2);
+  EXPECT_EQ(c->GetComponent<Animator>()->states().data(), shared);
 }
 
 // Looping states without events are stepped by the animation system itself;

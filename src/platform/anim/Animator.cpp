@@ -107,7 +107,7 @@ void FieldCodec<AnimStates>::Load(AnimStates& v, const Json& j, LoadContext& ctx
 }
 
 void FieldCodec<AnimStates>::Copy(AnimStates& d, const AnimStates& s, CopyContext& ctx) {
-  d.items = s.items;
+  static_cast<SharedList<AnimState>&>(d) = s;
   d.bindings.reset();
   size_t events = 0;
   for (const AnimState& st : s.get()) events += st.events.size();

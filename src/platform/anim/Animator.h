@@ -27,6 +27,7 @@
 // times the animator's `speed`, times its `speedParameter` when it names
 // one. A state that does not loop holds its last frame, or goes on to `next`.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,13 +102,47 @@ struct AnimParameter {
 
 // A list loaded once with its template and then shared, unchanged, by every
 // copy: 5,600 figures of one template keep one set of states and keys.
+// One pointer per copy: the count of its holders sits with the list.
 template <class T>
-struct SharedList {
-  std::shared_ptr<const std::vector<T>> items;
+class SharedList {
+  struct Block {
+    std::atomic<uint32_t> holders{1};
+    std::vector<T> items;
+  };
+
+ public:
+  SharedList() = default;
+  SharedList(const SharedList& o) : block_(o.block_) { Hold(); }
+  SharedList& operator=(const SharedList& o) {
+    if (block_ != o.block_) {
+      Drop();
+      block_ = o.block_;
+      Hold();
+    }
+    return *this;
+  }
+  ~SharedList() { Drop(); }
+
   const std::vector<T>& get() const {
     static const std::vector<T> none;
-    return items ? *items : none;
+    return block_ ? block_->items : none;
   }
+  // Starts a new list of its own, empty, for loading; copies made later share it.
+  std::vector<T>& Fresh() {
+    Drop();
+    block_ = new Block;
+    return block_->items;
+  }
+
+ private:
+  void Hold() {
+    if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  void Drop() {
+    if (block_ && block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    block_ = nullptr;
+  }
+  Block* block_ = nullptr;
 };
 
 // The states of an animator. The states, tracks and keys are shared; an
@@ -122,11 +157,13 @@ struct AnimStates : SharedList<AnimState> {
 template <class T>
 struct FieldCodec<SharedList<T>> {
   static void Load(SharedList<T>& v, const Json& j, LoadContext& ctx) {
-    auto list = std::make_shared<std::vector<T>>();  // deferred references point into its storage
-    FieldCodec<std::vector<T>>::Load(*list, j, ctx);
-    v.items = std::move(list);
+    // Deferred references point into the new list's storage, which stays put;
+    // a load that fails leaves `v` as it was.
+    SharedList<T> loaded;
+    FieldCodec<std::vector<T>>::Load(loaded.Fresh(), j, ctx);
+    v = loaded;
   }
-  static void Copy(SharedList<T>& d, const SharedList<T>& s, CopyContext&) { d.items = s.items; }
+  static void Copy(SharedList<T>& d, const SharedList<T>& s, CopyContext&) { d = s; }
 };
 
 template <>
