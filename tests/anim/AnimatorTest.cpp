@@ -510,8 +510,7 @@ TEST_F(AnimatorTest, ClocksLeftOutOfThePassKeepTheTimeOfClocksSteppedEveryFrame)
         if (frame % l.every) continue;
         SCOPED_TRACE(::testing::Message() << "frame " << frame << ", read every " << l.every);
         if (l.pose)
-          ASSERT_EQ(l.anim->gameObject().Find("Body")->transform().localPosition(),
-                    LooperPose(*ref, ref->stateTime()));
+          ASSERT_EQ(l.anim->gameObject().Find("Body")->transform().localPosition(), LooperPose(*ref, ref->stateTime()));
         ASSERT_EQ(l.anim->stateTime(), ref->stateTime());
         ASSERT_EQ(l.anim->completedLoops(), ref->completedLoops());
       }

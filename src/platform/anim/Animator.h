@@ -277,7 +277,7 @@ class Animator : public Component {
   SharedList<AnimParameter> parameters_;
 
   // Short lists, one per copy: their storage comes from the pools.
-  mutable pool::Array<float> values_;  // current parameter values, by index of `parameters`
+  mutable pool::Array<float> values_;     // current parameter values, by index of `parameters`
   pool::Array<Ref<GameObject>> targets_;  // of the current state's tracks
   AnimationSystem* system_ = nullptr;     // where the clock is, once awake
   std::unique_ptr<AnimClock> own_;        // the clock before the animator joins a system

@@ -56,7 +56,8 @@ void NewChunk(Pools& p) {
   const uintptr_t page = 4096;
   const uintptr_t lo = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
   const uintptr_t hi = (reinterpret_cast<uintptr_t>(chunk) + kChunk) & ~(page - 1);
-  if (hi > lo) (void)madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);  // a hint; may fail on old kernels
+  if (hi > lo)
+    (void)madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);  // a hint; may fail on old kernels
 #endif
   p.reserved += kChunk;
   // Chained, so that leak checkers see every chunk reachable.
