@@ -125,7 +125,9 @@ TEST(JsonQuick, EveryContentFileReadsAsTheLibraryReadsIt) {
       const bool took = sd::TryParseJsonQuickly(text, quick);
       const auto library = LibraryReads(text);
       EXPECT_EQ(took, library.has_value()) << e.path();
-      if (took && library) EXPECT_EQ(quick.dump(), *library) << e.path();
+      if (took && library) {
+        EXPECT_EQ(quick.dump(), *library) << e.path();
+      }
       ++files;
     }
   }
