@@ -509,8 +509,9 @@ TEST_F(AnimatorTest, ClocksLeftOutOfThePassKeepTheTimeOfClocksSteppedEveryFrame)
       for (const Looper& l : loopers) {
         if (frame % l.every) continue;
         SCOPED_TRACE(::testing::Message() << "frame " << frame << ", read every " << l.every);
-        if (l.pose)
+        if (l.pose) {
           ASSERT_EQ(l.anim->gameObject().Find("Body")->transform().localPosition(), LooperPose(*ref, ref->stateTime()));
+        }
         ASSERT_EQ(l.anim->stateTime(), ref->stateTime());
         ASSERT_EQ(l.anim->completedLoops(), ref->completedLoops());
       }

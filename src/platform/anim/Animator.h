@@ -114,11 +114,10 @@ class SharedList {
   SharedList() = default;
   SharedList(const SharedList& o) : block_(o.block_) { Hold(); }
   SharedList& operator=(const SharedList& o) {
-    if (block_ != o.block_) {
-      Drop();
-      block_ = o.block_;
-      Hold();
-    }
+    if (this == &o || block_ == o.block_) return *this;
+    Drop();
+    block_ = o.block_;
+    Hold();
     return *this;
   }
   ~SharedList() { Drop(); }
