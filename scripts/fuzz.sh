@@ -21,17 +21,18 @@ fi
 
 corpus="$SAN_DIR/fuzz-corpus"
 crashes="$SAN_DIR/fuzz-crashes"
-mkdir -p "$corpus"/{validate,input_script,prefs} "$crashes"
+mkdir -p "$corpus"/{validate,input_script,prefs,json_quick} "$crashes"
 # Seeds: the shipped templates, scenes and asset files; the level scripts;
 # a few save files.
 cp "$ROOT"/content/*.json "$ROOT"/content/*/*.json "$corpus/validate/"
+cp "$ROOT"/content/*.json "$ROOT"/content/*/*.json "$corpus/json_quick/"
 cp "$ROOT"/tests/levels/*.json "$ROOT"/tests/headless/fixtures/basic/scripts/*.json "$corpus/input_script/"
 printf '{"currentLevel": 1, "realLevel": 4, "interLevel": 0, "sfx": 1}\n' >"$corpus/prefs/whole.json"
 printf '{"realLevel": "x", "stars": 2.5}\n' >"$corpus/prefs/bad_entries.json"
 printf '[1, 2]\n' >"$corpus/prefs/not_an_object.json"
 
 status=0
-for target in validate input_script prefs; do
+for target in validate input_script prefs json_quick; do
   log="$SAN_DIR/fuzz-$target.log"
   if "$SAN_DIR/fuzz_$target" "$corpus/$target" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$crashes/$target-" >"$log" 2>&1; then
