@@ -74,7 +74,7 @@ inline btTransform ToBt(Vec3 p, const Quat& q) { return btTransform(ToBt(q), ToB
 // The transform's change stamp once it is clean: a clean transform is bumped
 // by every later change, its parents' included.
 inline uint64_t CleanStamp(const Transform& t) {
-  (void)t.localToWorldMatrix();
+  (void)t.worldMatrix();
   return t.changeStamp();
 }
 
@@ -96,7 +96,7 @@ inline Quat MirroredRotation(const Mat3& m) {
 
 inline btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.transform();
-  const Mat3 m(t.localToWorldMatrix());
+  const Mat3 m(t.worldMatrix());
   return ToBt(t.TransformPoint(c.center()), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
 }
 
@@ -590,6 +590,9 @@ struct PhysicsWorld::Impl {
   void Place(ColliderEntry& e);
   void Unplace(ColliderEntry& e);
   void UpdatePose(ColliderEntry& e);
+  // Whether a solid collider's place in its body's compound stays as built
+  // whatever the body's object does (see UpdatePose).
+  static bool FixedOnBody(const ColliderEntry& e, const BodyEntry& b);
   // Static colliders live in the broadphase alone, outside Bullet's list of
   // objects, so that Bullet's per-object passes of each step never see them.
   void AddStatic(btCollisionObject& obj);

@@ -45,13 +45,27 @@ void Transform::UpdateWorld() const {
   if (!dirty_) return;
   Settle();  // a held pose is only ever on a stale transform
   if (!world_) world_ = new (pool::Allocate(sizeof(WorldPose))) WorldPose;
-  Mat4 local =
-      glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+  // The local matrix is translate * rotate * scale: its columns are the
+  // rotation's axes times the scale, and the position. Both it and the
+  // parent's matrix are affine, so the product needs only their upper three
+  // rows; the sums run in the order a full 4x4 product adds them (the terms
+  // it would add for the bottom rows are zeros and the parent's origin once).
+  const Mat3 r = glm::mat3_cast(localRotation_);
+  const Vec3 x = r[0] * localScale_.x, y = r[1] * localScale_.y, z = r[2] * localScale_.z;
+  glm::mat4x3& m = world_->matrix;
   if (const Transform* p = parent()) {
-    world_->matrix = glm::mat4x3(p->localToWorldMatrix() * local);
-    world_->rotation = glm::normalize(p->rotation() * localRotation_);
+    p->UpdateWorld();
+    const glm::mat4x3& pm = p->world_->matrix;
+    m[0] = pm[0] * x.x + pm[1] * x.y + pm[2] * x.z;
+    m[1] = pm[0] * y.x + pm[1] * y.y + pm[2] * y.z;
+    m[2] = pm[0] * z.x + pm[1] * z.y + pm[2] * z.z;
+    m[3] = pm[0] * localPosition_.x + pm[1] * localPosition_.y + pm[2] * localPosition_.z + pm[3];
+    world_->rotation = glm::normalize(p->world_->rotation * localRotation_);
   } else {
-    world_->matrix = glm::mat4x3(local);
+    m[0] = x;
+    m[1] = y;
+    m[2] = z;
+    m[3] = localPosition_;
     world_->rotation = localRotation_;
   }
   dirty_ = false;
@@ -93,15 +107,14 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
   Invalidate();
 }
 
-Mat4 Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const { return Mat4(worldMatrix()); }
+
+const glm::mat4x3& Transform::worldMatrix() const {
   UpdateWorld();
-  return Mat4(world_->matrix);
+  return world_->matrix;
 }
 
-Vec3 Transform::position() const {
-  UpdateWorld();
-  return Vec3(world_->matrix[3]);
-}
+Vec3 Transform::position() const { return worldMatrix()[3]; }
 
 Quat Transform::rotation() const {
   UpdateWorld();
@@ -158,10 +171,17 @@ void Transform::Translate(Vec3 delta, Space space) {
     SetPosition(position() + delta);
 }
 
-Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
+Vec3 Transform::TransformPoint(Vec3 p) const {
+  // Grouped as a 4x4 matrix times (p, 1) groups it.
+  const glm::mat4x3& m = worldMatrix();
+  return (m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3]);
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1)); }
 
-Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
+Vec3 Transform::TransformVector(Vec3 v) const {
+  const glm::mat4x3& m = worldMatrix();
+  return m[0] * v.x + m[1] * v.y + m[2] * v.z;
+}
 
 }  // namespace sd

@@ -64,6 +64,8 @@ class Transform {
 
   // Local to world, cached until this or a parent changes; worldToLocalMatrix is its inverse.
   Mat4 localToWorldMatrix() const;
+  // The same without its bottom row, which is always (0, 0, 0, 1).
+  const glm::mat4x3& worldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   // ---------------------------------------------------------------- directions and moves
