@@ -370,7 +370,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   // Shape, centre, scale or layer changed: build anew (the broadphase
   // pairs were also filtered by the old layer).
   if (ShapeFieldsChanged(c, e.key()) || c.center() != e.center || c.gameObject().layer() != e.layer ||
-      (moved && t.lossyScale() != e.key().scale)) {
+      (moved && rescaled && t.lossyScale() != e.key().scale)) {
     Unplace(e);
     Place(e);
     return;

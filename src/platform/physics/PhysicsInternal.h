@@ -530,7 +530,11 @@ struct PhysicsWorld::Impl {
   //  changed: colliders that are new, had a field set, or must look for
   //           their body again.
   std::vector<ColliderEntry*> moved, changed;
-  size_t synced = 0;                                              // colliders the last sync looked at
+  size_t synced = 0;  // colliders the last sync looked at
+  // Transform::scaleVersion() + GameObject::hierarchyVersion() at the last
+  // sync, and whether it moved since (a moved collider's scale is compared).
+  uint64_t scalesAt = 0;
+  bool rescaled = true;
   std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;

@@ -7,10 +7,40 @@
 namespace sd {
 namespace {
 uint64_t g_stampCounter = 1;
+uint64_t g_scaleVersion = 1;
 Transform::PoseHook g_poseHook = nullptr;
+// A world point in the space of an affine matrix: what the inverse of the
+// full 4x4 matrix times (p, 1) gives, to the bit. The cofactor expansion is
+// the one glm::inverse runs, less the terms its bottom row (0, 0, 0, 1)
+// makes zero or one.
+Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
+  const float a00 = m[0][0], a01 = m[0][1], a02 = m[0][2];
+  const float a10 = m[1][0], a11 = m[1][1], a12 = m[1][2];
+  const float a20 = m[2][0], a21 = m[2][1], a22 = m[2][2];
+  const float a30 = m[3][0], a31 = m[3][1], a32 = m[3][2];
+  const float c08 = a21 * a32 - a31 * a22, c10 = a11 * a32 - a31 * a12;
+  const float c16 = a20 * a32 - a30 * a22, c18 = a10 * a32 - a30 * a12;
+  const float c20 = a20 * a31 - a30 * a21, c22 = a10 * a31 - a30 * a11;
+  // The inverse's columns before the sign pattern and the determinant.
+  const Vec3 inv0(a11 * a22 - a12 * a21, a01 * a22 - a02 * a21, a01 * a12 - a02 * a11);
+  const Vec3 inv1(a10 * a22 - a12 * a20, a00 * a22 - a02 * a20, a00 * a12 - a02 * a10);
+  const Vec3 inv2(a10 * a21 - a11 * a20, a00 * a21 - a01 * a20, a00 * a11 - a01 * a10);
+  const Vec3 inv3(a10 * c08 - a11 * c16 + a12 * c20, a00 * c08 - a01 * c16 + a02 * c20,
+                  a00 * c10 - a01 * c18 + a02 * c22);
+  const float det = (a00 * inv0.x + a01 * -inv1.x) + a02 * inv2.x;
+  const float k = 1.0f / det;
+  const Vec3 i0 = Vec3(inv0.x, -inv0.y, inv0.z) * k;
+  const Vec3 i1 = Vec3(-inv1.x, inv1.y, -inv1.z) * k;
+  const Vec3 i2 = Vec3(inv2.x, -inv2.y, inv2.z) * k;
+  const Vec3 i3 = Vec3(-inv3.x, inv3.y, -inv3.z) * k;
+  return (i0 * p.x + i1 * p.y) + (i2 * p.z + i3);
+}
+
 }  // namespace
 
 void Transform::SetPoseHook(PoseHook hook) { g_poseHook = hook; }
+
+uint64_t Transform::scaleVersion() { return g_scaleVersion; }
 
 void Transform::WriteHeldPose() const {
   const uint32_t slot = heldPose_;
@@ -95,6 +125,7 @@ void Transform::SetLocalRotationNormalized(Quat q) {
 void Transform::SetLocalScale(Vec3 s) {
   Settle();
   localScale_ = s;
+  ++g_scaleVersion;
   dirty_ = false;
   Invalidate();
 }
@@ -129,7 +160,7 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(Vec3 p) {
   if (const Transform* par = parent())
-    SetLocalPosition(Vec3(glm::inverse(par->localToWorldMatrix()) * Vec4(p, 1)));
+    SetLocalPosition(ToLocalPoint(par->worldMatrix(), p));
   else
     SetLocalPosition(p);
 }
@@ -143,7 +174,7 @@ void Transform::SetRotation(Quat q) {
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   if (const Transform* par = parent()) {
-    SetLocalPose(Vec3(glm::inverse(par->localToWorldMatrix()) * Vec4(p, 1)), glm::inverse(par->rotation()) * q);
+    SetLocalPose(ToLocalPoint(par->worldMatrix(), p), glm::inverse(par->rotation()) * q);
   } else {
     SetLocalPose(p, q);
   }
@@ -177,7 +208,7 @@ Vec3 Transform::TransformPoint(Vec3 p) const {
   return (m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3]);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1)); }
+Vec3 Transform::InverseTransformPoint(Vec3 p) const { return ToLocalPoint(worldMatrix(), p); }
 
 Vec3 Transform::TransformVector(Vec3 v) const {
   const glm::mat4x3& m = worldMatrix();
