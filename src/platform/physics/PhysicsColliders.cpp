@@ -318,15 +318,16 @@ bool PhysicsWorld::Impl::FixedOnBody(const ColliderEntry& e, const BodyEntry& b)
   // follows from its centre and the object's scale, and a change of either
   // rebuilds the compound. Working it out again from the two world poses
   // would only add rounding, which far from the origin passes for a move.
-  // (Under a parent scaled unevenly, an off-centre solid shifts in the body
-  // as the body turns, so that one is worked out.)
+  // (Under a parent scaled unevenly, anywhere up the chain, an off-centre
+  // solid shifts in the body as the body turns, so that one is worked out.)
   const Transform& t = e.collider->transform();
   if (&t != &b.rb->transform()) return false;
   if (e.center == Vec3(0)) return true;
-  const Transform* p = t.parent();
-  if (!p) return true;
-  const Vec3 s = p->lossyScale();
-  return s.x == s.y && s.y == s.z;
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    const Vec3 s = p->localScale();
+    if (s.x != s.y || s.y != s.z) return false;
+  }
+  return true;
 }
 
 void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {
