@@ -297,3 +297,26 @@ TEST(Sync, ABodysSolidsFollowTheirObjects) {
       EXPECT_FALSE(Physics::Raycast(before + Vec3(0, 5, 0), {0, -1, 0}, hit, 10));
   }
 }
+
+// A falling body's own solid needs nothing from the sync (Bullet moved it
+// there); a trigger riding on it is re-posed every step, and a layer change
+// on the falling object is still seen.
+TEST(Sync, ABodyMovedByBulletLeavesOnlyWhatRidesOnItToSync) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* ball = Box(w.scene(), "Ball", {0, 50, 0}, {1, 1, 1});
+  AddBody(ball, false);
+  GameObject* rider = Box(w.scene(), "Rider", {0, 50, 0}, {0.5f, 0.5f, 0.5f}, true, ball);
+  Listen(rider, log);
+  Box(w.scene(), "Gate", {0, 30, 0}, {4, 0.2f, 4}, true);
+  PhysicsWorld& world = w.engine().Get<PhysicsWorld>();
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  world.Step(0.02f);
+  EXPECT_EQ(world.syncedCount(), 1u);  // the rider alone
+  ball->SetLayer(3);
+  world.Step(0.02f);
+  EXPECT_EQ(world.syncedCount(), 2u);
+  w.Seconds(3);  // falls through the gate
+  EXPECT_EQ(Count(log, "Rider enter Gate"), 1);
+  EXPECT_LT(ball->transform().position().y, 20);
+}
