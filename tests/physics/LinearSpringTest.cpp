@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/JointSolver.h"
 #include "platform/physics/LinearSpring.h"
 #include "platform/physics/PhysicsInternal.h"
 
+using sd::physics_detail::JointSolver;
 using sd::physics_detail::LinearSpring;
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 enum class Kind { kSixDof, kLinear };
+enum class Solver { kBullet, kWorld };  // Bullet's own, or the world's JointSolver
 
 // A small Bullet world: a kinematic rim of four points, two rings of four
 // light dots below it tied by springs (down and diagonal, as the hoop's net),
@@ -27,8 +30,8 @@ struct Rig {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  btDiscreteDynamicsWorld world;
   btSphereShape sphere{0.05f};
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
@@ -82,7 +85,11 @@ struct Rig {
     world.addConstraint(joints.back().get(), true);
   }
 
-  explicit Rig(Kind k, float stiffness, float damping) : kind(k) {
+  Rig(Kind k, float stiffness, float damping, Solver s = Solver::kBullet)
+      : solver(s == Solver::kWorld ? std::make_unique<JointSolver>()
+                                   : std::make_unique<btSequentialImpulseConstraintSolver>()),
+        world(&dispatcher, &broadphase, solver.get(), &config),
+        kind(k) {
     world.setGravity(btVector3(0, -9.81f, 0));
     std::vector<btRigidBody*> rim, mid, low;
     for (int i = 0; i < 4; ++i) {
@@ -107,6 +114,27 @@ struct Rig {
     btRigidBody* loose = Body(btVector3(-2, 0, 0), 0.2f);
     loose->setLinearVelocity(btVector3(0, 2, 1));
     Spring(*loose, nullptr, btVector3(0, 0.02f, 0), btVector3(-2, 0.5f, 0), stiffness, damping);
+  }
+
+  // Contacts beside the springs: a ball dropped onto the lowest ring, which
+  // falls on to a floor, and a pair held together by a fixed joint that
+  // lands next to it.
+  btBoxShape floorShape{btVector3(5, 0.5f, 5)};
+  std::unique_ptr<btCollisionObject> floor;
+  void AddContacts() {
+    floor = std::make_unique<btCollisionObject>();
+    floor->setCollisionShape(&floorShape);
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -2.5f, 0)));
+    world.addCollisionObject(floor.get());
+    const btVector3 low0 = bodies[2]->getWorldTransform().getOrigin();
+    Body(low0 + btVector3(0.02f, 1.5f, 0.01f), 0.3f);
+    btRigidBody* left = Body(btVector3(1, -1, 1), 0.5f, btQuaternion(btVector3(0, 0, 1), 0.3f));
+    btRigidBody* right = Body(btVector3(1.12f, -0.95f, 1), 0.5f);
+    right->setAngularVelocity(btVector3(0, 4, 0));
+    joints.push_back(
+        std::make_unique<btFixedConstraint>(*left, *right, btTransform::getIdentity(),
+                                            btTransform(btQuaternion::getIdentity(), btVector3(-0.12f, -0.05f, 0))));
+    world.addConstraint(joints.back().get(), true);
   }
 
   // The rim sways, as a hoop moved by the game would.
@@ -148,6 +176,44 @@ TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
       moved = std::max(moved, float(lin.bodies[1]->getLinearVelocity().length()));
     }
     EXPECT_GT(moved, 0.1f) << "k " << c.stiffness;  // the springs did work
+  }
+}
+
+// The world's solver does the rows of groups of joints alone in a pass of
+// its own: it must move every body exactly as Bullet's solver does, while
+// the springs work alone and while contacts and a fixed joint share the step.
+TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
+  struct Case {
+    float stiffness, damping;
+    bool contacts;
+  };
+  for (Case c : {Case{10, 0.2f, false}, Case{400, 30, false}, Case{10, 0.2f, true}}) {
+    Rig bullet(Kind::kLinear, c.stiffness, c.damping, Solver::kBullet);
+    Rig own(Kind::kLinear, c.stiffness, c.damping, Solver::kWorld);
+    if (c.contacts) {
+      bullet.AddContacts();
+      own.AddContacts();
+    }
+    int touching = 0;
+    for (int n = 0; n < 300; ++n) {
+      bullet.Step(n);
+      own.Step(n);
+      for (size_t i = 0; i < bullet.bodies.size(); ++i) {
+        const btTransform& a = bullet.bodies[i]->getWorldTransform();
+        const btTransform& b = own.bodies[i]->getWorldTransform();
+        ASSERT_TRUE(Same(a.getOrigin(), b.getOrigin())) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_EQ(a.getRotation(), b.getRotation()) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_TRUE(Same(bullet.bodies[i]->getLinearVelocity(), own.bodies[i]->getLinearVelocity()));
+        ASSERT_TRUE(Same(bullet.bodies[i]->getAngularVelocity(), own.bodies[i]->getAngularVelocity()));
+      }
+      for (int m = 0; m < own.dispatcher.getNumManifolds(); ++m)
+        if (own.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0) ++touching;
+    }
+    const auto& solver = static_cast<const JointSolver&>(*own.solver);
+    EXPECT_GT(solver.jointOnlyPasses(), 0) << "k " << c.stiffness;  // the springs' own pass ran
+    if (c.contacts) {
+      EXPECT_GT(touching, 100);  // and contacts had their steps
+    }
   }
 }
 
