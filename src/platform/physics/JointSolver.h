@@ -7,6 +7,8 @@
 // solver other than Bullet's scalar one takes Bullet's loop unchanged.
 // Not for game code: it brings in Bullet.
 
+#include <vector>
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -36,6 +38,7 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
 
  private:
   long long jointOnlyPasses_ = 0;
+  std::vector<double> inverseJacDiag_;  // by row of the group being solved
 };
 
 }  // namespace sd::physics_detail
