@@ -1,5 +1,7 @@
 #include "platform/physics/JointSolver.h"
 
+#include <cstring>
+
 #include "platform/physics/LinearSpring.h"
 
 #if defined(__SSE2__)
@@ -85,6 +87,134 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c
 }
 
 }  // namespace
+
+void JointSolver::convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
+  // Bullet's steps, in Bullet's order; a spring has no Jacobian to build
+  // and always three rows.
+  for (int j = 0; j < numConstraints; ++j) {
+    btTypedConstraint* c = constraints[j];
+    if (!LinearSpring::Is(*c)) c->buildJacobian();
+    c->internalSetAppliedImpulse(0.0f);
+  }
+  int totalRows = 0;
+  m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+  for (int i = 0; i < numConstraints; ++i) {
+    btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    btTypedConstraint* c = constraints[i];
+    if (btJointFeedback* fb = c->getJointFeedback()) {
+      fb->m_appliedForceBodyA.setZero();
+      fb->m_appliedTorqueBodyA.setZero();
+      fb->m_appliedForceBodyB.setZero();
+      fb->m_appliedTorqueBodyB.setZero();
+    }
+    if (!c->isEnabled()) {
+      info1.m_numConstraintRows = 0;
+      info1.nub = 0;
+    } else if (LinearSpring::Is(*c)) {
+      info1.m_numConstraintRows = 3;
+      info1.nub = 3;
+    } else {
+      c->getInfo1(&info1);
+    }
+    totalRows += info1.m_numConstraintRows;
+  }
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalRows);
+  int currentRow = 0;
+  for (int i = 0; i < numConstraints; ++i) {
+    const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (info1.m_numConstraintRows) {
+      btSolverConstraint* rows = &m_tmpSolverNonContactConstraintPool[currentRow];
+      btTypedConstraint* c = constraints[i];
+      const int idA = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
+      const int idB = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+      if (LinearSpring::Is(*c))
+        ConvertSpring(rows, static_cast<LinearSpring&>(*c), idA, idB, info);
+      else
+        convertJoint(rows, c, info1, idA, idB, info);
+    }
+    currentRow += info1.m_numConstraintRows;
+  }
+}
+
+void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, int idA, int idB,
+                                const btContactSolverInfo& info) {
+  const btRigidBody& rbA = spring.getRigidBodyA();
+  const btRigidBody& rbB = spring.getRigidBodyB();
+  const btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
+  const btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
+  const int iterations =
+      spring.getOverrideNumSolverIterations() > 0 ? spring.getOverrideNumSolverIterations() : info.m_numIterations;
+  if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    std::memset(static_cast<void*>(&r), 0, sizeof(btSolverConstraint));
+    r.m_lowerLimit = -SIMD_INFINITY;
+    r.m_upperLimit = SIMD_INFINITY;
+    r.m_appliedImpulse = 0.f;
+    r.m_appliedPushImpulse = 0.f;
+    r.m_solverBodyIdA = idA;
+    r.m_solverBodyIdB = idB;
+    r.m_overrideNumSolverIterations = iterations;
+  }
+
+  btTypedConstraint::btConstraintInfo2 info2;
+  info2.fps = 1.f / info.m_timeStep;
+  info2.erp = info.m_erp;
+  info2.m_J1linearAxis = rows->m_contactNormal1;
+  info2.m_J1angularAxis = rows->m_relpos1CrossNormal;
+  info2.m_J2linearAxis = rows->m_contactNormal2;
+  info2.m_J2angularAxis = rows->m_relpos2CrossNormal;
+  info2.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+  info2.m_constraintError = &rows->m_rhs;
+  rows->m_cfm = info.m_globalCfm;
+  info2.m_damping = info.m_damping;
+  info2.cfm = &rows->m_cfm;
+  info2.m_lowerLimit = &rows->m_lowerLimit;
+  info2.m_upperLimit = &rows->m_upperLimit;
+  info2.m_numIterations = info.m_numIterations;
+  spring.LinearSpring::getInfo2(&info2);
+
+  const btScalar threshold = spring.getBreakingImpulseThreshold();
+  const btMatrix3x3& invInertiaA = rbA.getInvInertiaTensorWorld();
+  const btMatrix3x3& invInertiaB = rbB.getInvInertiaTensorWorld();
+  const btVector3 forceA = bodyA.m_originalBody ? bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueA = bodyA.m_originalBody ? bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 forceB = bodyB.m_originalBody ? bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueB = bodyB.m_originalBody ? bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linVelA = rbA.getLinearVelocity() + forceA, angVelA = rbA.getAngularVelocity() + torqueA;
+  const btVector3 linVelB = rbB.getLinearVelocity() + forceB, angVelB = rbB.getAngularVelocity() + torqueB;
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    if (r.m_upperLimit >= threshold) r.m_upperLimit = threshold;
+    if (r.m_lowerLimit <= -threshold) r.m_lowerLimit = -threshold;
+    r.m_originalContactPoint = &spring;
+    // Bullet works the inverse inertia times each angular axis out twice;
+    // once gives the same numbers.
+    const btVector3 iMJaA = invInertiaA * r.m_relpos1CrossNormal;
+    const btVector3 iMJaB = invInertiaB * r.m_relpos2CrossNormal;
+    r.m_angularComponentA = iMJaA * rbA.getAngularFactor();
+    r.m_angularComponentB = iMJaB * rbB.getAngularFactor();
+    const btVector3 iMJlA = r.m_contactNormal1 * rbA.getInvMass();
+    const btVector3 iMJlB = r.m_contactNormal2 * rbB.getInvMass();
+    btScalar sum = iMJlA.dot(r.m_contactNormal1);
+    sum += iMJaA.dot(r.m_relpos1CrossNormal);
+    sum += iMJlB.dot(r.m_contactNormal2);
+    sum += iMJaB.dot(r.m_relpos2CrossNormal);
+    const btScalar fsum = btFabs(sum);
+    r.m_jacDiagABInv = fsum > SIMD_EPSILON ? btScalar(1.f) / sum : 0.f;
+
+    const btScalar vel1Dotn = r.m_contactNormal1.dot(linVelA) + r.m_relpos1CrossNormal.dot(angVelA);
+    const btScalar vel2Dotn = r.m_contactNormal2.dot(linVelB) + r.m_relpos2CrossNormal.dot(angVelB);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    const btScalar restitution = 0.f;
+    const btScalar positionalError = r.m_rhs;
+    const btScalar velocityError = restitution - relVel * info2.m_damping;
+    const btScalar penetrationImpulse = positionalError * r.m_jacDiagABInv;
+    const btScalar velocityImpulse = velocityError * r.m_jacDiagABInv;
+    r.m_rhs = penetrationImpulse + velocityImpulse;
+    r.m_appliedImpulse = 0.f;
+  }
+}
 
 btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                            btPersistentManifold** manifolds, int numManifolds,

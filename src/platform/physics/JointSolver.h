@@ -1,10 +1,12 @@
 #pragma once
 // The world's constraint solver: Bullet's sequential impulse solver, with
 // its loop over the rows of a group of joints and nothing else (no contact
-// or friction rows) done in one tight pass: the same rows, in the same
-// order, with the same arithmetic, so bodies move to the bit as they do on
-// Bullet's own loop. A group with contacts, a randomised row order or a row
-// solver other than Bullet's scalar one takes Bullet's loop unchanged.
+// or friction rows) done in one tight pass, and a spring's rows set up in
+// one go: the same rows, in the same order, with the same arithmetic, so
+// bodies move to the bit as they do on Bullet's own solver. A group with
+// contacts, a randomised row order or a row solver other than Bullet's
+// scalar one takes Bullet's loop unchanged; joints other than springs,
+// Bullet's set-up.
 // Not for game code: it brings in Bullet.
 
 #include <vector>
@@ -23,6 +25,8 @@
 
 namespace sd::physics_detail {
 
+class LinearSpring;
+
 ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSolver {
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
@@ -32,11 +36,16 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
   long long jointOnlyPasses() const { return jointOnlyPasses_; }
 
  protected:
+  void convertJoints(btTypedConstraint * *constraints, int numConstraints, const btContactSolverInfo& info) override;
   btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                 btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
                                 int numConstraints, const btContactSolverInfo& info, btIDebugDraw* draw) override;
 
  private:
+  // Bullet's set-up of a joint's rows, for a spring.
+  void ConvertSpring(btSolverConstraint * rows, LinearSpring & spring, int idA, int idB,
+                     const btContactSolverInfo& info);
+
   long long jointOnlyPasses_ = 0;
   std::vector<double> inverseJacDiag_;  // by row of the group being solved
 };
