@@ -135,6 +135,11 @@ struct Rig {
         std::make_unique<btFixedConstraint>(*left, *right, btTransform::getIdentity(),
                                             btTransform(btQuaternion::getIdentity(), btVector3(-0.12f, -0.05f, 0))));
     world.addConstraint(joints.back().get(), true);
+    // Two springs that give way under load, one soon and one never: a
+    // spring's rows are held to its breaking impulse, and a broken one
+    // drops out of the set-up.
+    joints[2]->setBreakingImpulseThreshold(0.004f);
+    joints[5]->setBreakingImpulseThreshold(0.5f);
   }
 
   // The rim sways, as a hoop moved by the game would.
@@ -213,6 +218,8 @@ TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
     EXPECT_GT(solver.jointOnlyPasses(), 0) << "k " << c.stiffness;  // the springs' own pass ran
     if (c.contacts) {
       EXPECT_GT(touching, 100);  // and contacts had their steps
+      EXPECT_FALSE(own.joints[2]->isEnabled());
+      EXPECT_TRUE(own.joints[5]->isEnabled());
     }
   }
 }
