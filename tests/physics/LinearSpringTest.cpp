@@ -13,6 +13,7 @@
 #include "platform/physics/LinearSpring.h"
 #include "platform/physics/PhysicsInternal.h"
 
+using sd::physics_detail::IslandSolve;
 using sd::physics_detail::JointSolver;
 using sd::physics_detail::LinearSpring;
 
@@ -21,7 +22,7 @@ namespace {
 bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 enum class Kind { kSixDof, kLinear };
-enum class Solver { kBullet, kWorld };  // Bullet's own, or the world's JointSolver
+enum class Solver { kBullet, kWorld };  // Bullet's own, or the world's (JointSolver, IslandSolve)
 
 // A small Bullet world: a kinematic rim of four points, two rings of four
 // light dots below it tied by springs (down and diagonal, as the hoop's net),
@@ -31,7 +32,17 @@ struct Rig {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  btDiscreteDynamicsWorld world;
+  // Bullet's world, or one that solves its islands as the physics world does.
+  struct IslandWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool own = false;
+    IslandSolve islands;
+    void solveConstraints(btContactSolverInfo& info) override {
+      if (!own) return btDiscreteDynamicsWorld::solveConstraints(info);
+      islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
+    }
+  };
+  IslandWorld world;
   btSphereShape sphere{0.05f};
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
@@ -90,6 +101,7 @@ struct Rig {
                                    : std::make_unique<btSequentialImpulseConstraintSolver>()),
         world(&dispatcher, &broadphase, solver.get(), &config),
         kind(k) {
+    world.own = s == Solver::kWorld;
     world.setGravity(btVector3(0, -9.81f, 0));
     std::vector<btRigidBody*> rim, mid, low;
     for (int i = 0; i < 4; ++i) {
@@ -188,13 +200,20 @@ TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
 // its own: it must move every body exactly as Bullet's solver does, while
 // the springs work alone and while contacts and a fixed joint share the step.
 TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
+  // Islands are handed to the solver in batches of at least `batch` joints
+  // and contacts (Bullet's default: 128, all of this rig at once), or each
+  // on its own (1).
   struct Case {
     float stiffness, damping;
     bool contacts;
+    int batch;
   };
-  for (Case c : {Case{10, 0.2f, false}, Case{400, 30, false}, Case{10, 0.2f, true}}) {
+  for (Case c : {Case{10, 0.2f, false, 128}, Case{400, 30, false, 128}, Case{10, 0.2f, true, 128},
+                 Case{10, 0.2f, true, 4}, Case{10, 0.2f, true, 1}}) {
     Rig bullet(Kind::kLinear, c.stiffness, c.damping, Solver::kBullet);
     Rig own(Kind::kLinear, c.stiffness, c.damping, Solver::kWorld);
+    bullet.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
+    own.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
     if (c.contacts) {
       bullet.AddContacts();
       own.AddContacts();
@@ -216,7 +235,11 @@ TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
     }
     const auto& solver = static_cast<const JointSolver&>(*own.solver);
     EXPECT_GT(solver.jointOnlyPasses(), 0) << "k " << c.stiffness;  // the springs' own pass ran
+    // The constraints were sorted again only when their islands changed
+    // (the ball and the broken spring change them).
+    EXPECT_LT(own.world.islands.sorts(), 100) << "k " << c.stiffness;
     if (c.contacts) {
+      EXPECT_GT(own.world.islands.sorts(), 1);
       EXPECT_GT(touching, 100);  // and contacts had their steps
       EXPECT_FALSE(own.joints[2]->isEnabled());
       EXPECT_TRUE(own.joints[5]->isEnabled());

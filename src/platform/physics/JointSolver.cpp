@@ -266,4 +266,107 @@ btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bo
   return leastSquaresResidual;
 }
 
+namespace {
+
+// The island a constraint is solved with, as Bullet finds it: its first
+// body's, or its second's when the first is in none.
+inline int IslandOf(const btTypedConstraint* c) {
+  const btCollisionObject& a = c->getRigidBodyA();
+  const btCollisionObject& b = c->getRigidBodyB();
+  return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
+}
+
+// Bullet's order of constraints by island (its sort is not stable, so the
+// order within an island is whatever this sort of this input gives).
+struct ByIsland {
+  bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const {
+    return IslandOf(lhs) < IslandOf(rhs);
+  }
+};
+
+}  // namespace
+
+void IslandSolve::Solve(btCollisionWorld& world, const btAlignedObjectArray<btTypedConstraint*>& constraints,
+                        btAlignedObjectArray<btTypedConstraint*>& sorted, btConstraintSolver& solver,
+                        btSimulationIslandManager& islands, btContactSolverInfo& info) {
+  const int n = constraints.size();
+  bool same = sorted.size() == n && input_.size() == static_cast<size_t>(n);
+  for (int i = 0; same && i < n; ++i) {
+    const Input& was = input_[static_cast<size_t>(i)];
+    same = was.constraint == constraints[i] && was.island == IslandOf(constraints[i]);
+  }
+  if (!same) {
+    ++sorts_;
+    sorted.resize(n);
+    input_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      sorted[i] = constraints[i];
+      input_[static_cast<size_t>(i)] = {constraints[i], IslandOf(constraints[i])};
+    }
+    sorted.quickSort(ByIsland());
+    // Sorted by island, each island's joints are one run.
+    first_.clear();
+    run_.clear();
+    for (int i = 0; i < n; ++i) {
+      const int island = IslandOf(sorted[i]);
+      if (island < 0) continue;
+      const auto at = static_cast<size_t>(island);
+      if (at >= first_.size()) {
+        first_.resize(at + 1, -1);
+        run_.resize(at + 1, 0);
+      }
+      if (first_[at] < 0) first_[at] = i;
+      ++run_[at];
+    }
+  }
+
+  info_ = &info;
+  solver_ = &solver;
+  dispatcher_ = world.getDispatcher();
+  draw_ = world.getDebugDrawer();
+  sorted_ = n ? &sorted[0] : nullptr;
+  count_ = n;
+  bodies_.resize(0);
+  manifolds_.resize(0);
+  constraints_.resize(0);
+  solver.prepareSolve(world.getNumCollisionObjects(), world.getDispatcher()->getNumManifolds());
+  islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
+  SolveBatch();
+  solver.allSolved(info, draw_);
+}
+
+void IslandSolve::processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                int numManifolds, int islandId) {
+  if (islandId < 0) {
+    // Islands not split: everything at once.
+    solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted_, count_, *info_, draw_, dispatcher_);
+    return;
+  }
+  btTypedConstraint** start = nullptr;
+  int joints = 0;
+  if (const auto at = static_cast<size_t>(islandId); at < first_.size() && first_[at] >= 0) {
+    start = sorted_ + first_[at];
+    joints = run_[at];
+  }
+  if (info_->m_minimumSolverBatchSize <= 1) {
+    solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, start, joints, *info_, draw_, dispatcher_);
+    return;
+  }
+  for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
+  for (int i = 0; i < numManifolds; ++i) manifolds_.push_back(manifolds[i]);
+  for (int i = 0; i < joints; ++i) constraints_.push_back(start[i]);
+  if (constraints_.size() + manifolds_.size() > info_->m_minimumSolverBatchSize) SolveBatch();
+}
+
+void IslandSolve::SolveBatch() {
+  btCollisionObject** bodies = bodies_.size() ? &bodies_[0] : nullptr;
+  btPersistentManifold** manifolds = manifolds_.size() ? &manifolds_[0] : nullptr;
+  btTypedConstraint** constraints = constraints_.size() ? &constraints_[0] : nullptr;
+  solver_->solveGroup(bodies, bodies_.size(), manifolds, manifolds_.size(), constraints, constraints_.size(), *info_,
+                      draw_, dispatcher_);
+  bodies_.resize(0);
+  manifolds_.resize(0);
+  constraints_.resize(0);
+}
+
 }  // namespace sd::physics_detail

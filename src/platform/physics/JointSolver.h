@@ -18,6 +18,8 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #endif
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -48,6 +50,49 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
 
   long long jointOnlyPasses_ = 0;
   std::vector<double> inverseJacDiag_;  // by row of the group being solved
+};
+
+// What btDiscreteDynamicsWorld::solveConstraints does each step -- the
+// constraints sorted by island, each awake island's bodies, contacts and
+// joints handed to the solver in batches -- with the same groups in the
+// same order, less two costs: the sort is redone only when a constraint or
+// an island it belongs to changed (the sort's result follows from those
+// alone), and an island's joints are found from a table made with the sort
+// instead of a walk over every joint for each island. A world calls Solve
+// from its own solveConstraints with its parts.
+class IslandSolve : public btSimulationIslandManager::IslandCallback {
+ public:
+  void Solve(btCollisionWorld& world, const btAlignedObjectArray<btTypedConstraint*>& constraints,
+             btAlignedObjectArray<btTypedConstraint*>& sorted, btConstraintSolver& solver,
+             btSimulationIslandManager& islands, btContactSolverInfo& info);
+  void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                     int islandId) override;
+
+  long long sorts() const { return sorts_; }  // steps that sorted the constraints anew
+
+ private:
+  void SolveBatch();
+
+  // This step's.
+  btContactSolverInfo* info_ = nullptr;
+  btConstraintSolver* solver_ = nullptr;
+  btDispatcher* dispatcher_ = nullptr;
+  btIDebugDraw* draw_ = nullptr;
+  btTypedConstraint** sorted_ = nullptr;
+  int count_ = 0;
+  // The batch being gathered.
+  btAlignedObjectArray<btCollisionObject*> bodies_;
+  btAlignedObjectArray<btPersistentManifold*> manifolds_;
+  btAlignedObjectArray<btTypedConstraint*> constraints_;
+  // What the last sort was made from (each constraint and its island), and
+  // where each island's joints start in its result and how many there are.
+  struct Input {
+    btTypedConstraint* constraint;
+    int island;
+  };
+  std::vector<Input> input_;
+  std::vector<int> first_, run_;  // by island
+  long long sorts_ = 0;
 };
 
 }  // namespace sd::physics_detail

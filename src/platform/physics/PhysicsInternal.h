@@ -516,6 +516,11 @@ struct PhysicsWorld::Impl {
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's, through the world's island solve (physics/JointSolver.h).
+    void solveConstraints(btContactSolverInfo& info) override {
+      islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
+    }
+    physics_detail::IslandSolve islands;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
