@@ -17,14 +17,6 @@ namespace {
 // Bullet works out that coordinate, so the numbers are the same.
 inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
-// Bullet's dot product, x*x' + y*y' + z*z' summed from the left, in lane 0.
-inline __m128 Dot3(__m128 a, __m128 b) {
-  const __m128 p = _mm_mul_ps(a, b);
-  const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
-  const __m128 z = _mm_movehl_ps(p, p);
-  return _mm_add_ss(_mm_add_ss(p, y), z);
-}
-
 // v's x, y and z plus d's; its fourth lane, which Bullet never reads, is
 // left as it was.
 inline void AddXyz(btVector3& v, __m128 d) {
@@ -40,11 +32,20 @@ inline void AddXyz(btVector3& v, __m128 d) {
 // `inverseJacDiag` is 1 / the row's m_jacDiagABInv in double precision.
 inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c, double inverseJacDiag) {
 #if defined(__SSE2__)
+  // The four dot products side by side: the products' x, y and z each in a
+  // vector of their own, summed x + y, then + z, in every lane.
   const __m128 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
-  const btScalar deltaVel1Dotn = _mm_cvtss_f32(_mm_add_ss(
-      Dot3(n1, Load(a.m_deltaLinearVelocity)), Dot3(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity))));
-  const btScalar deltaVel2Dotn = _mm_cvtss_f32(_mm_add_ss(
-      Dot3(n2, Load(b.m_deltaLinearVelocity)), Dot3(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity))));
+  const __m128 p1 = _mm_mul_ps(n1, Load(a.m_deltaLinearVelocity));
+  const __m128 q1 = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity));
+  const __m128 p2 = _mm_mul_ps(n2, Load(b.m_deltaLinearVelocity));
+  const __m128 q2 = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity));
+  const __m128 lo1 = _mm_unpacklo_ps(p1, q1), lo2 = _mm_unpacklo_ps(p2, q2);
+  const __m128 x = _mm_movelh_ps(lo1, lo2), y = _mm_movehl_ps(lo2, lo1);
+  const __m128 z = _mm_movelh_ps(_mm_unpackhi_ps(p1, q1), _mm_unpackhi_ps(p2, q2));
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // n1.dLinA, r1.dAngA, n2.dLinB, r2.dAngB
+  const btScalar deltaVel1Dotn = _mm_cvtss_f32(_mm_add_ss(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1))));
+  const btScalar deltaVel2Dotn =
+      _mm_cvtss_f32(_mm_add_ss(_mm_movehl_ps(dots, dots), _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(3, 3, 3, 3))));
 #else
   const btScalar deltaVel1Dotn = c.m_contactNormal1.dot(a.internalGetDeltaLinearVelocity()) +
                                  c.m_relpos1CrossNormal.dot(a.internalGetDeltaAngularVelocity());
