@@ -45,6 +45,7 @@
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/JointSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ObjectPool.h"
@@ -503,7 +504,7 @@ struct PhysicsWorld::Impl {
     void calculateOverlappingPairs(btDispatcher* d) override;
   };
   Broadphase broadphase{&pairCache};
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::JointSolver solver;
   // Bullet's world, less its per-step work for what does not need it: the
   // bounds of kinematic bodies and of triggers riding on bodies are
   // refreshed when they move, and a kinematic body at rest keeps its zero
@@ -515,6 +516,11 @@ struct PhysicsWorld::Impl {
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's, through the world's island solve (physics/JointSolver.h).
+    void solveConstraints(btContactSolverInfo& info) override {
+      islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
+    }
+    physics_detail::IslandSolve islands;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
