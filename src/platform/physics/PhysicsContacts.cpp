@@ -167,6 +167,16 @@ void PairSet::Purge() {
 
 // ------------------------------------------------------------------ the step's round
 
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                                               const btDispatcherInfo& info, btDispatcher* d) {
+  if (cache != &impl->pairCache || info.m_deterministicOverlappingPairs || getNearCallback() != &Impl::NearCallback) {
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+    return;
+  }
+  btBroadphasePairArray& all = impl->pairCache.getOverlappingPairArray();
+  for (int i = 0; i < all.size(); ++i) NearCallback(all[i], *this, info);
+}
+
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -174,6 +184,9 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   // look at what the object stands for.
   constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
+    // Two sleeping (or static) objects: the first thing Bullet's
+    // needsCollision says no to, answered here without the calls.
+    if (!o0->isActive() && !o1->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
