@@ -205,28 +205,34 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   uint32_t none = 0;
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
   uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1 || impl.Settled(*o0, *w0, *o1, *w1, hint)) return;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
+    impl.TouchTriggerPair(pair, o0, o1, d, hint);
   else
-    impl.TouchTriggers(o0, o1, d, hint);
+    impl.TouchParts(o0, *w0, o1, *w1, d, hint);
+}
+
+bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
+                                 uint32_t& slotHint) {
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands: settled here, before
+  // any other work.
+  bool posed0 = false, posed1 = false;
+  const ColliderEntry* a = OnlyCollider(o0, w0, steps, posed0);
+  const ColliderEntry* b = a && !posed0 ? OnlyCollider(o1, w1, steps, posed1) : nullptr;
+  if (!b || posed1) return false;
+  if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
+    if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
+  return true;
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1) return;
-  // Most trigger pairs are one collider against one, neither moved since
-  // the last step tested them, and the answer stands: settled here, before
-  // any other work.
-  bool posed0 = false, posed1 = false;
-  const ColliderEntry* a = OnlyCollider(*o0, *w0, steps, posed0);
-  const ColliderEntry* b = a && !posed0 ? OnlyCollider(*o1, *w1, steps, posed1) : nullptr;
-  if (b && !posed1) {
-    if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
-      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
-    return;
-  }
+  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 

@@ -667,16 +667,21 @@ struct PhysicsWorld::Impl {
   // pair lay in the pair set last time, plus one (see PairSet::Find).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
+  // Whether the pair is one collider against one, neither moved since the
+  // last step tested it: then its answer stands (the pair is seen again if
+  // it was touching).
+  bool Settled(const btCollisionObject& o0, physics_detail::Owner& w0, const btCollisionObject& o1,
+               physics_detail::Owner& w1, uint32_t& slotHint);
   // The rest of TouchTriggers: every collider pair of the two objects.
   [[gnu::noinline]] void TouchParts(const btCollisionObject* o0, physics_detail::Owner& w0, const btCollisionObject* o1,
                                     physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
   // TouchTriggers for a broadphase pair of two round shapes, which it skips
-  // while the pair is known to be apart: found apart at a measured gap, and
-  // moved relative to each other by less than that gap since (a crowd
-  // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+  // while the answer is known: found apart at a measured gap (or touching at
+  // a measured depth inside the limit), and moved relative to each other by
+  // less than that since (a crowd riding in one container moves as one).
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
                         btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a

@@ -133,8 +133,7 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
 }
 
 void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
-                                          const btCollisionObject* o1, bool tested, btCollisionDispatcher& d,
-                                          uint32_t& slotHint) {
+                                          const btCollisionObject* o1, btCollisionDispatcher& d, uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
@@ -179,7 +178,7 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
   const float reach = Reach(s1);
-  if (!tested || !w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider) {
+  if (!w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider || !Tested(o0, o1, d)) {
     TouchTriggers(o0, o1, d, slotHint);
     return;
   }
