@@ -224,8 +224,13 @@ bool CapsuleBoxWithin(const btCapsuleShape& c, const btTransform& pc, const btBo
                       float limit) {
   const CoreInBox k = CoreIn(c, pc, box, pb);
   const btScalar reach = k.radius + limit;
-  const btScalar f0 = k.at(0), f1 = k.at(1), fm = k.at(0.5f);
-  if (std::min({f0, f1, fm}) <= reach) return true;
+  // The middle first: a capsule deep in a box needs no more.
+  const btScalar fm = k.at(0.5f);
+  if (fm <= reach) return true;
+  const btScalar f0 = k.at(0);
+  if (f0 <= reach) return true;
+  const btScalar f1 = k.at(1);
+  if (f1 <= reach) return true;
   const btScalar len = (k.q - k.p).length();
   if (std::max(fm - len / 2, (f0 + f1 - len) / 2) > reach) return false;
   return CapsuleBox(k) <= limit;
