@@ -445,6 +445,11 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
     Impl* impl;
+    // Bullet's walk over the pairs (every pair in the cache, in its order,
+    // to the near callback), without a callback object and two virtual
+    // calls per pair in between.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override;
   };
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
@@ -455,17 +460,19 @@ struct PhysicsWorld::Impl {
   // and a pair it already holds passed the filter when it was made.
   //
   // A trigger pair of two round shapes (spheres, capsules) that was found
-  // apart keeps, in the pair's spare word, how far apart and where the two
-  // stood relative to each other (see TouchTriggerPair). The note goes when
-  // Bullet lets go of the pair.
+  // apart, or touching well inside the limit, while the two moved as one
+  // keeps, in the pair's spare word, how far apart (or how deep) and where
+  // the two stood relative to each other (see TouchTriggerPair). The note
+  // goes when Bullet lets go of the pair.
   struct PairCache : btHashedOverlappingPairCache {
     struct Apart {
       btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;                                // measured there; negative: not measured
-      float room = -1;                               // how far the two may drift from there and still be apart
-      float reach = 0;                               // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;                         // the colliders' serials
-      uint8_t wait = 0;                              // tests left before the pair is looked at again
+      float gap = -1;                                // measured there (apart: positive); see room
+      float room = -1;        // how far the two may drift from there and keep their answer; <= 0: not measured
+      float reach = 0;        // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
+      bool touching = false;  // the answer `room` holds: touching, else apart
     };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
@@ -673,16 +680,21 @@ struct PhysicsWorld::Impl {
   // pair lay in the pair set last time, plus one (see PairSet::Find).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
+  // Whether the pair is one collider against one, neither moved since the
+  // last step tested it: then its answer stands (the pair is seen again if
+  // it was touching).
+  bool Settled(const btCollisionObject& o0, physics_detail::Owner& w0, const btCollisionObject& o1,
+               physics_detail::Owner& w1, uint32_t& slotHint);
   // The rest of TouchTriggers: every collider pair of the two objects.
   [[gnu::noinline]] void TouchParts(const btCollisionObject* o0, physics_detail::Owner& w0, const btCollisionObject* o1,
                                     physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
   // TouchTriggers for a broadphase pair of two round shapes, which it skips
-  // while the pair is known to be apart: found apart at a measured gap, and
-  // moved relative to each other by less than that gap since (a crowd
-  // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+  // while the answer is known: found apart at a measured gap (or touching at
+  // a measured depth inside the limit), and moved relative to each other by
+  // less than that since (a crowd riding in one container moves as one).
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
                         btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a
