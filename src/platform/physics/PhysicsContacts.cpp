@@ -302,16 +302,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // The pair the point before was found touching: the points of a
+    // manifold mostly belong to one.
+    const ColliderEntry *seenA = nullptr, *seenB = nullptr;
     for (int p = 0; p < np; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderEntry* a = Resolve(o0, pt.m_index0);
       ColliderEntry* b = Resolve(o1, pt.m_index1);
-      if (!a || !b || a == b) continue;
+      if (!a || !b || a == b || (a == seenA && b == seenB)) continue;
       if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
       const bool trigger = a->trigger || b->trigger;
       if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
       if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
         known->seen = step;
+        seenA = a;
+        seenB = b;
         continue;
       }
       const ContactData contact{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
