@@ -305,33 +305,34 @@ class PairSet {
   void End(uint32_t serial) { ended_.push_back(serial); }
   // Adds records whose keys are not here yet, sorted by key.
   void Merge(const std::vector<PairRecord>& fresh);
-  // Removes the pairs not seen at `step`, handing each to `gone` first, in
-  // key order; hands every pair that stays to `kept`.
   // Hands every pair to `each`, in key order.
   template <class Each>
   void ForEach(Each&& each) {
     if (!ended_.empty()) Purge();
     for (const PairRecord& r : recs_) each(r);
   }
-  template <class Gone, class Kept>
-  void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
+  // Removes the pairs not seen at `step`, handing each to `gone` first, in
+  // key order. Most steps end none: those pass with one look at each pair.
+  template <class Gone>
+  void Sweep(int64_t step, Gone&& gone) {
     if (!ended_.empty()) Purge();
     size_t out = 0;
-    for (size_t i = 0; i < recs_.size(); ++i) {
-      PairRecord& r = recs_[i];
+    while (out < recs_.size() && recs_[out].seen == step) ++out;
+    if (out == recs_.size()) return;
+    for (size_t i = out; i < recs_.size(); ++i) {
+      const PairRecord& r = recs_[i];
       if (r.seen != step) {
         gone(r);
         continue;
       }
-      kept(r);
-      if (out != i) recs_[out] = r;
-      ++out;
+      recs_[out++] = r;
     }
-    if (out != recs_.size()) {
-      recs_.resize(out);
-      indexed_ = false;
-    }
+    recs_.resize(out);
+    indexed_ = false;
+    ++version_;
   }
+  // Bumped whenever a pair joins or leaves the set.
+  uint64_t version() const { return version_; }
 
  private:
   void Purge();
@@ -344,6 +345,7 @@ class PairSet {
   std::vector<uint32_t> slots_;
   bool indexed_ = false;
   std::vector<uint32_t> ended_;
+  uint64_t version_ = 0;
 };
 
 // A pair that was not touching before must come at least this close to
@@ -574,8 +576,12 @@ struct PhysicsWorld::Impl {
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
-  std::deque<Round> rounds;                           // per depth of rounds (a deque keeps each in place)
-  int delivering = 0;                                 // rounds under way
+  std::deque<Round> rounds;  // per depth of rounds (a deque keeps each in place)
+  int delivering = 0;        // rounds under way
+  // Whether a collider of a touching trigger pair hears stays, as it stood
+  // at a HeardStamp and a version of the pair set.
+  bool stayHeard = false;
+  uint64_t stayHeardAt = 0, stayHeardPairs = 0;
   std::deque<std::vector<Ref<Component>>> listeners;  // per depth of nested events (a deque keeps each in place)
   int telling = 0;                                    // contact events being told
   uint64_t departures = 0;                            // colliders that left the world or took a new serial
