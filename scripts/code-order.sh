@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes cmake/headless-code-order.txt: the functions of the headless
 # executable that a play of each shipped level runs (start-up included), one
-# mangled name a line, sorted. The link lays these out together at the start
+# mangled name a line. The link lays these out together at the start
 # of the code (see STACKDASH_CODE_ORDER in CMakeLists.txt), so a run keeps
 # resident only the pages that hold code it runs instead of nearly all of it.
 #
@@ -9,7 +9,7 @@
 # engine:  scripts/code-order.sh build/stackdash-headless
 # A name that no longer exists is skipped by the linker; a function that is
 # not listed only lands among the unlisted ones, so a stale list costs memory,
-# never correctness. Needs valgrind (callgrind).
+# never correctness. Needs valgrind (callgrind) and python3.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,12 +32,32 @@ printf '%s\n' "${levels[@]}" | xargs -P "$(nproc)" -I{} sh -c '
 ' _ "$work" "$BIN"
 
 # Every function of the executable itself that has a cost in some run (by
-# its symbol: callgrind's names for code without one are left out).
+# its symbol: callgrind's names for code without one are left out), grouped
+# by the set of levels that run it: what every level runs first, then
+# smaller and smaller sets, each set together, names sorted within it. So
+# whichever level plays, the code it runs lies in few places. The level
+# with the highest peak of memory (the dancer field, or LEAD=name) is served
+# first: everything it runs comes before what it does not.
 exe="$(basename "$BIN")"
-awk -v exe="$exe" '
-  /^ob=/ { n = split(substr($0, 4), p, "/"); ours = (p[n] == exe); next }
-  /^fn=/ && ours { print substr($0, 4) }
-' "$work"/*.out | grep -E '^[A-Za-z_][A-Za-z0-9_.$]*$' | LC_ALL=C sort -u >"$work/order.txt"
+for out in "$work"/*.out; do
+  awk -v exe="$exe" -v level="$(basename "$out" .out)" '
+    /^ob=/ { n = split(substr($0, 4), p, "/"); ours = (p[n] == exe); next }
+    /^fn=/ && ours { print substr($0, 4) " " level }
+  ' "$out"
+done | grep -E '^[A-Za-z_][A-Za-z0-9_.$]* ' | LC_ALL=C sort -u >"$work/used.txt"
+python3 -c '
+import sys
+levels = {}
+for line in open(sys.argv[1]):
+    name, level = line.split()
+    levels.setdefault(name, set()).add(level)
+lead = sys.argv[3]
+def key(n):
+    return (lead not in levels[n], -len(levels[n]), ",".join(sorted(levels[n])), n)
+with open(sys.argv[2], "w") as out:
+    for n in sorted(levels, key=key):
+        out.write(n + "\n")
+' "$work/used.txt" "$work/order.txt" "${LEAD:-dancers0}"
 [ -s "$work/order.txt" ] || { echo "code-order: no functions found" >&2; exit 1; }
 mv "$work/order.txt" "$OUT"
 echo "code-order: $(wc -l <"$OUT") functions from ${#levels[@]} levels -> ${OUT#"$ROOT"/}"
