@@ -171,6 +171,16 @@ void PairSet::Purge() {
 
 // ------------------------------------------------------------------ the step's round
 
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                                               const btDispatcherInfo& info, btDispatcher* d) {
+  if (cache != &impl->pairCache || info.m_deterministicOverlappingPairs || getNearCallback() != &Impl::NearCallback) {
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+    return;
+  }
+  btBroadphasePairArray& all = impl->pairCache.getOverlappingPairArray();
+  for (int i = 0; i < all.size(); ++i) NearCallback(all[i], *this, info);
+}
+
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -178,6 +188,9 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   // look at what the object stands for.
   constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
+    // Two sleeping (or static) objects: the first thing Bullet's
+    // needsCollision says no to, answered here without the calls.
+    if (!o0->isActive() && !o1->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
@@ -196,28 +209,34 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   uint32_t none = 0;
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
   uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1 || impl.Settled(*o0, *w0, *o1, *w1, hint)) return;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
+    impl.TouchTriggerPair(pair, o0, o1, d, hint);
   else
-    impl.TouchTriggers(o0, o1, d, hint);
+    impl.TouchParts(o0, *w0, o1, *w1, d, hint);
+}
+
+bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
+                                 uint32_t& slotHint) {
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands: settled here, before
+  // any other work.
+  bool posed0 = false, posed1 = false;
+  const ColliderEntry* a = OnlyCollider(o0, w0, steps, posed0);
+  const ColliderEntry* b = a && !posed0 ? OnlyCollider(o1, w1, steps, posed1) : nullptr;
+  if (!b || posed1) return false;
+  if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
+    if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
+  return true;
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1) return;
-  // Most trigger pairs are one collider against one, neither moved since
-  // the last step tested them, and the answer stands: settled here, before
-  // any other work.
-  bool posed0 = false, posed1 = false;
-  const ColliderEntry* a = OnlyCollider(*o0, *w0, steps, posed0);
-  const ColliderEntry* b = a && !posed0 ? OnlyCollider(*o1, *w1, steps, posed1) : nullptr;
-  if (b && !posed1) {
-    if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
-      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
-    return;
-  }
+  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 
