@@ -151,6 +151,7 @@ void PairSet::Merge(const std::vector<PairRecord>& fresh) {
              [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
   recs_.swap(merged_);
   indexed_ = false;
+  ++version_;
 }
 
 void PairSet::Purge() {
@@ -161,7 +162,10 @@ void PairSet::Purge() {
   std::erase_if(recs_, [&](const PairRecord& r) {
     return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
   });
-  if (recs_.size() != before) indexed_ = false;
+  if (recs_.size() != before) {
+    indexed_ = false;
+    ++version_;
+  }
   ended_.clear();
 }
 
@@ -317,16 +321,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // The pair the point before was found touching: the points of a
+    // manifold mostly belong to one.
+    const ColliderEntry *seenA = nullptr, *seenB = nullptr;
     for (int p = 0; p < np; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderEntry* a = Resolve(o0, pt.m_index0);
       ColliderEntry* b = Resolve(o1, pt.m_index1);
-      if (!a || !b || a == b) continue;
+      if (!a || !b || a == b || (a == seenA && b == seenB)) continue;
       if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
       const bool trigger = a->trigger || b->trigger;
       if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
       if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
         known->seen = step;
+        seenA = a;
+        seenB = b;
         continue;
       }
       const ContactData contact{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
@@ -381,19 +390,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
   auto heard = [&](const PairRecord& r) {
     return ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0;
   };
-  bool anyHeard = false;
-  pairs.Sweep(
-      step,
-      [&](const PairRecord& r) {
-        rd.exits.push_back({r.key, r.trigger});
-      },
-      [&](const PairRecord& r) {
-        if (r.trigger && !anyHeard) anyHeard = heard(r);
-      });
+  pairs.Sweep(step, [&](const PairRecord& r) { rd.exits.push_back({r.key, r.trigger}); });
+  // Whether anyone hears a stay changes only with the pairs or the
+  // listeners: worked out again only then.
+  if (stayHeardAt != heardAt || stayHeardPairs != pairs.version()) {
+    stayHeard = false;
+    pairs.ForEach([&](const PairRecord& r) {
+      if (r.trigger && !stayHeard) stayHeard = heard(r);
+    });
+    stayHeardAt = heardAt;
+    stayHeardPairs = pairs.version();
+  }
   // The stays are listed only if someone hears one, or an enter handler
   // may bring in a listener: else no handler runs before the stays would,
   // and none of them would be told.
-  if (anyHeard || !rd.enters.empty()) {
+  if (stayHeard || !rd.enters.empty()) {
     size_t freshAt = 0;
     pairs.ForEach([&](const PairRecord& r) {
       while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
