@@ -1,10 +1,16 @@
 // Kinematic bodies that stand still rest, and what rests on them may sleep;
 // whatever moves, rebuilds or removes such a body wakes what it held up.
 #include <functional>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "PhysicsTestKit.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
@@ -32,6 +38,20 @@ Stand SleepOnPlatform(test::TestWorld& w) {
   s.crateBody = AddBody(s.crate, false);
   w.Seconds(4);
   return s;
+}
+
+// A field written as a template's loader writes it.
+struct PlainLoad : LoadContext {
+  PlainLoad() : LoadContext("test.json") {}
+  void DeferRef(Handle&, const Json&, const RefSpec&) override {}
+  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
+};
+
+void LoadField(Component& c, const char* field, const Json& value) {
+  const FieldInfo* f = c.typeInfo()->FindField(field);
+  ASSERT_NE(f, nullptr) << field;
+  PlainLoad ctx;
+  f->load(static_cast<void*>(&c), value, ctx);
 }
 
 }  // namespace
@@ -83,6 +103,7 @@ TEST(KinematicRest, WhatMovesOrTakesAwayTheBodyWakesWhatItHeld) {
        true},
       {"deactivated", [](Stand& s) { s.platform->SetActive(false); }, true},
       {"turned dynamic", [](Stand& s) { s.platformBody->isKinematic = false; }, true},
+      {"turned dynamic by a template field", [](Stand& s) { LoadField(*s.platformBody, "isKinematic", false); }, true},
       {"its collider moved within it",
        [](Stand& s) {
          s.deck->transform().SetLocalPosition({20, 0, 0});
@@ -108,6 +129,25 @@ TEST(KinematicRest, WhatMovesOrTakesAwayTheBodyWakesWhatItHeld) {
       EXPECT_LT(s.crate->transform().position().y, restY - 2);
     else
       EXPECT_GT(s.crate->transform().position().y, restY + 0.2f);
+  }
+}
+
+// A speed given straight to a resting platform wakes it and what it holds,
+// though it stands where it stood; left alone again, both go back to sleep.
+TEST(KinematicRest, ASpeedGivenToARestingBodyWakesWhatItHeld) {
+  for (const bool spin : {false, true}) {
+    SCOPED_TRACE(spin ? "angular" : "linear");
+    test::TestWorld w;
+    Stand s = SleepOnPlatform(w);
+    ASSERT_TRUE(s.crateBody->IsSleeping());
+    if (spin)
+      s.platformBody->SetAngularVelocity({0, 1, 0});
+    else
+      s.platformBody->SetVelocity({0, 1, 0});
+    w.Frames(1);
+    EXPECT_FALSE(s.crateBody->IsSleeping());
+    w.Seconds(4);
+    EXPECT_TRUE(s.crateBody->IsSleeping());
   }
 }
 

@@ -226,6 +226,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     rb.wakeRequested_ = false;
     if (b.dynamic()) body.activate(true);
   }
+  rb.asked_ = false;
   if (b.kinematic && b.inWorld) Rest(b, rested);
 }
 
@@ -347,6 +348,7 @@ void PhysicsWorld::Impl::PullBack() {
         e->stamp = b.stamp;
         e->posedAt = steps;
       }
+      b.partsPosedAt = steps;
     }
   }
 }

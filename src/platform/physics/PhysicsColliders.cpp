@@ -252,6 +252,7 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
   ++placements;  // it may hear through another body now
   e.stamp = CleanStamp(t);
   e.posedAt = steps;
+  if (e.body) e.body->partsPosedAt = steps;
   e.placed = true;
 }
 
@@ -311,6 +312,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   }
   e.stamp = CleanStamp(c.transform());
   e.posedAt = steps;
+  if (e.body) e.body->partsPosedAt = steps;
 }
 
 bool PhysicsWorld::Impl::FixedOnBody(const ColliderEntry& e, const BodyEntry& b) {

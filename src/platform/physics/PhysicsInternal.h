@@ -228,6 +228,9 @@ struct BodyEntry : Owner {
   bool jointed = false;    // a joint uses it (worked out each sync)
   int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
+  // The last step any of its colliders was posed (placed, moved within it or
+  // carried along): none of them was posed after it.
+  int64_t partsPosedAt = -1;
   bool compoundDirty = true;
   uint64_t stamp = 0;
   unsigned layerBits = 0;  // layers of its solid colliders
@@ -557,6 +560,10 @@ struct PhysicsWorld::Impl {
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
   std::vector<uint32_t> slotHints;  // by the slot of a trigger pair in Bullet's pair array (TouchTriggers)
+  // The kinematic bodies in Bullet's world that the sync left awake, in the
+  // world's order: the only ones whose kinematic state the step saves (with
+  // those of the joints, which the joint sync may wake).
+  std::vector<BodyEntry*> awakeKinematic;
   // Scratch of the contact round, kept from step to step so that a round
   // allocates nothing once the lists have grown.
   std::vector<Candidate> candidates;  // new pairs' points and overlaps found in this step
@@ -647,18 +654,24 @@ struct PhysicsWorld::Impl {
   // move, velocity, sleep or wake asked for. Most bodies, most steps.
   static bool BodyUnchanged(const BodyEntry& b) {
     const Rigidbody& rb = *b.rb;
-    if (rb.hasMoveTarget_ || rb.hasRotateTarget_ || rb.velocitySet_ || rb.angularVelocitySet_ || rb.sleepRequested_ ||
-        rb.wakeRequested_)
-      return false;
+    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
     const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
     return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
            static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
            rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
-           rb.transform().changeStamp() == b.stamp;
+           rb.gameObject().transform().changeStamp() == b.stamp;
   }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
+  // Whether Rest would leave a sleeping kinematic body as it is: no joint,
+  // nothing posed it or any of its colliders since it was laid to rest, and
+  // no speed given to it. Nothing else Rest reads can have changed.
+  bool StaysAtRest(const BodyEntry& b) const {
+    const btRigidBody& body = *b.body;
+    return body.getActivationState() == ISLAND_SLEEPING && !b.jointed && b.posedAt < steps && b.partsPosedAt < steps &&
+           body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero();
+  }
   // Wakes the dynamic bodies that hold contacts with this one.
   void WakeTouching(BodyEntry& b);
   void RemoveBody(BodyEntry& b);  // out of Bullet's world

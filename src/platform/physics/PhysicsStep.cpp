@@ -73,15 +73,19 @@ void PhysicsWorld::Impl::Sync() {
     je->connectedNow = je->joint->connectedBody.get();
     if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
   }
-  for (auto& b : bodies) {
-    if (!BodyUnchanged(*b)) {
-      SyncBody(*b);
-      continue;
+  awakeKinematic.clear();
+  for (auto& up : bodies) {
+    BodyEntry& b = *up;
+    if (!BodyUnchanged(b)) {
+      SyncBody(b);
+    } else {
+      // What SyncBody does for it: no move this step, and a kinematic body
+      // in the world rests or wakes (one asleep that nothing touched stays so).
+      b.moveTargetThisStep = false;
+      if (!b.kinematic || !b.inWorld || StaysAtRest(b)) continue;
+      Rest(b, b.body->getActivationState() == ISLAND_SLEEPING);
     }
-    // What SyncBody does for it: no move this step, and a kinematic body
-    // in the world rests or wakes.
-    b->moveTargetThisStep = false;
-    if (b->kinematic && b->inWorld) Rest(*b, b->body->getActivationState() == ISLAND_SLEEPING);
+    if (b.kinematic && b.inWorld && b.body->getActivationState() != ISLAND_SLEEPING) awakeKinematic.push_back(&b);
   }
 }
 
@@ -164,12 +168,14 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
   // The world writes a body's pose only with its posedAt: one this pass
   // left where it stood in the last step and not posed since still stands
   // there, without comparing the poses.
+  // Only the bodies the sync left awake can be awake kinematic bodies here,
+  // and those of the joints, which the joint sync may have woken since.
+  // (The pass is the same for each body whatever the order; one is seen once.)
   const int64_t step = impl->steps;
-  for (auto& up : impl->bodies) {
-    BodyEntry& b = *up;
-    if (!b.inWorld) continue;
+  auto save = [&](BodyEntry& b) {
+    if (!b.inWorld || b.settledAt == step) return;
     btRigidBody& body = *b.body;
-    if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
+    if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) return;
     const bool atRest = body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero() &&
                         body.getInterpolationLinearVelocity().isZero() &&
                         body.getInterpolationAngularVelocity().isZero();
@@ -177,7 +183,13 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
                         body.getInterpolationWorldTransform() == body.getWorldTransform();
     if (!atRest || !stands) body.saveKinematicState(timeStep);
     b.settledAt = step;
+  };
+  for (BodyEntry* b : impl->awakeKinematic) save(*b);
+  for (auto& je : impl->joints) {
+    if (je->a) save(*je->a);
+    if (je->b) save(*je->b);
   }
+  impl->awakeKinematic.clear();
 }
 
 }  // namespace sd

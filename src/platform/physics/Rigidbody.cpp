@@ -80,7 +80,7 @@ void Rigidbody::SetVelocity(Vec3 v) {
     if (!isKinematic) b->activate(true);
     velocitySet_ = false;
   } else {
-    velocitySet_ = true;
+    velocitySet_ = asked_ = true;
   }
 }
 
@@ -96,7 +96,7 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
     if (!isKinematic) b->activate(true);
     angularVelocitySet_ = false;
   } else {
-    angularVelocitySet_ = true;
+    angularVelocitySet_ = asked_ = true;
   }
 }
 
@@ -146,23 +146,23 @@ void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
 
 void Rigidbody::MovePosition(Vec3 p) {
   moveTarget_ = p;
-  hasMoveTarget_ = true;
+  hasMoveTarget_ = asked_ = true;
 }
 
 void Rigidbody::MoveRotation(Quat q) {
   rotateTarget_ = glm::normalize(q);
-  hasRotateTarget_ = true;
+  hasRotateTarget_ = asked_ = true;
 }
 
 void Rigidbody::WakeUp() {
   sleepRequested_ = false;
-  wakeRequested_ = true;
+  wakeRequested_ = asked_ = true;
   if (btRigidBody* b = BulletBody(entry_); b && !isKinematic) b->activate(true);
 }
 
 void Rigidbody::Sleep() {
   wakeRequested_ = false;
-  sleepRequested_ = true;
+  sleepRequested_ = asked_ = true;
 }
 
 bool Rigidbody::IsSleeping() const {

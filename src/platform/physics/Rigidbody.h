@@ -120,6 +120,9 @@ class Rigidbody : public Component {
   Vec3 moveTarget_{0};
   Quat rotateTarget_{1, 0, 0, 0};
   bool wakeRequested_ = false, sleepRequested_ = false;
+  // Set with any of the requests above; the world's sync of the body takes
+  // them all and clears it.
+  bool asked_ = false;
 
   physics_detail::BodyEntry* entry_ = nullptr;  // the physics world's record of this body
 };
