@@ -17,8 +17,8 @@ namespace {
 // Bullet works out that coordinate, so the numbers are the same.
 inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
-// v's x, y and z plus d's; its fourth lane, which Bullet never reads, is
-// left as it was.
+// v's x, y and z plus d's; its fourth lane, which Bullet never reads, gets
+// nothing of d.
 inline void AddXyz(btVector3& v, __m128 d) {
   const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   _mm_storeu_ps(v.m_floats, _mm_add_ps(Load(v), _mm_and_ps(d, xyz)));
