@@ -33,9 +33,9 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
 
-  // Passes of the solver over groups of joint rows alone, done here (for
-  // tests and benches: the rest took Bullet's loop).
-  long long jointOnlyPasses() const { return jointOnlyPasses_; }
+  // Passes of the solver over a group's rows done here (for tests and
+  // benches: the rest took Bullet's loop).
+  long long ownPasses() const { return ownPasses_; }
 
  protected:
   void convertJoints(btTypedConstraint * *constraints, int numConstraints, const btContactSolverInfo& info) override;
@@ -48,7 +48,7 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
   void ConvertSpring(btSolverConstraint * rows, LinearSpring & spring, int idA, int idB,
                      const btContactSolverInfo& info);
 
-  long long jointOnlyPasses_ = 0;
+  long long ownPasses_ = 0;
   std::vector<double> inverseJacDiag_;  // by row of the group being solved
 };
 
