@@ -30,6 +30,9 @@ inline void AddXyz(btVector3& v, __m128 d) {
 // held within the row's limits, applied to both bodies. Returns what Bullet
 // returns for the row's residual.
 // `inverseJacDiag` is 1 / the row's m_jacDiagABInv in double precision.
+// A contact row (kUpper false) is held only at or above its lower limit,
+// as Bullet's scalar lower-limit row solver holds it.
+template <bool kUpper = true>
 inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c, double inverseJacDiag) {
 #if defined(__SSE2__)
   // The four dot products side by side: the products' x, y and z each in a
@@ -59,7 +62,7 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c
   if (sum < c.m_lowerLimit) {
     deltaImpulse = c.m_lowerLimit - c.m_appliedImpulse;
     c.m_appliedImpulse = c.m_lowerLimit;
-  } else if (sum > c.m_upperLimit) {
+  } else if (kUpper && sum > c.m_upperLimit) {
     deltaImpulse = c.m_upperLimit - c.m_appliedImpulse;
     c.m_appliedImpulse = c.m_upperLimit;
   } else {
@@ -226,7 +229,8 @@ btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bo
   const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
   if (m_tmpSolverContactRollingFrictionConstraintPool.size() != 0 ||
       (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) ||
-      m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric())
+      m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric() ||
+      m_resolveSingleConstraintRowLowerLimit != getScalarConstraintRowSolverLowerLimit())
     return btSequentialImpulseConstraintSolver::solveSingleIteration(
         iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
   ++ownPasses_;
@@ -265,14 +269,14 @@ btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bo
   if (contacts == 0 && frictions == 0) return leastSquaresResidual;
 
   // Then, as Bullet does when contact and friction rows are not
-  // interleaved: every contact row (held at or above its lower limit by
-  // Bullet's own row solver), then every friction row whose contact pushes,
-  // within the friction the push allows.
+  // interleaved: every contact row (held at or above its lower limit), then
+  // every friction row whose contact pushes, within the friction the push
+  // allows.
   pool = &m_tmpSolverBodyPool[0];
   for (int j = 0; j < contacts; ++j) {
-    const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
-    const btScalar residual =
-        m_resolveSingleConstraintRowLowerLimit(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+    btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+    const btScalar residual = SolveRow<false>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c,
+                                              1.0 / static_cast<double>(c.m_jacDiagABInv));
     leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
   }
   for (int j = 0; j < frictions; ++j) {

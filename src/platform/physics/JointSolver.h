@@ -1,12 +1,12 @@
 #pragma once
 // The world's constraint solver: Bullet's sequential impulse solver, with
-// its pass over a group's rows done in one tight loop (joint and friction
-// rows four lanes at a time, contact rows through Bullet's own row solver)
-// and a spring's rows set up in one go: the same rows, in the same order,
-// with the same arithmetic, so bodies move to the bit as they do on
-// Bullet's own solver. A group with rolling friction, an interleaved or
-// randomised row order, or a row solver other than Bullet's scalar one
-// takes Bullet's loop unchanged; joints other than springs, Bullet's set-up.
+// its pass over a group's rows done in one tight loop (joint, contact and
+// friction rows four lanes at a time) and a spring's rows set up in one
+// go: the same rows, in the same order, with the same arithmetic, so
+// bodies move to the bit as they do on Bullet's own solver. A group with
+// rolling friction, an interleaved or randomised row order, or row solvers
+// other than Bullet's scalar ones takes Bullet's loop unchanged; joints
+// other than springs take Bullet's set-up.
 // Not for game code: it brings in Bullet.
 
 #include <vector>
