@@ -109,12 +109,127 @@ float Drift(const btTransform& was, const btTransform& now, float reach) {
 
 }  // namespace
 
+// ------------------------------------------------------------------ the pair cache
+
+void PhysicsWorld::Impl::PairCache::Grow() {
+  const size_t n = places.empty() ? 64 : places.size() * 2;
+  places.assign(n, Place{});
+  shift = 64 - static_cast<unsigned>(std::countr_zero(n));
+  for (int i = 0; i < pairs.size(); ++i) Insert(KeyOf(pairs[i].m_pProxy0, pairs[i].m_pProxy1), uint32_t(i));
+}
+
+void PhysicsWorld::Impl::PairCache::Insert(uint64_t key, uint32_t at) {
+  const size_t mask = places.size() - 1;
+  size_t i = Home(key);
+  while (places[i].key != 0) i = (i + 1) & mask;
+  places[i] = Place{key, at};
+}
+
+void PhysicsWorld::Impl::PairCache::Erase(Place& place) {
+  // Linear probing without tombstones: the places after the hole that
+  // would no longer be found across it move back into it.
+  const size_t mask = places.size() - 1;
+  size_t hole = static_cast<size_t>(&place - places.data());
+  for (size_t i = (hole + 1) & mask; places[i].key != 0; i = (i + 1) & mask) {
+    const size_t home = Home(places[i].key);
+    // Whether `home` lies cyclically in (hole, i]: then it stays.
+    const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+    if (stays) continue;
+    places[hole] = places[i];
+    hole = i;
+  }
+  places[hole] = Place{};
+}
+
+btBroadphasePair* PhysicsWorld::Impl::PairCache::findPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
+  Place* place = Lookup(KeyOf(p0, p1));
+  return place ? &pairs[int(place->at)] : nullptr;
+}
+
+btBroadphasePair* PhysicsWorld::Impl::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  btBroadphaseProxy *lo = p0, *hi = p1;
+  if (lo->m_uniqueId > hi->m_uniqueId) std::swap(lo, hi);
+  const uint64_t key = KeyOf(lo, hi);
+  if (Place* place = Lookup(key)) return &pairs[int(place->at)];
+  if (!needsBroadphaseCollision(p0, p1)) return nullptr;
+  const auto at = static_cast<uint32_t>(pairs.size());
+  void* mem = &pairs.expandNonInitializing();
+  if (ghost) ghost->addOverlappingPair(lo, hi);
+  auto* pair = new (mem) btBroadphasePair(*lo, *hi);
+  pair->m_algorithm = nullptr;
+  pair->m_internalTmpValue = 0;
+  if ((size_t(at) + 1) * 2 > places.size())
+    Grow();  // places the new pair too
+  else
+    Insert(key, at);
+  return pair;
+}
+
+void* PhysicsWorld::Impl::PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                                           btDispatcher* d) {
+  if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
+  Place* place = Lookup(KeyOf(p0, p1));
+  if (!place) return nullptr;
+  const int at = int(place->at);
+  cleanOverlappingPair(pairs[at], d);
+  void* user = pairs[at].m_internalInfo1;
+  Erase(*place);
+  if (ghost) ghost->removeOverlappingPair(p0, p1, d);
+  const int last = pairs.size() - 1;
+  if (at != last) {
+    pairs[at] = pairs[last];
+    Lookup(KeyOf(pairs[at].m_pProxy0, pairs[at].m_pProxy1))->at = uint32_t(at);
+  }
+  pairs.pop_back();
+  return user;
+}
+
+void PhysicsWorld::Impl::PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+  for (int i = 0; i < pairs.size();) {
+    btBroadphasePair& pair = pairs[i];
+    if (pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy)
+      removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);  // the last pair moves here
+    else
+      ++i;
+  }
+}
+
+void PhysicsWorld::Impl::PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
+  for (int i = 0; i < pairs.size(); ++i)
+    if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) cleanOverlappingPair(pairs[i], d);
+}
+
+void PhysicsWorld::Impl::PairCache::processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* d) {
+  for (int i = 0; i < pairs.size();) {
+    btBroadphasePair& pair = pairs[i];
+    if (callback->processOverlap(pair))
+      removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+    else
+      ++i;
+  }
+}
+
+void PhysicsWorld::Impl::PairCache::sortOverlappingPairs(btDispatcher* d) {
+  // All out and back in sorted, as Bullet's cache does (the lookup follows
+  // the pairs' new slots).
+  btBroadphasePairArray held;
+  for (int i = 0; i < pairs.size(); ++i) held.push_back(pairs[i]);
+  for (int i = 0; i < held.size(); ++i) removeOverlappingPair(held[i].m_pProxy0, held[i].m_pProxy1, d);
+  held.quickSort(btBroadphasePairSortPredicate());
+  for (int i = 0; i < held.size(); ++i) addOverlappingPair(held[i].m_pProxy0, held[i].m_pProxy1);
+}
+
 void PhysicsWorld::Impl::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
   if (const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1)) {
     freeAparts.push_back(static_cast<uint32_t>(slot - 1));
     pair.m_internalInfo1 = nullptr;
   }
-  btHashedOverlappingPairCache::cleanOverlappingPair(pair, d);
+  if (pair.m_algorithm && d) {
+    pair.m_algorithm->~btCollisionAlgorithm();
+    d->freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+  }
 }
 
 PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(btBroadphasePair& pair) {
