@@ -193,7 +193,7 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
   uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
+    impl.TouchTriggerPair(pair, o0, o1, d, hint);
   else
     impl.TouchTriggers(o0, o1, d, hint);
 }

@@ -464,13 +464,17 @@ struct PhysicsWorld::Impl {
   // stood relative to each other (see TouchTriggerPair). The note goes when
   // Bullet lets go of the pair.
   struct PairCache : btOverlappingPairCache {
+    // What the skip looks at comes first, in one cache line of the note.
     struct Apart {
       btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;                                // measured there; negative: not measured
-      float room = -1;                               // how far the two may drift from there and still be apart
-      float reach = 0;                               // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;                         // the colliders' serials
-      uint8_t wait = 0;                              // tests left before the pair is looked at again
+      float room = -1;        // how far the two may drift from there and still be apart; < 0: not measured
+      float reach = 0;        // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
+      // The two stood turned exactly alike when measured (a crowd whose
+      // members keep their container's rotation): while they still are,
+      // only the offset between them can have changed.
+      bool alike = false;
     };
     PairCache() { pairs.reserve(2); }
     PairCache(const PairCache&) = delete;
@@ -725,7 +729,7 @@ struct PhysicsWorld::Impl {
   // while the pair is known to be apart: found apart at a measured gap, and
   // moved relative to each other by less than that gap since (a crowd
   // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
                         btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a

@@ -107,6 +107,13 @@ float Drift(const btTransform& was, const btTransform& now, float reach) {
   return static_cast<float>((now.getOrigin() - was.getOrigin()).length() + std::sqrt(turn) * reach);
 }
 
+// Whether two bases are the same, number for number.
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a[i].x() != b[i].x() || a[i].y() != b[i].y() || a[i].z() != b[i].z()) return false;
+  return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ the pair cache
@@ -248,8 +255,7 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
 }
 
 void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
-                                          const btCollisionObject* o1, bool tested, btCollisionDispatcher& d,
-                                          uint32_t& slotHint) {
+                                          const btCollisionObject* o1, btCollisionDispatcher& d, uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
@@ -267,12 +273,20 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   if (apart && apart->room > 0) {
     // Each of the two parts of the drift is held under half the room,
     // which needs no square roots.
-    relative();
-    const btVector3 step = rel.getOrigin() - apart->rel.getOrigin();
-    btScalar turn = 0;
-    for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
     const btScalar half = apart->room / 2;
-    if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
+    const btTransform &t0 = o0->getWorldTransform(), &t1 = o1->getWorldTransform();
+    if (apart->alike && SameBasis(t0.getBasis(), t1.getBasis())) {
+      // Turned exactly alike now as then: there is no turn between them,
+      // and the offset is worked out as the relative pose has it.
+      const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->rel.getOrigin();
+      if (step.length2() < half * half) return;
+    } else {
+      relative();
+      const btVector3 step = rel.getOrigin() - apart->rel.getOrigin();
+      btScalar turn = 0;
+      for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
+      if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
+    }
   }
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
@@ -284,7 +298,7 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
   const float reach = Reach(s1);
-  if (!tested || !w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider) {
+  if (!w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider || !Tested(o0, o1, d)) {
     TouchTriggers(o0, o1, d, slotHint);
     return;
   }
@@ -305,27 +319,28 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   const bool same = note.a == a.serial && note.b == b.serial;
   const bool together = same && Drift(note.rel, rel, reach) < kTogether;
   note.rel = rel;
+  note.alike = SameBasis(o0->getWorldTransform().getBasis(), o1->getWorldTransform().getBasis());
   note.reach = reach;
   note.a = a.serial;
   note.b = b.serial;
   if (known || candidates.size() != before) {  // touching
-    note.gap = note.room = -1;
+    note.room = -1;
     note.wait = kWait;
     return;
   }
   if (!together) {
-    note.gap = note.room = -1;
+    note.room = -1;
     note.wait = same ? kWait : 0;
     return;
   }
-  note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
+  const float gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
   // The room the two may drift by and still be apart, less a margin for
   // rounding at the size of the world's coordinates (which the pair may
   // travel far across: the margin is taken from the larger of now and 1 km).
   const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
                   p1 = o1->getWorldTransform().getOrigin().absolute();
   const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
-  note.room = note.gap - 2 * kEnterDistance - 4e-5f * far;
+  note.room = gap - 2 * kEnterDistance - 4e-5f * far;
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {
