@@ -464,17 +464,26 @@ struct PhysicsWorld::Impl {
   // stood relative to each other (see TouchTriggerPair). The note goes when
   // Bullet lets go of the pair.
   struct PairCache : btOverlappingPairCache {
-    // What the skip looks at comes first, in one cache line of the note.
+    // The second object's pose in the first one's frame when the pair was
+    // last tested, and what was found there. What the skip of a pair turned
+    // alike reads (the offset, the room, the flags) lies in the first 32
+    // bytes, in one cache line.
     struct Apart {
-      btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float room = -1;        // how far the two may drift from there and still be apart; < 0: not measured
-      float reach = 0;        // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;  // the colliders' serials
-      uint8_t wait = 0;       // tests left before the pair is looked at again
+      btVector3 relOrigin{0, 0, 0};
+      float room = -1;   // how far the two may drift from there and still be apart; < 0: not measured
+      uint8_t wait = 0;  // tests left before the pair is looked at again
       // The two stood turned exactly alike when measured (a crowd whose
       // members keep their container's rotation): while they still are,
       // only the offset between them can have changed.
       bool alike = false;
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      btMatrix3x3 relBasis = btMatrix3x3::getIdentity();
+      float reach = 0;  // how far the second shape reaches from its origin
+      btTransform rel() const { return btTransform(relBasis, relOrigin); }
+      void SetRel(const btTransform& t) {
+        relBasis = t.getBasis();
+        relOrigin = t.getOrigin();
+      }
     };
     PairCache() { pairs.reserve(2); }
     PairCache(const PairCache&) = delete;

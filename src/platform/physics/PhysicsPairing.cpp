@@ -278,20 +278,20 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     if (apart->alike && SameBasis(t0.getBasis(), t1.getBasis())) {
       // Turned exactly alike now as then: there is no turn between them,
       // and the offset is worked out as the relative pose has it.
-      const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->rel.getOrigin();
+      const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->relOrigin;
       if (step.length2() < half * half) return;
     } else {
       relative();
-      const btVector3 step = rel.getOrigin() - apart->rel.getOrigin();
+      const btVector3 step = rel.getOrigin() - apart->relOrigin;
       btScalar turn = 0;
-      for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
+      for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->relBasis[i]).length2();
       if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
     }
   }
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
     // from where they stand on the last step of the wait.
-    if (--apart->wait == 0) apart->rel = relative();
+    if (--apart->wait == 0) apart->SetRel(relative());
     TouchTriggers(o0, o1, d, slotHint);
     return;
   }
@@ -317,8 +317,8 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   TouchTriggers(o0, o1, d, slotHint);
   PairCache::Apart& note = apart ? *apart : pairCache.NoteApart(pair);
   const bool same = note.a == a.serial && note.b == b.serial;
-  const bool together = same && Drift(note.rel, rel, reach) < kTogether;
-  note.rel = rel;
+  const bool together = same && Drift(note.rel(), rel, reach) < kTogether;
+  note.SetRel(rel);
   note.alike = SameBasis(o0->getWorldTransform().getBasis(), o1->getWorldTransform().getBasis());
   note.reach = reach;
   note.a = a.serial;
