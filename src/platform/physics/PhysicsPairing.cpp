@@ -118,21 +118,21 @@ bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
 
 // ------------------------------------------------------------------ the pair cache
 
-void PhysicsWorld::Impl::PairCache::Grow() {
+void physics_detail::PairCache::Grow() {
   const size_t n = places.empty() ? 64 : places.size() * 2;
   places.assign(n, Place{});
   shift = 64 - static_cast<unsigned>(std::countr_zero(n));
   for (int i = 0; i < pairs.size(); ++i) Insert(KeyOf(pairs[i].m_pProxy0, pairs[i].m_pProxy1), uint32_t(i));
 }
 
-void PhysicsWorld::Impl::PairCache::Insert(uint64_t key, uint32_t at) {
+void physics_detail::PairCache::Insert(uint64_t key, uint32_t at) {
   const size_t mask = places.size() - 1;
   size_t i = Home(key);
   while (places[i].key != 0) i = (i + 1) & mask;
   places[i] = Place{key, at};
 }
 
-void PhysicsWorld::Impl::PairCache::Erase(Place& place) {
+void physics_detail::PairCache::Erase(Place& place) {
   // Linear probing without tombstones: the places after the hole that
   // would no longer be found across it move back into it.
   const size_t mask = places.size() - 1;
@@ -148,13 +148,13 @@ void PhysicsWorld::Impl::PairCache::Erase(Place& place) {
   places[hole] = Place{};
 }
 
-btBroadphasePair* PhysicsWorld::Impl::PairCache::findPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+btBroadphasePair* physics_detail::PairCache::findPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
   if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
   Place* place = Lookup(KeyOf(p0, p1));
   return place ? &pairs[int(place->at)] : nullptr;
 }
 
-btBroadphasePair* PhysicsWorld::Impl::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+btBroadphasePair* physics_detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
   btBroadphaseProxy *lo = p0, *hi = p1;
   if (lo->m_uniqueId > hi->m_uniqueId) std::swap(lo, hi);
   const uint64_t key = KeyOf(lo, hi);
@@ -173,8 +173,7 @@ btBroadphasePair* PhysicsWorld::Impl::PairCache::addOverlappingPair(btBroadphase
   return pair;
 }
 
-void* PhysicsWorld::Impl::PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
-                                                           btDispatcher* d) {
+void* physics_detail::PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
   if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
   Place* place = Lookup(KeyOf(p0, p1));
   if (!place) return nullptr;
@@ -192,7 +191,7 @@ void* PhysicsWorld::Impl::PairCache::removeOverlappingPair(btBroadphaseProxy* p0
   return user;
 }
 
-void PhysicsWorld::Impl::PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+void physics_detail::PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
   for (int i = 0; i < pairs.size();) {
     btBroadphasePair& pair = pairs[i];
     if (pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy)
@@ -202,12 +201,12 @@ void PhysicsWorld::Impl::PairCache::removeOverlappingPairsContainingProxy(btBroa
   }
 }
 
-void PhysicsWorld::Impl::PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
+void physics_detail::PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
   for (int i = 0; i < pairs.size(); ++i)
     if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) cleanOverlappingPair(pairs[i], d);
 }
 
-void PhysicsWorld::Impl::PairCache::processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* d) {
+void physics_detail::PairCache::processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* d) {
   for (int i = 0; i < pairs.size();) {
     btBroadphasePair& pair = pairs[i];
     if (callback->processOverlap(pair))
@@ -217,7 +216,7 @@ void PhysicsWorld::Impl::PairCache::processAllOverlappingPairs(btOverlapCallback
   }
 }
 
-void PhysicsWorld::Impl::PairCache::sortOverlappingPairs(btDispatcher* d) {
+void physics_detail::PairCache::sortOverlappingPairs(btDispatcher* d) {
   // All out and back in sorted, as Bullet's cache does (the lookup follows
   // the pairs' new slots).
   btBroadphasePairArray held;
@@ -227,7 +226,7 @@ void PhysicsWorld::Impl::PairCache::sortOverlappingPairs(btDispatcher* d) {
   for (int i = 0; i < held.size(); ++i) addOverlappingPair(held[i].m_pProxy0, held[i].m_pProxy1);
 }
 
-void PhysicsWorld::Impl::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
+void physics_detail::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
   if (const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1)) {
     freeAparts.push_back(static_cast<uint32_t>(slot - 1));
     pair.m_internalInfo1 = nullptr;
@@ -239,7 +238,7 @@ void PhysicsWorld::Impl::PairCache::cleanOverlappingPair(btBroadphasePair& pair,
   }
 }
 
-PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(btBroadphasePair& pair) {
+physics_detail::PairCache::Apart& physics_detail::PairCache::NoteApart(btBroadphasePair& pair) {
   if (Apart* held = ApartOf(pair)) return *held;
   uint32_t slot;
   if (!freeAparts.empty()) {
