@@ -274,17 +274,29 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     // which needs no square roots.
     const btScalar half = apart->room / 2;
     const btTransform &t0 = o0->getWorldTransform(), &t1 = o1->getWorldTransform();
+    bool within;
     if (apart->alike && SameBasis(t0.getBasis(), t1.getBasis())) {
       // Turned exactly alike now as then: there is no turn between them,
       // and the offset is worked out as the relative pose has it.
       const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->relOrigin;
-      if (step.length2() < half * half) return;
+      within = step.length2() < half * half;
     } else {
       relative();
       const btVector3 step = rel.getOrigin() - apart->relOrigin;
       btScalar turn = 0;
       for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->relBasis[i]).length2();
-      if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
+      within = step.length2() < half * half && turn * apart->reach * apart->reach < half * half;
+    }
+    if (within) {
+      if (!apart->touching) return;
+      // Still touching, as the last test found them: the pair is seen again,
+      // unless it was ended since (then it is looked at afresh).
+      if (PairRecord* r = pairs.Find(PairKey(apart->a, apart->b), slotHint, slotHint)) {
+        r->seen = steps;
+        return;
+      }
+      apart->room = -1;
+      apart->touching = false;
     }
   }
   if (apart && apart->wait > 0) {
@@ -322,24 +334,37 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   note.reach = reach;
   note.a = a.serial;
   note.b = b.serial;
+  note.room = -1;
+  note.touching = false;
+  // A margin for rounding at the size of the world's coordinates (which the
+  // pair may travel far across: it is taken from the larger of now and 1 km).
+  auto margin = [&] {
+    const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
+                    p1 = o1->getWorldTransform().getOrigin().absolute();
+    const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
+    return 2 * kEnterDistance + 4e-5f * far;
+  };
   if (known || candidates.size() != before) {  // touching
-    note.room = -1;
     note.wait = kWait;
+    // Touching before and still, and moved as one: the pair stays touching
+    // while the two drift by less than how far inside the limit they are.
+    const PairRecord* r = known ? pairs.Find(PairKey(a.serial, b.serial)) : nullptr;
+    if (!together || !r || r->seen != steps) return;
+    const float depthGap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
+    const float limit = std::min(BreakingThreshold(*o0), BreakingThreshold(*o1));
+    note.room = limit - depthGap - margin();
+    if (note.room > 0) {
+      note.touching = true;
+      note.wait = 0;
+    }
     return;
   }
   if (!together) {
-    note.room = -1;
     note.wait = same ? kWait : 0;
     return;
   }
-  const float gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
-  // The room the two may drift by and still be apart, less a margin for
-  // rounding at the size of the world's coordinates (which the pair may
-  // travel far across: the margin is taken from the larger of now and 1 km).
-  const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
-                  p1 = o1->getWorldTransform().getOrigin().absolute();
-  const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
-  note.room = gap - 2 * kEnterDistance - 4e-5f * far;
+  // The room the two may drift by and still be apart.
+  note.room = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform()) - margin();
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {
