@@ -633,8 +633,7 @@ struct PhysicsWorld::Impl {
   physics_detail::PairSet pairs;
   std::vector<uint32_t> slotHints;  // by the slot of a trigger pair in Bullet's pair array (TouchTriggers)
   // The kinematic bodies in Bullet's world that the sync left awake, in the
-  // world's order: the only ones whose kinematic state the step saves (with
-  // those of the joints, which the joint sync may wake).
+  // world's order: the only ones whose kinematic state the step saves.
   std::vector<BodyEntry*> awakeKinematic;
   // Scratch of the contact round, kept from step to step so that a round
   // allocates nothing once the lists have grown.

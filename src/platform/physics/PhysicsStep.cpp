@@ -168,9 +168,11 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
   // The world writes a body's pose only with its posedAt: one this pass
   // left where it stood in the last step and not posed since still stands
   // there, without comparing the poses.
-  // Only the bodies the sync left awake can be awake kinematic bodies here,
-  // and those of the joints, which the joint sync may have woken since.
-  // (The pass is the same for each body whatever the order; one is seen once.)
+  // Only the bodies the sync left awake can be awake kinematic bodies here:
+  // nothing between the sync and the step wakes a kinematic body but the
+  // joint sync, and the bodies it wakes are those of its joints, which the
+  // sync keeps awake. (The pass is the same for each body whatever the
+  // order; one is seen once.)
   const int64_t step = impl->steps;
   auto save = [&](BodyEntry& b) {
     if (!b.inWorld || b.settledAt == step) return;
@@ -185,10 +187,6 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
     b.settledAt = step;
   };
   for (BodyEntry* b : impl->awakeKinematic) save(*b);
-  for (auto& je : impl->joints) {
-    if (je->a) save(*je->a);
-    if (je->b) save(*je->b);
-  }
   impl->awakeKinematic.clear();
 }
 
