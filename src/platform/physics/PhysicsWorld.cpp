@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -55,13 +56,13 @@ class SmallBulletBlocks {
     }
     if (static_cast<size_t>(c.end - c.next) < size) {
       if (used_ + kRun > kRange) return nullptr;
-      c.next = base_ + used_;
+      c.next = base_.load(std::memory_order_relaxed) + used_;
       c.end = c.next + kRun;
       used_ += kRun;
 #if defined(MADV_POPULATE_WRITE)
       (void)madvise(c.next, kRun, MADV_POPULATE_WRITE);  // a hint, as for the object pools
 #endif
-      runClass_[(c.next - base_) / kRun] = static_cast<uint8_t>(k);
+      runClass_[(c.next - base_.load(std::memory_order_relaxed)) / kRun] = static_cast<uint8_t>(k);
     }
     void* out = c.next;
     c.next += size;
@@ -71,9 +72,10 @@ class SmallBulletBlocks {
   // Takes back one of its blocks; false for any other pointer.
   bool Free(void* p) {
     char* at = static_cast<char*>(p);
+    char* const base = base_.load(std::memory_order_acquire);  // set once, before any of its blocks exists
+    if (!base || at < base || at >= base + kRange) return false;
     std::lock_guard lock(mutex_);
-    if (!base_ || at < base_ || at >= base_ + kRange) return false;
-    Class& c = classes_[runClass_[(at - base_) / kRun]];
+    Class& c = classes_[runClass_[(at - base) / kRun]];
     c.free = new (p) FreeBlock{c.free};
     return true;
   }
@@ -97,17 +99,17 @@ class SmallBulletBlocks {
     return -1;
   }
   bool Ready() {
-    if (tried_) return base_ != nullptr;
+    if (tried_) return base_.load(std::memory_order_relaxed) != nullptr;
     tried_ = true;
     if (!pool::Pooling()) return false;  // under the address sanitizer: malloc, which checks
     void* r = mmap(nullptr, kRange, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (r == MAP_FAILED) return false;
-    base_ = static_cast<char*>(r);
+    base_.store(static_cast<char*>(r), std::memory_order_release);
     return true;
   }
 
   std::mutex mutex_;
-  char* base_ = nullptr;
+  std::atomic<char*> base_{nullptr};
   size_t used_ = 0;
   bool tried_ = false;
   Class classes_[3];
