@@ -268,6 +268,7 @@ void PhysicsWorld::Impl::RemoveStatic(btCollisionObject& obj) {
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
   if (!e.placed) return;
   if (e.own && e.own->getBroadphaseHandle()) {
+    if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what it held up falls
     if (e.own->getWorldArrayIndex() >= 0)
       world.removeCollisionObject(e.own.get());
     else
@@ -293,6 +294,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   const Collider& c = *e.collider;
   const btTransform pose = ColliderPose(c);
   if (e.own) {
+    if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what rests on it follows
     e.own->setWorldTransform(pose);
     if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
   } else if (BodyEntry* b = e.body) {

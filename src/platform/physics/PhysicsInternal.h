@@ -515,6 +515,8 @@ struct PhysicsWorld::Impl {
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Which bodies want to sleep: a dynamic body by its energy (Sleepy).
+    void updateActivationState(btScalar timeStep) override;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
@@ -633,8 +635,9 @@ struct PhysicsWorld::Impl {
   }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
-  // Wakes the dynamic bodies that hold contacts with this one.
+  // Wakes the dynamic bodies that hold contacts with this one (or with a static collider).
   void WakeTouching(BodyEntry& b);
+  void WakeTouching(const btCollisionObject* self);
   void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();
