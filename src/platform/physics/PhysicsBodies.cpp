@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     int flags = body.getFlags();
     body.setFlags(b.gravity ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
     body.setGravity(b.gravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
-    if (b.dynamic()) body.activate(true);  // a body left floating falls once gravity is on
+    if (b.dynamic()) body.activate(true);  // a body asleep in the air falls once its gravity is on
   }
   b.applied = true;
 

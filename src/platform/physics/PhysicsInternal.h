@@ -515,7 +515,7 @@ struct PhysicsWorld::Impl {
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
-    // Which bodies want to sleep: a dynamic body by its energy (Sleepy).
+    // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
     void updateActivationState(btScalar timeStep) override;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
