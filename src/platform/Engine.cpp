@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -13,6 +14,11 @@
 namespace sd {
 namespace {
 Engine* g_engine = nullptr;
+}
+
+size_t engine_detail::NewSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
@@ -32,7 +38,7 @@ Engine::~Engine() {
   scene_.reset();
   for (auto& h : hooked_) h.clear();
   systems_.clear();
-  systemsByType_.clear();
+  systemsBySlot_.clear();
   scheduler_.reset();
   assets_.reset();
   g_engine = nullptr;

@@ -41,6 +41,19 @@ struct EngineOptions {
   std::string levelOverride;  // a template played on its own (--level)
 };
 
+namespace engine_detail {
+// Each system type's place in an engine's list of systems by type, handed
+// out on first use: a look-up by type is one index, with no hashing of
+// type names (the physics world and the random numbers are looked up by
+// every collider and every dancer made).
+size_t NewSystemSlot();
+template <class T>
+size_t SystemSlot() {
+  static const size_t slot = NewSystemSlot();
+  return slot;
+}
+}  // namespace engine_detail
+
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -67,7 +80,9 @@ class Engine {
   T& AddSystem(A&&... args) {
     auto sys = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *sys;
-    systemsByType_[typeid(T)] = sys.get();
+    const size_t slot = engine_detail::SystemSlot<T>();
+    if (systemsBySlot_.size() <= slot) systemsBySlot_.resize(slot + 1);
+    systemsBySlot_[slot] = sys.get();
     constexpr unsigned hooks = SystemHookMaskOf<T>();
     for (int h = 0; h < kSystemHookCount; ++h)
       if (hooks & (1u << h)) hooked_[h].push_back(sys.get());
@@ -77,8 +92,8 @@ class Engine {
   // The system of type T, or null; Get throws NullReferenceError without one.
   template <class T>
   T* Find() const {
-    auto it = systemsByType_.find(typeid(T));
-    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = engine_detail::SystemSlot<T>();
+    return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
   }
   template <class T>
   T& Get() const {
@@ -132,7 +147,7 @@ class Engine {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+  std::vector<EngineSystem*> systemsBySlot_;             // by SystemSlot of their type
   std::vector<EngineSystem*> hooked_[kSystemHookCount];  // by hook: the systems that have it
 
   int64_t frame_ = 0;

@@ -2,12 +2,14 @@
 // (so the world may leave their test alone while they keep their distance),
 // enter on the very step their own drift brings them within reach, whether
 // one slides toward the other or turns its end toward it, and a pair that
-// touches stays touching while carried.
+// touches stays touching while carried, and leaves on the very step its own
+// drift takes it beyond the contact breaking threshold.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "PhysicsTestKit.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "support/TestWorld.h"
 
 using namespace sd;
@@ -98,6 +100,62 @@ TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {
     for (int i = 0; i < 40; ++i) step();
     EXPECT_EQ(log, std::vector<std::string>{"A enter B"});
     EXPECT_EQ(world.pairCount(), 1u);
+  }
+}
+
+TEST(CoMovingPairs, TouchingPairsLeaveOnTheStepTheirOwnDriftPartsThem) {
+  // Two upright capsules (radius 0.5, core 1 long) overlapping 0.1, carried
+  // as one long enough to be measured and left alone, then one slides away
+  // 0.0009 a step. The pair stays while the gap is within the smaller of the
+  // two shapes' contact breaking thresholds, and leaves on the first step
+  // beyond it, as a pair tested every step does.
+  const btCapsuleShape pill(0.5f, 1.0f);
+  const btSphereShape ball(0.5f);
+  struct Pull {
+    const char* name;
+    Shape a;
+    float limit;
+  };
+  const Pull pulls[] = {
+      {"capsules", Shape::UprightCapsule,
+       static_cast<float>(pill.getContactBreakingThreshold(gContactBreakingThreshold))},
+      {"sphere and capsule", Shape::Sphere,
+       static_cast<float>(std::min(pill.getContactBreakingThreshold(gContactBreakingThreshold),
+                                   ball.getContactBreakingThreshold(gContactBreakingThreshold)))},
+  };
+  for (const Pull& c : pulls) {
+    SCOPED_TRACE(c.name);
+    const float start = 0.9f, speed = 0.0009f;
+    int expected = 1;
+    while (start + speed * static_cast<float>(expected) - 1 <= c.limit) ++expected;
+    // Not a step within rounding of the threshold either way.
+    ASSERT_GT(start + speed * static_cast<float>(expected) - 1 - c.limit, 1e-4f);
+    ASSERT_GT(c.limit - (start + speed * static_cast<float>(expected - 1) - 1), 1e-4f);
+
+    test::TestWorld w;
+    std::vector<std::string> log;
+    PhysicsWorld& world = *PhysicsWorld::Current();
+    GameObject* carrier = w.scene().CreateObject("Carrier");
+    GameObject* a = Rider(w.scene(), "A", carrier, {0, 0, 0}, c.a);
+    GameObject* b = Rider(w.scene(), "B", carrier, {start, 0, 0}, Shape::UprightCapsule);
+    Listen(a, log);
+    int steps = 0;
+    auto step = [&] {
+      ++steps;
+      carrier->transform().SetPosition({0.6f * steps, 0, 0.25f * steps});
+      carrier->transform().SetRotation(glm::angleAxis(0.02f * steps, Vec3(0, 1, 0)));
+      world.Step(0.02f);
+    };
+    for (int i = 0; i < 60; ++i) step();
+    ASSERT_EQ(log, std::vector<std::string>{"A enter B"});
+    int left = -1;
+    for (int k = 1; k <= expected + 5 && left < 0; ++k) {
+      b->transform().SetLocalPosition({start + speed * static_cast<float>(k), 0, 0});
+      step();
+      if (log.size() > 1) left = k;
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(log.back(), "A exit B");
   }
 }
 

@@ -225,3 +225,34 @@ TEST(ContactOrder, StaysReachListenersThatArriveWhileThePairLasts) {
     EXPECT_EQ(Count(log, heard), 1);
   }
 }
+
+TEST(ContactOrder, StaysFollowTheListeningPairsAsPairsComeAndGo) {
+  // The Volume's pair with a silent Runner lasts throughout; a Listener's
+  // pair with it begins, lasts and ends, and begins again: it hears its
+  // stays on every step it lasts after the first, and none once it has left.
+  test::TestWorld w;
+  std::vector<std::string> log;
+  Box(w.scene(), "Volume", {0, 0, 0}, {3, 3, 3}, true);
+  GameObject* silent = Box(w.scene(), "Runner", {0, 0, 0}, {1, 1, 1}, true);
+  AddBody(silent, true);
+  GameObject* listener = Box(w.scene(), "Listener", {0, 0, 50}, {1, 1, 1}, true);
+  AddBody(listener, true);
+  listener->AddComponent<StayLog>()->out = &log;
+  PhysicsWorld& world = *PhysicsWorld::Current();
+  auto steps = [&](int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.02f);
+  };
+  steps(3);
+  ASSERT_EQ(world.pairCount(), 1u);
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    log.clear();
+    listener->transform().SetPosition({0.5f, 0, 0});
+    steps(4);  // the enter, then three stays
+    EXPECT_EQ(Count(log, "Listener stay Volume"), 3);
+    listener->transform().SetPosition({0, 0, 50});
+    steps(3);
+    EXPECT_EQ(Count(log, "Listener stay Volume"), 3);
+    EXPECT_EQ(world.pairCount(), 1u);
+  }
+}

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/JointSolver.h"
 #include "platform/physics/LinearSpring.h"
 #include "platform/physics/PhysicsInternal.h"
 
+using sd::physics_detail::IslandSolve;
+using sd::physics_detail::JointSolver;
 using sd::physics_detail::LinearSpring;
 
 namespace {
@@ -19,6 +22,7 @@ namespace {
 bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 enum class Kind { kSixDof, kLinear };
+enum class Solver { kBullet, kWorld };  // Bullet's own, or the world's (JointSolver, IslandSolve)
 
 // A small Bullet world: a kinematic rim of four points, two rings of four
 // light dots below it tied by springs (down and diagonal, as the hoop's net),
@@ -27,8 +31,18 @@ struct Rig {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  // Bullet's world, or one that solves its islands as the physics world does.
+  struct IslandWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool own = false;
+    IslandSolve islands;
+    void solveConstraints(btContactSolverInfo& info) override {
+      if (!own) return btDiscreteDynamicsWorld::solveConstraints(info);
+      islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
+    }
+  };
+  IslandWorld world;
   btSphereShape sphere{0.05f};
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
@@ -82,7 +96,12 @@ struct Rig {
     world.addConstraint(joints.back().get(), true);
   }
 
-  explicit Rig(Kind k, float stiffness, float damping) : kind(k) {
+  Rig(Kind k, float stiffness, float damping, Solver s = Solver::kBullet)
+      : solver(s == Solver::kWorld ? std::make_unique<JointSolver>()
+                                   : std::make_unique<btSequentialImpulseConstraintSolver>()),
+        world(&dispatcher, &broadphase, solver.get(), &config),
+        kind(k) {
+    world.own = s == Solver::kWorld;
     world.setGravity(btVector3(0, -9.81f, 0));
     std::vector<btRigidBody*> rim, mid, low;
     for (int i = 0; i < 4; ++i) {
@@ -107,6 +126,32 @@ struct Rig {
     btRigidBody* loose = Body(btVector3(-2, 0, 0), 0.2f);
     loose->setLinearVelocity(btVector3(0, 2, 1));
     Spring(*loose, nullptr, btVector3(0, 0.02f, 0), btVector3(-2, 0.5f, 0), stiffness, damping);
+  }
+
+  // Contacts beside the springs: a ball dropped onto the lowest ring, which
+  // falls on to a floor, and a pair held together by a fixed joint that
+  // lands next to it.
+  btBoxShape floorShape{btVector3(5, 0.5f, 5)};
+  std::unique_ptr<btCollisionObject> floor;
+  void AddContacts() {
+    floor = std::make_unique<btCollisionObject>();
+    floor->setCollisionShape(&floorShape);
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -2.5f, 0)));
+    world.addCollisionObject(floor.get());
+    const btVector3 low0 = bodies[2]->getWorldTransform().getOrigin();
+    Body(low0 + btVector3(0.02f, 1.5f, 0.01f), 0.3f);
+    btRigidBody* left = Body(btVector3(1, -1, 1), 0.5f, btQuaternion(btVector3(0, 0, 1), 0.3f));
+    btRigidBody* right = Body(btVector3(1.12f, -0.95f, 1), 0.5f);
+    right->setAngularVelocity(btVector3(0, 4, 0));
+    joints.push_back(
+        std::make_unique<btFixedConstraint>(*left, *right, btTransform::getIdentity(),
+                                            btTransform(btQuaternion::getIdentity(), btVector3(-0.12f, -0.05f, 0))));
+    world.addConstraint(joints.back().get(), true);
+    // Two springs that give way under load, one soon and one never: a
+    // spring's rows are held to its breaking impulse, and a broken one
+    // drops out of the set-up.
+    joints[2]->setBreakingImpulseThreshold(0.004f);
+    joints[5]->setBreakingImpulseThreshold(0.5f);
   }
 
   // The rim sways, as a hoop moved by the game would.
@@ -148,6 +193,57 @@ TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
       moved = std::max(moved, float(lin.bodies[1]->getLinearVelocity().length()));
     }
     EXPECT_GT(moved, 0.1f) << "k " << c.stiffness;  // the springs did work
+  }
+}
+
+// The world's solver does the rows of groups of joints alone in a pass of
+// its own: it must move every body exactly as Bullet's solver does, while
+// the springs work alone and while contacts and a fixed joint share the step.
+TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
+  // Islands are handed to the solver in batches of at least `batch` joints
+  // and contacts (Bullet's default: 128, all of this rig at once), or each
+  // on its own (1).
+  struct Case {
+    float stiffness, damping;
+    bool contacts;
+    int batch;
+  };
+  for (Case c : {Case{10, 0.2f, false, 128}, Case{400, 30, false, 128}, Case{10, 0.2f, true, 128},
+                 Case{10, 0.2f, true, 4}, Case{10, 0.2f, true, 1}}) {
+    Rig bullet(Kind::kLinear, c.stiffness, c.damping, Solver::kBullet);
+    Rig own(Kind::kLinear, c.stiffness, c.damping, Solver::kWorld);
+    bullet.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
+    own.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
+    if (c.contacts) {
+      bullet.AddContacts();
+      own.AddContacts();
+    }
+    int touching = 0;
+    for (int n = 0; n < 300; ++n) {
+      bullet.Step(n);
+      own.Step(n);
+      for (size_t i = 0; i < bullet.bodies.size(); ++i) {
+        const btTransform& a = bullet.bodies[i]->getWorldTransform();
+        const btTransform& b = own.bodies[i]->getWorldTransform();
+        ASSERT_TRUE(Same(a.getOrigin(), b.getOrigin())) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_EQ(a.getRotation(), b.getRotation()) << "k " << c.stiffness << ", body " << i << ", step " << n;
+        ASSERT_TRUE(Same(bullet.bodies[i]->getLinearVelocity(), own.bodies[i]->getLinearVelocity()));
+        ASSERT_TRUE(Same(bullet.bodies[i]->getAngularVelocity(), own.bodies[i]->getAngularVelocity()));
+      }
+      for (int m = 0; m < own.dispatcher.getNumManifolds(); ++m)
+        if (own.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0) ++touching;
+    }
+    const auto& solver = static_cast<const JointSolver&>(*own.solver);
+    EXPECT_GT(solver.jointOnlyPasses(), 0) << "k " << c.stiffness;  // the springs' own pass ran
+    // The constraints were sorted again only when their islands changed
+    // (the ball and the broken spring change them).
+    EXPECT_LT(own.world.islands.sorts(), 100) << "k " << c.stiffness;
+    if (c.contacts) {
+      EXPECT_GT(own.world.islands.sorts(), 1);
+      EXPECT_GT(touching, 100);  // and contacts had their steps
+      EXPECT_FALSE(own.joints[2]->isEnabled());
+      EXPECT_TRUE(own.joints[5]->isEnabled());
+    }
   }
 }
 

@@ -247,3 +247,76 @@ TEST(Sync, MoreSolidContactsThanThePoolsHoldAllLand) {
   w.Seconds(0.5);
   EXPECT_EQ(Count(log, "Crate collide Floor"), 400);
 }
+
+// The solids of a body sit where their objects are, however they came to
+// belong to it: a collider that stood alone before its parent took a body,
+// and one on the body's object whose place in the body depends on how the
+// body turns (an off-centre solid under an unevenly scaled parent).
+TEST(Sync, ABodysSolidsFollowTheirObjects) {
+  struct Case {
+    const char* name;
+    bool onBody;       // the collider is on the body's own object (else on a child)
+    Vec3 parentScale;  // of the object above the body
+    Vec3 center;       // the collider's centre
+    Vec3 localMove;    // of the collider's object (the child), after it joined the body
+    Quat turn;         // of the body
+    Vec3 expected;     // the box's world centre after the move and the turn
+  };
+  const Quat quarter = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+  const Case cases[] = {
+      {"child moved in the body", false, {1, 1, 1}, {0, 0, 0}, {0, 0, 3}, {1, 0, 0, 0}, {0, 0, 3}},
+      {"child moved in a turned body", false, {1, 1, 1}, {0, 0, 0}, {3, 0, 0}, quarter, {0, 0, -3}},
+      {"own, evenly scaled, turned", true, {2, 2, 2}, {1, 0, 0}, {0, 0, 0}, quarter, {0, 0, -2}},
+      {"own, unevenly scaled, turned", true, {4, 1, 1}, {1, 0, 0}, {0, 0, 0}, quarter, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    GameObject* holder = w.scene().CreateObject("Holder");
+    holder->transform().SetLocalScale(c.parentScale);
+    GameObject* root = w.scene().CreateObject("Root", holder);
+    GameObject* part = c.onBody ? root : w.scene().CreateObject("Part", root);
+    AddBox(part, {0.5f, 0.5f, 0.5f}, false, c.center);
+    w.Frames(2);          // placed on its own, with no body
+    AddBody(root, true);  // the body takes it into its compound
+    w.Frames(2);
+    if (!c.onBody) part->transform().SetLocalPosition(c.localMove);
+    root->transform().SetLocalRotation(c.turn);
+    w.Frames(2);
+    RaycastHit hit;
+    const Vec3 from = c.expected + Vec3(0, 5, 0);
+    if (!Physics::Raycast(from, {0, -1, 0}, hit, 10)) {
+      ADD_FAILURE() << "nothing where the box should be";
+      continue;
+    }
+    EXPECT_EQ(hit.collider.get(), part->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.distance, 5 - 0.25f * std::abs(c.parentScale.y), 1e-3f);
+    // And nothing is left where it stood before.
+    const Vec3 before = c.onBody ? c.center * c.parentScale : Vec3(0);
+    if (glm::length(before - c.expected) > 0.5f)
+      EXPECT_FALSE(Physics::Raycast(before + Vec3(0, 5, 0), {0, -1, 0}, hit, 10));
+  }
+}
+
+// A falling body's own solid needs nothing from the sync (Bullet moved it
+// there); a trigger riding on it is re-posed every step, and a layer change
+// on the falling object is still seen.
+TEST(Sync, ABodyMovedByBulletLeavesOnlyWhatRidesOnItToSync) {
+  test::TestWorld w;
+  std::vector<std::string> log;
+  GameObject* ball = Box(w.scene(), "Ball", {0, 50, 0}, {1, 1, 1});
+  AddBody(ball, false);
+  GameObject* rider = Box(w.scene(), "Rider", {0, 50, 0}, {0.5f, 0.5f, 0.5f}, true, ball);
+  Listen(rider, log);
+  Box(w.scene(), "Gate", {0, 30, 0}, {4, 0.2f, 4}, true);
+  PhysicsWorld& world = w.engine().Get<PhysicsWorld>();
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  world.Step(0.02f);
+  EXPECT_EQ(world.syncedCount(), 1u);  // the rider alone
+  ball->SetLayer(3);
+  world.Step(0.02f);
+  EXPECT_EQ(world.syncedCount(), 2u);
+  w.Seconds(3);  // falls through the gate
+  EXPECT_EQ(Count(log, "Rider enter Gate"), 1);
+  EXPECT_LT(ball->transform().position().y, 20);
+}

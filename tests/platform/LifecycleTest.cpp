@@ -295,3 +295,31 @@ TEST_F(LifecycleTest, ObjectsOfEverySizeKeepTheirOwnMemoryThroughWavesOfRemoval)
   }
   EXPECT_GT(live.size(), 200u);
 }
+
+TEST_F(LifecycleTest, RemovalDisablesOnceWhetherTheSubtreeWasShownOrHidden) {
+  // Hidden first (the level copy a rebuild hides, then removes), hidden
+  // under a hidden parent, or removed while shown: each component hears
+  // OnDisable exactly once and OnDestroy exactly once.
+  enum How { kShown, kHiddenFirst, kUnderAHiddenParent };
+  for (How how : {kShown, kHiddenFirst, kUnderAHiddenParent}) {
+    SCOPED_TRACE(how);
+    Events().clear();
+    GameObject* root = scene.CreateObject("root");
+    GameObject* kid = scene.CreateObject("kid", root);
+    Probe(root, "root");
+    Probe(kid, "kid");
+    engine.Frame();
+    if (how == kHiddenFirst) root->SetActive(false);
+    if (how == kUnderAHiddenParent) {
+      kid->SetActive(false);
+      root->SetActive(false);
+    }
+    Destroy(root);
+    engine.Frame();
+    for (const char* label : {"root", "kid"}) {
+      EXPECT_EQ(std::count(Events().begin(), Events().end(), std::string("OnDisable ") + label), 1) << label;
+      EXPECT_EQ(std::count(Events().begin(), Events().end(), std::string("OnDestroy ") + label), 1) << label;
+    }
+    EXPECT_LT(IndexOf("OnDisable kid"), IndexOf("OnDestroy root"));
+  }
+}

@@ -46,6 +46,9 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
     frameB_.getOrigin() += byB;
   }
 
+  // Whether a constraint is one of these (they alone have this type).
+  static bool Is(const btTypedConstraint& c) { return c.getConstraintType() == MAX_CONSTRAINT_TYPE; }
+
   void getInfo1(btConstraintInfo1 * info) override;
   void getInfo2(btConstraintInfo2 * info) override;
   // No parameters to set: a spring row has no error reduction or mixing.

@@ -376,9 +376,31 @@ void PhysicsWorld::Impl::PullBack() {
     if (!moves) continue;
     const btTransform pose = b.ToObject(b.body->getWorldTransform());
     Transform& t = b.rb->transform();
+    // Colliders on the object that were current and all keep their place in
+    // the body's compound have nothing for the next sync to do: Bullet's
+    // body already stands where the object now is.
+    // (The watcher is one of its own members, or none is.)
+    ColliderEntry* head = nullptr;
+    if (const Transform::MoveWatch* watch = t.moveWatch())
+      for (ColliderEntry* e : b.members)
+        if (static_cast<const Transform::MoveWatch*>(e) == watch) {
+          head = e;
+          break;
+        }
+    bool fixed = head && !head->movedQueued;
+    for (ColliderEntry* e = fixed ? head : nullptr; e && fixed; e = e->nextOnTransform)
+      fixed = e->placed && e->body == &b && !e->own && e->stamp == t.changeStamp() && FixedOnBody(*e, b);
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     b.stamp = CleanStamp(t);
     b.posedAt = steps;  // Bullet moved it: the next step's pairs see the new pose
+    if (fixed && head->movedQueued) {
+      moved[head->movedSlot] = nullptr;
+      head->movedQueued = false;
+      for (ColliderEntry* e = head; e; e = e->nextOnTransform) {
+        e->stamp = b.stamp;
+        e->posedAt = steps;
+      }
+    }
   }
 }
 

@@ -220,6 +220,10 @@ void PhysicsWorld::Impl::Place(ColliderEntry& e) {
   }
   const btTransform pose = ColliderPose(c);
   if (e.body && !e.trigger) {
+    // A solid of a body is a child of its compound; an own object left from
+    // when it stood alone (static, or a trigger) goes, or its moves would be
+    // taken for the object's and never reach the compound.
+    e.own.reset();
     e.body->solids.push_back(&e);
     e.body->compoundDirty = true;
   } else {
@@ -292,15 +296,14 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   const Collider& c = *e.collider;
-  const btTransform pose = ColliderPose(c);
   if (e.own) {
     if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what rests on it follows
-    e.own->setWorldTransform(pose);
+    e.own->setWorldTransform(ColliderPose(c));
     if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
   } else if (BodyEntry* b = e.body) {
     // Until the compound is rebuilt it has no child for it; the rebuild places it.
-    if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes()) {
-      const btTransform rel = b->ToCentre(BodyPose(*b->rb)).inverse() * pose;
+    if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes() && !FixedOnBody(e, *b)) {
+      const btTransform rel = b->ToCentre(BodyPose(*b->rb)).inverse() * ColliderPose(c);
       if (!NearlySame(rel, b->compound->getChildTransform(e.childIndex))) {
         b->compound->updateChildTransform(e.childIndex, rel, true);
         b->breaking = -1;  // the compound's bounds moved
@@ -310,6 +313,23 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   }
   e.stamp = CleanStamp(c.transform());
   e.posedAt = steps;
+}
+
+bool PhysicsWorld::Impl::FixedOnBody(const ColliderEntry& e, const BodyEntry& b) {
+  // A solid on the body's own object moves with it: its place in the body
+  // follows from its centre and the object's scale, and a change of either
+  // rebuilds the compound. Working it out again from the two world poses
+  // would only add rounding, which far from the origin passes for a move.
+  // (Under a parent scaled unevenly, anywhere up the chain, an off-centre
+  // solid shifts in the body as the body turns, so that one is worked out.)
+  const Transform& t = e.collider->transform();
+  if (&t != &b.rb->transform()) return false;
+  if (e.center == Vec3(0)) return true;
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    const Vec3 s = p->localScale();
+    if (s.x != s.y || s.y != s.z) return false;
+  }
+  return true;
 }
 
 void PhysicsWorld::Impl::NewSerial(ColliderEntry& e) {
@@ -353,7 +373,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
   // Shape, centre, scale or layer changed: build anew (the broadphase
   // pairs were also filtered by the old layer).
   if (ShapeFieldsChanged(c, e.key()) || c.center() != e.center || c.gameObject().layer() != e.layer ||
-      (moved && t.lossyScale() != e.key().scale)) {
+      (moved && rescaled && t.lossyScale() != e.key().scale)) {
     Unplace(e);
     Place(e);
     return;

@@ -151,6 +151,7 @@ void PairSet::Merge(const std::vector<PairRecord>& fresh) {
              [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
   recs_.swap(merged_);
   indexed_ = false;
+  ++version_;
 }
 
 void PairSet::Purge() {
@@ -161,11 +162,24 @@ void PairSet::Purge() {
   std::erase_if(recs_, [&](const PairRecord& r) {
     return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
   });
-  if (recs_.size() != before) indexed_ = false;
+  if (recs_.size() != before) {
+    indexed_ = false;
+    ++version_;
+  }
   ended_.clear();
 }
 
 // ------------------------------------------------------------------ the step's round
+
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                                               const btDispatcherInfo& info, btDispatcher* d) {
+  if (cache != &impl->pairCache || info.m_deterministicOverlappingPairs || getNearCallback() != &Impl::NearCallback) {
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+    return;
+  }
+  btBroadphasePairArray& all = impl->pairCache.getOverlappingPairArray();
+  for (int i = 0; i < all.size(); ++i) NearCallback(all[i], *this, info);
+}
 
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -174,6 +188,9 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   // look at what the object stands for.
   constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
+    // Two sleeping (or static) objects: the first thing Bullet's
+    // needsCollision says no to, answered here without the calls.
+    if (!o0->isActive() && !o1->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
@@ -192,28 +209,34 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   uint32_t none = 0;
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
   uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1 || impl.Settled(*o0, *w0, *o1, *w1, hint)) return;
   if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, Tested(o0, o1, d), d, hint);
+    impl.TouchTriggerPair(pair, o0, o1, d, hint);
   else
-    impl.TouchTriggers(o0, o1, d, hint);
+    impl.TouchParts(o0, *w0, o1, *w1, d, hint);
+}
+
+bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
+                                 uint32_t& slotHint) {
+  // Most trigger pairs are one collider against one, neither moved since
+  // the last step tested them, and the answer stands: settled here, before
+  // any other work.
+  bool posed0 = false, posed1 = false;
+  const ColliderEntry* a = OnlyCollider(o0, w0, steps, posed0);
+  const ColliderEntry* b = a && !posed0 ? OnlyCollider(o1, w1, steps, posed1) : nullptr;
+  if (!b || posed1) return false;
+  if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
+    if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
+  return true;
 }
 
 void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1,
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1) return;
-  // Most trigger pairs are one collider against one, neither moved since
-  // the last step tested them, and the answer stands: settled here, before
-  // any other work.
-  bool posed0 = false, posed1 = false;
-  const ColliderEntry* a = OnlyCollider(*o0, *w0, steps, posed0);
-  const ColliderEntry* b = a && !posed0 ? OnlyCollider(*o1, *w1, steps, posed1) : nullptr;
-  if (b && !posed1) {
-    if (a != b && (a->trigger || b->trigger) && ((layerMatrix[a->layer] >> b->layer) & 1u))
-      if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial), slotHint, slotHint)) known->seen = steps;
-    return;
-  }
+  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 
@@ -298,16 +321,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // The pair the point before was found touching: the points of a
+    // manifold mostly belong to one.
+    const ColliderEntry *seenA = nullptr, *seenB = nullptr;
     for (int p = 0; p < np; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderEntry* a = Resolve(o0, pt.m_index0);
       ColliderEntry* b = Resolve(o1, pt.m_index1);
-      if (!a || !b || a == b) continue;
+      if (!a || !b || a == b || (a == seenA && b == seenB)) continue;
       if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
       const bool trigger = a->trigger || b->trigger;
       if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
       if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
         known->seen = step;
+        seenA = a;
+        seenB = b;
         continue;
       }
       const ContactData contact{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
@@ -362,19 +390,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
   auto heard = [&](const PairRecord& r) {
     return ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0;
   };
-  bool anyHeard = false;
-  pairs.Sweep(
-      step,
-      [&](const PairRecord& r) {
-        rd.exits.push_back({r.key, r.trigger});
-      },
-      [&](const PairRecord& r) {
-        if (r.trigger && !anyHeard) anyHeard = heard(r);
-      });
+  pairs.Sweep(step, [&](const PairRecord& r) { rd.exits.push_back({r.key, r.trigger}); });
+  // Whether anyone hears a stay changes only with the pairs or the
+  // listeners: worked out again only then.
+  if (stayHeardAt != heardAt || stayHeardPairs != pairs.version()) {
+    stayHeard = false;
+    pairs.ForEach([&](const PairRecord& r) {
+      if (r.trigger && !stayHeard) stayHeard = heard(r);
+    });
+    stayHeardAt = heardAt;
+    stayHeardPairs = pairs.version();
+  }
   // The stays are listed only if someone hears one, or an enter handler
   // may bring in a listener: else no handler runs before the stays would,
   // and none of them would be told.
-  if (anyHeard || !rd.enters.empty()) {
+  if (stayHeard || !rd.enters.empty()) {
     size_t freshAt = 0;
     pairs.ForEach([&](const PairRecord& r) {
       while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;

@@ -45,6 +45,7 @@
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/JointSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ObjectPool.h"
@@ -74,7 +75,7 @@ inline btTransform ToBt(Vec3 p, const Quat& q) { return btTransform(ToBt(q), ToB
 // The transform's change stamp once it is clean: a clean transform is bumped
 // by every later change, its parents' included.
 inline uint64_t CleanStamp(const Transform& t) {
-  (void)t.localToWorldMatrix();
+  (void)t.worldMatrix();
   return t.changeStamp();
 }
 
@@ -96,7 +97,7 @@ inline Quat MirroredRotation(const Mat3& m) {
 
 inline btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.transform();
-  const Mat3 m(t.localToWorldMatrix());
+  const Mat3 m(t.worldMatrix());
   return ToBt(t.TransformPoint(c.center()), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
 }
 
@@ -304,33 +305,34 @@ class PairSet {
   void End(uint32_t serial) { ended_.push_back(serial); }
   // Adds records whose keys are not here yet, sorted by key.
   void Merge(const std::vector<PairRecord>& fresh);
-  // Removes the pairs not seen at `step`, handing each to `gone` first, in
-  // key order; hands every pair that stays to `kept`.
   // Hands every pair to `each`, in key order.
   template <class Each>
   void ForEach(Each&& each) {
     if (!ended_.empty()) Purge();
     for (const PairRecord& r : recs_) each(r);
   }
-  template <class Gone, class Kept>
-  void Sweep(int64_t step, Gone&& gone, Kept&& kept) {
+  // Removes the pairs not seen at `step`, handing each to `gone` first, in
+  // key order. Most steps end none: those pass with one look at each pair.
+  template <class Gone>
+  void Sweep(int64_t step, Gone&& gone) {
     if (!ended_.empty()) Purge();
     size_t out = 0;
-    for (size_t i = 0; i < recs_.size(); ++i) {
-      PairRecord& r = recs_[i];
+    while (out < recs_.size() && recs_[out].seen == step) ++out;
+    if (out == recs_.size()) return;
+    for (size_t i = out; i < recs_.size(); ++i) {
+      const PairRecord& r = recs_[i];
       if (r.seen != step) {
         gone(r);
         continue;
       }
-      kept(r);
-      if (out != i) recs_[out] = r;
-      ++out;
+      recs_[out++] = r;
     }
-    if (out != recs_.size()) {
-      recs_.resize(out);
-      indexed_ = false;
-    }
+    recs_.resize(out);
+    indexed_ = false;
+    ++version_;
   }
+  // Bumped whenever a pair joins or leaves the set.
+  uint64_t version() const { return version_; }
 
  private:
   void Purge();
@@ -343,6 +345,7 @@ class PairSet {
   std::vector<uint32_t> slots_;
   bool indexed_ = false;
   std::vector<uint32_t> ended_;
+  uint64_t version_ = 0;
 };
 
 // A pair that was not touching before must come at least this close to
@@ -444,6 +447,11 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* c, Impl* owner) : btCollisionDispatcher(c), impl(owner) {}
     Impl* impl;
+    // Bullet's walk over the pairs (every pair in the cache, in its order,
+    // to the near callback), without a callback object and two virtual
+    // calls per pair in between.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override;
   };
 
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
@@ -454,17 +462,19 @@ struct PhysicsWorld::Impl {
   // and a pair it already holds passed the filter when it was made.
   //
   // A trigger pair of two round shapes (spheres, capsules) that was found
-  // apart keeps, in the pair's spare word, how far apart and where the two
-  // stood relative to each other (see TouchTriggerPair). The note goes when
-  // Bullet lets go of the pair.
+  // apart, or touching well inside the limit, while the two moved as one
+  // keeps, in the pair's spare word, how far apart (or how deep) and where
+  // the two stood relative to each other (see TouchTriggerPair). The note
+  // goes when Bullet lets go of the pair.
   struct PairCache : btHashedOverlappingPairCache {
     struct Apart {
       btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;                                // measured there; negative: not measured
-      float room = -1;                               // how far the two may drift from there and still be apart
-      float reach = 0;                               // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;                         // the colliders' serials
-      uint8_t wait = 0;                              // tests left before the pair is looked at again
+      float gap = -1;                                // measured there (apart: positive); see room
+      float room = -1;        // how far the two may drift from there and keep their answer; <= 0: not measured
+      float reach = 0;        // how far the second shape reaches from its origin
+      uint32_t a = 0, b = 0;  // the colliders' serials
+      uint8_t wait = 0;       // tests left before the pair is looked at again
+      bool touching = false;  // the answer `room` holds: touching, else apart
     };
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
       if (btBroadphasePair* held = findPair(p0, p1)) return held;
@@ -503,7 +513,7 @@ struct PhysicsWorld::Impl {
     void calculateOverlappingPairs(btDispatcher* d) override;
   };
   Broadphase broadphase{&pairCache};
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::JointSolver solver;
   // Bullet's world, less its per-step work for what does not need it: the
   // bounds of kinematic bodies and of triggers riding on bodies are
   // refreshed when they move, and a kinematic body at rest keeps its zero
@@ -517,6 +527,11 @@ struct PhysicsWorld::Impl {
     void predictUnconstraintMotion(btScalar timeStep) override;
     // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
     void updateActivationState(btScalar timeStep) override;
+    // Bullet's, through the world's island solve (physics/JointSolver.h).
+    void solveConstraints(btContactSolverInfo& info) override {
+      islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
+    }
+    physics_detail::IslandSolve islands;
   };
   World world{this, &dispatcher, &broadphase, &solver, &config};
   Filter filter;
@@ -532,7 +547,11 @@ struct PhysicsWorld::Impl {
   //  changed: colliders that are new, had a field set, or must look for
   //           their body again.
   std::vector<ColliderEntry*> moved, changed;
-  size_t synced = 0;                                              // colliders the last sync looked at
+  size_t synced = 0;  // colliders the last sync looked at
+  // Transform::scaleVersion() + GameObject::hierarchyVersion() at the last
+  // sync, and whether it moved since (a moved collider's scale is compared).
+  uint64_t scalesAt = 0;
+  bool rescaled = true;
   std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
@@ -559,8 +578,12 @@ struct PhysicsWorld::Impl {
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
-  std::deque<Round> rounds;                           // per depth of rounds (a deque keeps each in place)
-  int delivering = 0;                                 // rounds under way
+  std::deque<Round> rounds;  // per depth of rounds (a deque keeps each in place)
+  int delivering = 0;        // rounds under way
+  // Whether a collider of a touching trigger pair hears stays, as it stood
+  // at a HeardStamp and a version of the pair set.
+  bool stayHeard = false;
+  uint64_t stayHeardAt = 0, stayHeardPairs = 0;
   std::deque<std::vector<Ref<Component>>> listeners;  // per depth of nested events (a deque keeps each in place)
   int telling = 0;                                    // contact events being told
   uint64_t departures = 0;                            // colliders that left the world or took a new serial
@@ -592,6 +615,9 @@ struct PhysicsWorld::Impl {
   void Place(ColliderEntry& e);
   void Unplace(ColliderEntry& e);
   void UpdatePose(ColliderEntry& e);
+  // Whether a solid collider's place in its body's compound stays as built
+  // whatever the body's object does (see UpdatePose).
+  static bool FixedOnBody(const ColliderEntry& e, const BodyEntry& b);
   // Static colliders live in the broadphase alone, outside Bullet's list of
   // objects, so that Bullet's per-object passes of each step never see them.
   void AddStatic(btCollisionObject& obj);
@@ -663,16 +689,21 @@ struct PhysicsWorld::Impl {
   // pair lay in the pair set last time, plus one (see PairSet::Find).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
+  // Whether the pair is one collider against one, neither moved since the
+  // last step tested it: then its answer stands (the pair is seen again if
+  // it was touching).
+  bool Settled(const btCollisionObject& o0, physics_detail::Owner& w0, const btCollisionObject& o1,
+               physics_detail::Owner& w1, uint32_t& slotHint);
   // The rest of TouchTriggers: every collider pair of the two objects.
   [[gnu::noinline]] void TouchParts(const btCollisionObject* o0, physics_detail::Owner& w0, const btCollisionObject* o1,
                                     physics_detail::Owner& w1, btCollisionDispatcher& d, uint32_t& slotHint);
   // Bullet's contact breaking threshold for a Bullet object's shape.
   static float BreakingThreshold(const btCollisionObject& o);
   // TouchTriggers for a broadphase pair of two round shapes, which it skips
-  // while the pair is known to be apart: found apart at a measured gap, and
-  // moved relative to each other by less than that gap since (a crowd
-  // riding in one container moves as one).
-  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1, bool tested,
+  // while the answer is known: found apart at a measured gap (or touching at
+  // a measured depth inside the limit), and moved relative to each other by
+  // less than that since (a crowd riding in one container moves as one).
+  void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
                         btCollisionDispatcher& d, uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a

@@ -116,7 +116,8 @@ void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken)
     JointEntry& je = *up;
     Joint& j = *je.joint;
     if (j.broken_) continue;
-    BodyEntry* a = OwnBody(j);
+    // The own body as last looked up, while no body joined or left since.
+    BodyEntry* a = j.entry_ == &je && je.ownVersion == bodiesVersion ? je.own : OwnBody(j);
     Rigidbody* connected = je.connectedNow;  // looked up by this step's sync; no game code ran since
     BodyEntry* b = connected ? connected->entry_ : nullptr;
     // A joint whose connected body has been removed holds to nothing, not to the world.

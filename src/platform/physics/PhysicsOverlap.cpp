@@ -33,53 +33,83 @@ float SphereBox(const btSphereShape& s, const btTransform& ps, const btBoxShape&
 // Two boxes by the separating axes (the faces of each and the cross products
 // of their edges): the largest separation along any of them, exact when
 // they part across a face and never more than the true gap otherwise.
-// `stopAbove`: the edges are only looked at while no axis has shown more.
-float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb,
-             float stopAbove = 1e30f) {
-  const btMatrix3x3& ra = pa.getBasis();
-  const btMatrix3x3& rb = pb.getBasis();
-  const btVector3 ha = HalfSize(a), hb = HalfSize(b);
-  const btVector3 d = pb.getOrigin() - pa.getOrigin();
-  btVector3 axA[3], axB[3];
-  for (int i = 0; i < 3; ++i) {
-    axA[i] = ra.getColumn(i);
-    axB[i] = rb.getColumn(i);
-  }
-  auto extent = [](const btVector3(&ax)[3], const btVector3& h, const btVector3& l) {
-    return h.x() * std::abs(ax[0].dot(l)) + h.y() * std::abs(ax[1].dot(l)) + h.z() * std::abs(ax[2].dot(l));
-  };
-  float best = -1e30f;
-  auto test = [&](const btVector3& l) {
-    const float sep = static_cast<float>(std::abs(d.dot(l)) - extent(axA, ha, l) - extent(axB, hb, l));
-    best = std::max(best, sep);
-  };
-  for (int i = 0; i < 3; ++i) {
-    test(axA[i]);
-    test(axB[i]);
-  }
-  if (best > 0) return best;
-  for (int i = 0; i < 3 && best <= stopAbove; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const btVector3 l = axA[i].cross(axB[j]);
-      const btScalar len2 = l.length2();
-      if (len2 > 1e-6f) test(l / std::sqrt(len2));  // parallel edges add nothing the faces did not
+class BoxAxes {
+ public:
+  BoxAxes(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb)
+      : ha_(HalfSize(a)), hb_(HalfSize(b)), d_(pb.getOrigin() - pa.getOrigin()) {
+    for (int i = 0; i < 3; ++i) {
+      axA_[i] = pa.getBasis().getColumn(i);
+      axB_[i] = pb.getBasis().getColumn(i);
     }
-  return best;
+  }
+  // The largest separation along the six face axes.
+  float Faces() {
+    for (int i = 0; i < 3; ++i) {
+      Test(axA_[i]);
+      Test(axB_[i]);
+    }
+    return best_;
+  }
+  // Then along the edges' cross products, while no axis has shown more than `stopAbove`.
+  float Edges(float stopAbove) {
+    for (int i = 0; i < 3 && best_ <= stopAbove; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const btVector3 l = axA_[i].cross(axB_[j]);
+        const btScalar len2 = l.length2();
+        if (len2 > 1e-6f) Test(l / std::sqrt(len2));  // parallel edges add nothing the faces did not
+      }
+    return best_;
+  }
+
+ private:
+  static btScalar Extent(const btVector3 (&ax)[3], const btVector3& h, const btVector3& l) {
+    return h.x() * std::abs(ax[0].dot(l)) + h.y() * std::abs(ax[1].dot(l)) + h.z() * std::abs(ax[2].dot(l));
+  }
+  void Test(const btVector3& l) {
+    const float sep = static_cast<float>(std::abs(d_.dot(l)) - Extent(axA_, ha_, l) - Extent(axB_, hb_, l));
+    best_ = std::max(best_, sep);
+  }
+  btVector3 axA_[3], axB_[3];
+  btVector3 ha_, hb_, d_;
+  float best_ = -1e30f;
+};
+
+float BoxBox(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb) {
+  BoxAxes axes(a, pa, b, pb);
+  const float faces = axes.Faces();
+  return faces > 0 ? faces : axes.Edges(1e30f);
 }
 
-// Whether the centre of a box at `centre` (world) lies inside a box.
+// Whether a point (world) lies inside a box.
 bool CentreInside(const btVector3& centre, const btBoxShape& box, const btTransform& pose) {
   const btVector3 c = pose.invXform(centre);
   const btVector3 h = HalfSize(box);
   return std::abs(c.x()) <= h.x() && std::abs(c.y()) <= h.y() && std::abs(c.z()) <= h.z();
 }
 
-// Whether two boxes come within `limit` (as BoxBox reads it): a box whose
-// centre lies inside the other overlaps it, with no axis to test; otherwise
-// the edges are tested only while no axis has shown more than the limit.
+// Whether the point of box `b` nearest to the centre of box `a` lies inside
+// `a`: then the two share it.
+bool NearestInside(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb) {
+  const btVector3 c = pb.invXform(pa.getOrigin());
+  const btVector3 h = HalfSize(b);
+  const btVector3 nearest(std::clamp(c.x(), -h.x(), h.x()), std::clamp(c.y(), -h.y(), h.y()),
+                          std::clamp(c.z(), -h.z(), h.z()));
+  return CentreInside(pb * nearest, a, pa);
+}
+
+// Whether two boxes come within `limit` (as BoxBox reads it). Two boxes
+// that share a point overlap, and every axis then reads 0 or less: a box
+// whose centre, or whose point nearest the other's centre, lies inside the
+// other needs no edge axes (the faces alone decide boxes apart across a
+// face); otherwise the edges are tested only while no axis has shown more
+// than the limit.
 bool BoxBoxWithin(const btBoxShape& a, const btTransform& pa, const btBoxShape& b, const btTransform& pb, float limit) {
   if (limit >= 0 && (CentreInside(pb.getOrigin(), a, pa) || CentreInside(pa.getOrigin(), b, pb))) return true;
-  return BoxBox(a, pa, b, pb, limit) <= limit;
+  BoxAxes axes(a, pa, b, pb);
+  const float faces = axes.Faces();
+  if (faces > 0) return faces <= limit;
+  if (limit >= 0 && (NearestInside(a, pa, b, pb) || NearestInside(b, pb, a, pa))) return true;
+  return axes.Edges(limit) <= limit;
 }
 
 // A capsule's core: the segment its spheres' centres run along.
@@ -194,8 +224,13 @@ bool CapsuleBoxWithin(const btCapsuleShape& c, const btTransform& pc, const btBo
                       float limit) {
   const CoreInBox k = CoreIn(c, pc, box, pb);
   const btScalar reach = k.radius + limit;
-  const btScalar f0 = k.at(0), f1 = k.at(1), fm = k.at(0.5f);
-  if (std::min({f0, f1, fm}) <= reach) return true;
+  // The middle first: a capsule deep in a box needs no more.
+  const btScalar fm = k.at(0.5f);
+  if (fm <= reach) return true;
+  const btScalar f0 = k.at(0);
+  if (f0 <= reach) return true;
+  const btScalar f1 = k.at(1);
+  if (f1 <= reach) return true;
   const btScalar len = (k.q - k.p).length();
   if (std::max(fm - len / 2, (f0 + f1 - len) / 2) > reach) return false;
   return CapsuleBox(k) <= limit;

@@ -133,8 +133,7 @@ PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(b
 }
 
 void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
-                                          const btCollisionObject* o1, bool tested, btCollisionDispatcher& d,
-                                          uint32_t& slotHint) {
+                                          const btCollisionObject* o1, btCollisionDispatcher& d, uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
@@ -157,7 +156,17 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     btScalar turn = 0;
     for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
     const btScalar half = apart->room / 2;
-    if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) return;
+    if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) {
+      if (!apart->touching) return;
+      // Still touching, as the last test found them: the pair is seen again,
+      // unless it was ended since (then it is looked at afresh).
+      if (PairRecord* r = pairs.Find(PairKey(apart->a, apart->b), slotHint, slotHint)) {
+        r->seen = steps;
+        return;
+      }
+      apart->room = -1;
+      apart->touching = false;
+    }
   }
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
@@ -169,7 +178,7 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
   const float reach = Reach(s1);
-  if (!tested || !w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider) {
+  if (!w0 || !w1 || w0->kind != Owner::kCollider || w1->kind != Owner::kCollider || !Tested(o0, o1, d)) {
     TouchTriggers(o0, o1, d, slotHint);
     return;
   }
@@ -193,24 +202,38 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   note.reach = reach;
   note.a = a.serial;
   note.b = b.serial;
+  note.gap = note.room = -1;
+  note.touching = false;
+  // A margin for rounding at the size of the world's coordinates (which the
+  // pair may travel far across: it is taken from the larger of now and 1 km).
+  auto margin = [&] {
+    const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
+                    p1 = o1->getWorldTransform().getOrigin().absolute();
+    const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
+    return 2 * kEnterDistance + 4e-5f * far;
+  };
   if (known || candidates.size() != before) {  // touching
-    note.gap = note.room = -1;
     note.wait = kWait;
+    // Touching before and still, and moved as one: the pair stays touching
+    // while the two drift by less than how far inside the limit they are.
+    const PairRecord* r = known ? pairs.Find(PairKey(a.serial, b.serial)) : nullptr;
+    if (!together || !r || r->seen != steps) return;
+    note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
+    const float limit = std::min(BreakingThreshold(*o0), BreakingThreshold(*o1));
+    note.room = limit - note.gap - margin();
+    if (note.room > 0) {
+      note.touching = true;
+      note.wait = 0;
+    }
     return;
   }
   if (!together) {
-    note.gap = note.room = -1;
     note.wait = same ? kWait : 0;
     return;
   }
   note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
-  // The room the two may drift by and still be apart, less a margin for
-  // rounding at the size of the world's coordinates (which the pair may
-  // travel far across: the margin is taken from the larger of now and 1 km).
-  const btVector3 p0 = o0->getWorldTransform().getOrigin().absolute(),
-                  p1 = o1->getWorldTransform().getOrigin().absolute();
-  const float far = static_cast<float>(std::max({btScalar(1000), p0[p0.maxAxis()], p1[p1.maxAxis()]}));
-  note.room = note.gap - 2 * kEnterDistance - 4e-5f * far;
+  // The room the two may drift by and still be apart.
+  note.room = note.gap - margin();
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {

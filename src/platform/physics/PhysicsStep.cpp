@@ -34,6 +34,11 @@ void PhysicsWorld::Impl::Sync() {
   for (ColliderEntry* e : changedNow)
     if (e) e->changedQueued = false;
   synced = 0;
+  // Every collider's shape was built for its world scale as of the last
+  // sync; unless a scale or a parent changed since, a move kept it.
+  const uint64_t scales = Transform::scaleVersion() + GameObject::hierarchyVersion();
+  rescaled = scales != scalesAt;
+  scalesAt = scales;
   for (ColliderEntry* head : movedNow)
     for (ColliderEntry* e = head; e; e = e->nextOnTransform)
       if (e->placed) {

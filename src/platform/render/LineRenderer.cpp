@@ -8,13 +8,9 @@ namespace sd {
 
 void LineRenderer::SetPositionCount(int n) { positions.resize(n < 0 ? 0 : size_t(n), Vec3(0)); }
 
-void LineRenderer::SetPosition(int index, Vec3 p) {
-  if (index < 0 || index >= positionCount()) {
-    LogWarning("LineRenderer on " + gameObject().path() + ": no point " + std::to_string(index) + " of " +
-               std::to_string(positionCount()));
-    return;
-  }
-  positions[size_t(index)] = p;
+void LineRenderer::WarnNoPoint(int index) const {
+  LogWarning("LineRenderer on " + gameObject().path() + ": no point " + std::to_string(index) + " of " +
+             std::to_string(positionCount()));
 }
 
 Vec3 LineRenderer::GetPosition(int index) const {

@@ -22,8 +22,15 @@ class LineRenderer : public Renderer {
   int positionCount() const { return static_cast<int>(positions.size()); }
   // Grows with points at the origin or drops points from the end.
   void SetPositionCount(int n);
-  // An index outside the list logs a warning and changes nothing.
-  void SetPosition(int index, Vec3 p);
+  // An index outside the list logs a warning and changes nothing. (Inline:
+  // lines that follow moving ends set their points every frame.)
+  void SetPosition(int index, Vec3 p) {
+    if (index >= 0 && index < positionCount()) [[likely]] {
+      positions[static_cast<size_t>(index)] = p;
+      return;
+    }
+    WarnNoPoint(index);
+  }
   Vec3 GetPosition(int index) const;  // the origin outside the list
   void SetPositions(const std::vector<Vec3>& points);
   void SetWidth(float start, float end) { startWidth = start, endWidth = end; }
@@ -37,6 +44,9 @@ class LineRenderer : public Renderer {
   Bounds bounds() const override;
 
   static void Describe(TypeBuilder<LineRenderer>& t);
+
+ private:
+  void WarnNoPoint(int index) const;
 
  protected:
   const std::shared_ptr<Material>& FallbackMaterial() const override;

@@ -2,8 +2,9 @@
 // OwnedList<T>: the owned, ordered list of a scene object's children or
 // components (and of the scene's roots). It behaves as a
 // std::vector<std::unique_ptr<T>> does for what the scene does with it
-// (the same order of moves and deletions in erase and clear), in 16 bytes
-// instead of 24, with its storage from the pools (ObjectPool.h).
+// (the same order of moves and deletions in erase and clear), in 8 bytes
+// instead of 24 (its length and room sit in its block), with its storage
+// from the pools (ObjectPool.h).
 
 #include <cstdint>
 #include <cstring>
@@ -25,17 +26,12 @@ class OwnedList {
   OwnedList() = default;
   OwnedList(const OwnedList&) = delete;
   OwnedList& operator=(const OwnedList&) = delete;
-  OwnedList(OwnedList&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
-    o.data_ = nullptr;
-    o.size_ = o.cap_ = 0;
-  }
+  OwnedList(OwnedList&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
   OwnedList& operator=(OwnedList&& o) noexcept {
     if (this != &o) {
       clear();
       Release();
-      std::swap(data_, o.data_);
-      std::swap(size_, o.size_);
-      std::swap(cap_, o.cap_);
+      std::swap(block_, o.block_);
     }
     return *this;
   }
@@ -44,76 +40,89 @@ class OwnedList {
     Release();
   }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  size_t capacity() const { return cap_; }
-  iterator begin() { return data_; }
-  iterator end() { return data_ + size_; }
-  const_iterator begin() const { return data_; }
-  const_iterator end() const { return data_ + size_; }
-  value_type& operator[](size_t i) { return data_[i]; }
-  const value_type& operator[](size_t i) const { return data_[i]; }
-  value_type& front() { return data_[0]; }
-  value_type& back() { return data_[size_ - 1]; }
+  size_t size() const { return block_ ? block_->size : 0; }
+  bool empty() const { return size() == 0; }
+  size_t capacity() const { return block_ ? block_->cap : 0; }
+  iterator begin() { return Items(); }
+  iterator end() { return Items() + size(); }
+  const_iterator begin() const { return Items(); }
+  const_iterator end() const { return Items() + size(); }
+  value_type& operator[](size_t i) { return Items()[i]; }
+  const value_type& operator[](size_t i) const { return Items()[i]; }
+  value_type& front() { return Items()[0]; }
+  value_type& back() { return Items()[size() - 1]; }
 
   void reserve(size_t n) {
-    if (n > cap_) Grow(n);
+    if (n > capacity()) Grow(n);
   }
 
   void push_back(value_type v) {
-    if (size_ == cap_) Grow(NextCapacity());
-    new (data_ + size_) value_type(std::move(v));
-    ++size_;
+    if (size() == capacity()) Grow(NextCapacity());
+    new (Items() + block_->size) value_type(std::move(v));
+    ++block_->size;
   }
 
   // Moves the later entries down one by one (the erased entry's object is
   // deleted by the first move), as std::vector does.
   iterator erase(const_iterator pos) {
-    iterator p = data_ + (pos - data_);
+    iterator p = Items() + (pos - Items());
     for (iterator q = p; q + 1 != end(); ++q) *q = std::move(*(q + 1));
     if (p + 1 == end()) p->reset();
-    data_[size_ - 1].~value_type();
-    --size_;
+    Items()[block_->size - 1].~value_type();
+    --block_->size;
     return p;
   }
 
   iterator insert(const_iterator pos, value_type v) {
-    const size_t at = static_cast<size_t>(pos - data_);
-    if (size_ == cap_) Grow(NextCapacity());
-    new (data_ + size_) value_type();
-    ++size_;
-    for (size_t i = size_ - 1; i > at; --i) data_[i] = std::move(data_[i - 1]);
-    data_[at] = std::move(v);
-    return data_ + at;
+    const size_t at = static_cast<size_t>(pos - Items());
+    if (size() == capacity()) Grow(NextCapacity());
+    new (Items() + block_->size) value_type();
+    ++block_->size;
+    for (size_t i = block_->size - 1; i > at; --i) Items()[i] = std::move(Items()[i - 1]);
+    Items()[at] = std::move(v);
+    return Items() + at;
   }
 
   // Deletes the entries first to last, then empties the list (its room stays).
   void clear() {
-    for (size_t i = 0; i < size_; ++i) data_[i].~value_type();
-    size_ = 0;
+    if (!block_) return;
+    for (size_t i = 0; i < block_->size; ++i) Items()[i].~value_type();
+    block_->size = 0;
   }
 
  private:
-  size_t NextCapacity() const { return cap_ ? size_t(cap_) * 2 : 1; }
+  // The list's one block: its length and room, then the entries. An empty
+  // list that never had room has no block, so a leaf object's lists cost
+  // their pointer only.
+  struct Block {
+    uint32_t size;
+    uint32_t cap;
+  };
+  static_assert(sizeof(Block) % alignof(value_type) == 0);
+  static size_t BytesFor(size_t cap) { return sizeof(Block) + cap * sizeof(value_type); }
+
+  value_type* Items() const { return block_ ? reinterpret_cast<value_type*>(block_ + 1) : nullptr; }
+  size_t NextCapacity() const { return capacity() ? capacity() * 2 : 1; }
   void Grow(size_t n) {
-    auto* fresh = static_cast<value_type*>(pool::Allocate(n * sizeof(value_type)));
-    for (size_t i = 0; i < size_; ++i) {
-      new (fresh + i) value_type(std::move(data_[i]));
-      data_[i].~value_type();
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    auto* fresh = static_cast<Block*>(pool::Allocate(BytesFor(n)));
+    const uint32_t count = block_ ? block_->size : 0;
+    auto* to = reinterpret_cast<value_type*>(fresh + 1);
+    for (size_t i = 0; i < count; ++i) {
+      new (to + i) value_type(std::move(Items()[i]));
+      Items()[i].~value_type();
     }
     Release();
-    data_ = fresh;
-    cap_ = static_cast<uint32_t>(n);
+    fresh->size = count;
+    fresh->cap = static_cast<uint32_t>(n);
+    block_ = fresh;
   }
   void Release() {
-    if (data_) pool::Free(data_, size_t(cap_) * sizeof(value_type));
-    data_ = nullptr;
-    cap_ = 0;
+    if (block_) pool::Free(block_, BytesFor(block_->cap));
+    block_ = nullptr;
   }
 
-  value_type* data_ = nullptr;
-  uint32_t size_ = 0;
-  uint32_t cap_ = 0;
+  Block* block_ = nullptr;
 };
 
 }  // namespace sd

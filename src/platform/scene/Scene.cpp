@@ -156,8 +156,11 @@ void Scene::Destroy(GameObject* obj) {
     LogError("Destroy: " + obj->name() + " is not an object of the scene");
     return;
   }
+  // A subtree already hidden has nothing enabled (hiding it disabled every
+  // component): no need to look at each of its components again.
+  const bool wasActive = obj->activeInHierarchy();
   MarkDestroyed(*obj);
-  ForEachComponent(*obj, [&](Component& c) { Reconcile(c); });
+  if (wasActive) ForEachComponent(*obj, [&](Component& c) { Reconcile(c); });
   for (SceneObserver* o : observers_) o->OnSubtreeDestroyed(*obj);
   destroyQueue_.push_back(obj->handle());
 }

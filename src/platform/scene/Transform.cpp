@@ -7,10 +7,40 @@
 namespace sd {
 namespace {
 uint64_t g_stampCounter = 1;
+uint64_t g_scaleVersion = 1;
 Transform::PoseHook g_poseHook = nullptr;
+// A world point in the space of an affine matrix: what the inverse of the
+// full 4x4 matrix times (p, 1) gives, to the bit. The cofactor expansion is
+// the one glm::inverse runs, less the terms its bottom row (0, 0, 0, 1)
+// makes zero or one.
+Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
+  const float a00 = m[0][0], a01 = m[0][1], a02 = m[0][2];
+  const float a10 = m[1][0], a11 = m[1][1], a12 = m[1][2];
+  const float a20 = m[2][0], a21 = m[2][1], a22 = m[2][2];
+  const float a30 = m[3][0], a31 = m[3][1], a32 = m[3][2];
+  const float c08 = a21 * a32 - a31 * a22, c10 = a11 * a32 - a31 * a12;
+  const float c16 = a20 * a32 - a30 * a22, c18 = a10 * a32 - a30 * a12;
+  const float c20 = a20 * a31 - a30 * a21, c22 = a10 * a31 - a30 * a11;
+  // The inverse's columns before the sign pattern and the determinant.
+  const Vec3 inv0(a11 * a22 - a12 * a21, a01 * a22 - a02 * a21, a01 * a12 - a02 * a11);
+  const Vec3 inv1(a10 * a22 - a12 * a20, a00 * a22 - a02 * a20, a00 * a12 - a02 * a10);
+  const Vec3 inv2(a10 * a21 - a11 * a20, a00 * a21 - a01 * a20, a00 * a11 - a01 * a10);
+  const Vec3 inv3(a10 * c08 - a11 * c16 + a12 * c20, a00 * c08 - a01 * c16 + a02 * c20,
+                  a00 * c10 - a01 * c18 + a02 * c22);
+  const float det = (a00 * inv0.x + a01 * -inv1.x) + a02 * inv2.x;
+  const float k = 1.0f / det;
+  const Vec3 i0 = Vec3(inv0.x, -inv0.y, inv0.z) * k;
+  const Vec3 i1 = Vec3(-inv1.x, inv1.y, -inv1.z) * k;
+  const Vec3 i2 = Vec3(inv2.x, -inv2.y, inv2.z) * k;
+  const Vec3 i3 = Vec3(-inv3.x, inv3.y, -inv3.z) * k;
+  return (i0 * p.x + i1 * p.y) + (i2 * p.z + i3);
+}
+
 }  // namespace
 
 void Transform::SetPoseHook(PoseHook hook) { g_poseHook = hook; }
+
+uint64_t Transform::scaleVersion() { return g_scaleVersion; }
 
 void Transform::WriteHeldPose() const {
   const uint32_t slot = heldPose_;
@@ -45,13 +75,27 @@ void Transform::UpdateWorld() const {
   if (!dirty_) return;
   Settle();  // a held pose is only ever on a stale transform
   if (!world_) world_ = new (pool::Allocate(sizeof(WorldPose))) WorldPose;
-  Mat4 local =
-      glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+  // The local matrix is translate * rotate * scale: its columns are the
+  // rotation's axes times the scale, and the position. Both it and the
+  // parent's matrix are affine, so the product needs only their upper three
+  // rows; the sums run in the order a full 4x4 product adds them (the terms
+  // it would add for the bottom rows are zeros and the parent's origin once).
+  const Mat3 r = glm::mat3_cast(localRotation_);
+  const Vec3 x = r[0] * localScale_.x, y = r[1] * localScale_.y, z = r[2] * localScale_.z;
+  glm::mat4x3& m = world_->matrix;
   if (const Transform* p = parent()) {
-    world_->matrix = glm::mat4x3(p->localToWorldMatrix() * local);
-    world_->rotation = glm::normalize(p->rotation() * localRotation_);
+    p->UpdateWorld();
+    const glm::mat4x3& pm = p->world_->matrix;
+    m[0] = pm[0] * x.x + pm[1] * x.y + pm[2] * x.z;
+    m[1] = pm[0] * y.x + pm[1] * y.y + pm[2] * y.z;
+    m[2] = pm[0] * z.x + pm[1] * z.y + pm[2] * z.z;
+    m[3] = pm[0] * localPosition_.x + pm[1] * localPosition_.y + pm[2] * localPosition_.z + pm[3];
+    world_->rotation = glm::normalize(p->world_->rotation * localRotation_);
   } else {
-    world_->matrix = glm::mat4x3(local);
+    m[0] = x;
+    m[1] = y;
+    m[2] = z;
+    m[3] = localPosition_;
     world_->rotation = localRotation_;
   }
   dirty_ = false;
@@ -81,6 +125,7 @@ void Transform::SetLocalRotationNormalized(Quat q) {
 void Transform::SetLocalScale(Vec3 s) {
   Settle();
   localScale_ = s;
+  ++g_scaleVersion;
   dirty_ = false;
   Invalidate();
 }
@@ -93,15 +138,14 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
   Invalidate();
 }
 
-Mat4 Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const { return Mat4(worldMatrix()); }
+
+const glm::mat4x3& Transform::worldMatrix() const {
   UpdateWorld();
-  return Mat4(world_->matrix);
+  return world_->matrix;
 }
 
-Vec3 Transform::position() const {
-  UpdateWorld();
-  return Vec3(world_->matrix[3]);
-}
+Vec3 Transform::position() const { return worldMatrix()[3]; }
 
 Quat Transform::rotation() const {
   UpdateWorld();
@@ -116,7 +160,7 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(Vec3 p) {
   if (const Transform* par = parent())
-    SetLocalPosition(Vec3(glm::inverse(par->localToWorldMatrix()) * Vec4(p, 1)));
+    SetLocalPosition(ToLocalPoint(par->worldMatrix(), p));
   else
     SetLocalPosition(p);
 }
@@ -130,7 +174,7 @@ void Transform::SetRotation(Quat q) {
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   if (const Transform* par = parent()) {
-    SetLocalPose(Vec3(glm::inverse(par->localToWorldMatrix()) * Vec4(p, 1)), glm::inverse(par->rotation()) * q);
+    SetLocalPose(ToLocalPoint(par->worldMatrix(), p), glm::inverse(par->rotation()) * q);
   } else {
     SetLocalPose(p, q);
   }
@@ -158,10 +202,17 @@ void Transform::Translate(Vec3 delta, Space space) {
     SetPosition(position() + delta);
 }
 
-Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
+Vec3 Transform::TransformPoint(Vec3 p) const {
+  // Grouped as a 4x4 matrix times (p, 1) groups it.
+  const glm::mat4x3& m = worldMatrix();
+  return (m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3]);
+}
 
-Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1)); }
+Vec3 Transform::InverseTransformPoint(Vec3 p) const { return ToLocalPoint(worldMatrix(), p); }
 
-Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
+Vec3 Transform::TransformVector(Vec3 v) const {
+  const glm::mat4x3& m = worldMatrix();
+  return m[0] * v.x + m[1] * v.y + m[2] * v.z;
+}
 
 }  // namespace sd

@@ -64,6 +64,8 @@ class Transform {
 
   // Local to world, cached until this or a parent changes; worldToLocalMatrix is its inverse.
   Mat4 localToWorldMatrix() const;
+  // The same without its bottom row, which is always (0, 0, 0, 1).
+  const glm::mat4x3& worldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   // ---------------------------------------------------------------- directions and moves
@@ -92,6 +94,9 @@ class Transform {
   // Bumped whenever this transform's world pose may have changed, including
   // through a moving parent; systems compare stamps to find what moved.
   uint64_t changeStamp() const { return stamp_; }
+  // Bumped by every SetLocalScale anywhere (a new parent is told by
+  // GameObject::hierarchyVersion): while neither moves, no lossyScale changed.
+  static uint64_t scaleVersion();
 
   // One watcher may be told whenever the world pose may have changed, and
   // when the object's layer does (the physics world: it syncs only what

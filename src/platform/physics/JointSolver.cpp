@@ -1,0 +1,373 @@
+#include "platform/physics/JointSolver.h"
+
+#include <cstring>
+
+#include "platform/physics/LinearSpring.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sd::physics_detail {
+
+namespace {
+
+#if defined(__SSE2__)
+// The row's vectors four lanes at a time; every lane is worked out as
+// Bullet works out that coordinate, so the numbers are the same.
+inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// v's x, y and z plus d's; its fourth lane, which Bullet never reads, is
+// left as it was.
+inline void AddXyz(btVector3& v, __m128 d) {
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  _mm_storeu_ps(v.m_floats, _mm_add_ps(Load(v), _mm_and_ps(d, xyz)));
+}
+#endif
+
+// One row, as Bullet's scalar row solver works it out (same terms, same
+// order): the impulse that brings the row's relative speed to its target,
+// held within the row's limits, applied to both bodies. Returns what Bullet
+// returns for the row's residual.
+// `inverseJacDiag` is 1 / the row's m_jacDiagABInv in double precision.
+inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c, double inverseJacDiag) {
+#if defined(__SSE2__)
+  // The four dot products side by side: the products' x, y and z each in a
+  // vector of their own, summed x + y, then + z, in every lane.
+  const __m128 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+  const __m128 p1 = _mm_mul_ps(n1, Load(a.m_deltaLinearVelocity));
+  const __m128 q1 = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity));
+  const __m128 p2 = _mm_mul_ps(n2, Load(b.m_deltaLinearVelocity));
+  const __m128 q2 = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity));
+  const __m128 lo1 = _mm_unpacklo_ps(p1, q1), lo2 = _mm_unpacklo_ps(p2, q2);
+  const __m128 x = _mm_movelh_ps(lo1, lo2), y = _mm_movehl_ps(lo2, lo1);
+  const __m128 z = _mm_movelh_ps(_mm_unpackhi_ps(p1, q1), _mm_unpackhi_ps(p2, q2));
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // n1.dLinA, r1.dAngA, n2.dLinB, r2.dAngB
+  const btScalar deltaVel1Dotn = _mm_cvtss_f32(_mm_add_ss(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1))));
+  const btScalar deltaVel2Dotn =
+      _mm_cvtss_f32(_mm_add_ss(_mm_movehl_ps(dots, dots), _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(3, 3, 3, 3))));
+#else
+  const btScalar deltaVel1Dotn = c.m_contactNormal1.dot(a.internalGetDeltaLinearVelocity()) +
+                                 c.m_relpos1CrossNormal.dot(a.internalGetDeltaAngularVelocity());
+  const btScalar deltaVel2Dotn = c.m_contactNormal2.dot(b.internalGetDeltaLinearVelocity()) +
+                                 c.m_relpos2CrossNormal.dot(b.internalGetDeltaAngularVelocity());
+#endif
+  btScalar deltaImpulse = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+  deltaImpulse -= deltaVel1Dotn * c.m_jacDiagABInv;
+  deltaImpulse -= deltaVel2Dotn * c.m_jacDiagABInv;
+  const btScalar sum = btScalar(c.m_appliedImpulse) + deltaImpulse;
+  if (sum < c.m_lowerLimit) {
+    deltaImpulse = c.m_lowerLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_lowerLimit;
+  } else if (sum > c.m_upperLimit) {
+    deltaImpulse = c.m_upperLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_upperLimit;
+  } else {
+    c.m_appliedImpulse = sum;
+  }
+#if defined(__SSE2__)
+  // As btSolverBody::internalApplyImpulse: (normal * inverse mass * impulse)
+  // * linear factor, and angular component * (impulse * angular factor).
+  const __m128 d = _mm_set1_ps(deltaImpulse);
+  if (a.m_originalBody) {
+    AddXyz(a.m_deltaLinearVelocity,
+           _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(n1, Load(a.m_invMass)), d), Load(a.m_linearFactor)));
+    AddXyz(a.m_deltaAngularVelocity, _mm_mul_ps(Load(c.m_angularComponentA), _mm_mul_ps(d, Load(a.m_angularFactor))));
+  }
+  if (b.m_originalBody) {
+    AddXyz(b.m_deltaLinearVelocity,
+           _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(n2, Load(b.m_invMass)), d), Load(b.m_linearFactor)));
+    AddXyz(b.m_deltaAngularVelocity, _mm_mul_ps(Load(c.m_angularComponentB), _mm_mul_ps(d, Load(b.m_angularFactor))));
+  }
+#else
+  a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, deltaImpulse);
+  b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass(), c.m_angularComponentB, deltaImpulse);
+#endif
+  // Bullet works the residual out in double precision and returns it as a float.
+  return static_cast<btScalar>(static_cast<double>(deltaImpulse) * inverseJacDiag);
+}
+
+}  // namespace
+
+void JointSolver::convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
+  // Bullet's steps, in Bullet's order; a spring has no Jacobian to build
+  // and always three rows.
+  for (int j = 0; j < numConstraints; ++j) {
+    btTypedConstraint* c = constraints[j];
+    if (!LinearSpring::Is(*c)) c->buildJacobian();
+    c->internalSetAppliedImpulse(0.0f);
+  }
+  int totalRows = 0;
+  m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+  for (int i = 0; i < numConstraints; ++i) {
+    btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    btTypedConstraint* c = constraints[i];
+    if (btJointFeedback* fb = c->getJointFeedback()) {
+      fb->m_appliedForceBodyA.setZero();
+      fb->m_appliedTorqueBodyA.setZero();
+      fb->m_appliedForceBodyB.setZero();
+      fb->m_appliedTorqueBodyB.setZero();
+    }
+    if (!c->isEnabled()) {
+      info1.m_numConstraintRows = 0;
+      info1.nub = 0;
+    } else if (LinearSpring::Is(*c)) {
+      info1.m_numConstraintRows = 3;
+      info1.nub = 3;
+    } else {
+      c->getInfo1(&info1);
+    }
+    totalRows += info1.m_numConstraintRows;
+  }
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalRows);
+  int currentRow = 0;
+  for (int i = 0; i < numConstraints; ++i) {
+    const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (info1.m_numConstraintRows) {
+      btSolverConstraint* rows = &m_tmpSolverNonContactConstraintPool[currentRow];
+      btTypedConstraint* c = constraints[i];
+      const int idA = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
+      const int idB = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+      if (LinearSpring::Is(*c))
+        ConvertSpring(rows, static_cast<LinearSpring&>(*c), idA, idB, info);
+      else
+        convertJoint(rows, c, info1, idA, idB, info);
+    }
+    currentRow += info1.m_numConstraintRows;
+  }
+}
+
+void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, int idA, int idB,
+                                const btContactSolverInfo& info) {
+  const btRigidBody& rbA = spring.getRigidBodyA();
+  const btRigidBody& rbB = spring.getRigidBodyB();
+  const btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
+  const btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
+  const int iterations =
+      spring.getOverrideNumSolverIterations() > 0 ? spring.getOverrideNumSolverIterations() : info.m_numIterations;
+  if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    std::memset(static_cast<void*>(&r), 0, sizeof(btSolverConstraint));
+    r.m_lowerLimit = -SIMD_INFINITY;
+    r.m_upperLimit = SIMD_INFINITY;
+    r.m_appliedImpulse = 0.f;
+    r.m_appliedPushImpulse = 0.f;
+    r.m_solverBodyIdA = idA;
+    r.m_solverBodyIdB = idB;
+    r.m_overrideNumSolverIterations = iterations;
+  }
+
+  btTypedConstraint::btConstraintInfo2 info2;
+  info2.fps = 1.f / info.m_timeStep;
+  info2.erp = info.m_erp;
+  info2.m_J1linearAxis = rows->m_contactNormal1;
+  info2.m_J1angularAxis = rows->m_relpos1CrossNormal;
+  info2.m_J2linearAxis = rows->m_contactNormal2;
+  info2.m_J2angularAxis = rows->m_relpos2CrossNormal;
+  info2.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+  info2.m_constraintError = &rows->m_rhs;
+  rows->m_cfm = info.m_globalCfm;
+  info2.m_damping = info.m_damping;
+  info2.cfm = &rows->m_cfm;
+  info2.m_lowerLimit = &rows->m_lowerLimit;
+  info2.m_upperLimit = &rows->m_upperLimit;
+  info2.m_numIterations = info.m_numIterations;
+  spring.LinearSpring::getInfo2(&info2);
+
+  const btScalar threshold = spring.getBreakingImpulseThreshold();
+  const btMatrix3x3& invInertiaA = rbA.getInvInertiaTensorWorld();
+  const btMatrix3x3& invInertiaB = rbB.getInvInertiaTensorWorld();
+  const btVector3 forceA = bodyA.m_originalBody ? bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueA = bodyA.m_originalBody ? bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 forceB = bodyB.m_originalBody ? bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueB = bodyB.m_originalBody ? bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linVelA = rbA.getLinearVelocity() + forceA, angVelA = rbA.getAngularVelocity() + torqueA;
+  const btVector3 linVelB = rbB.getLinearVelocity() + forceB, angVelB = rbB.getAngularVelocity() + torqueB;
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    if (r.m_upperLimit >= threshold) r.m_upperLimit = threshold;
+    if (r.m_lowerLimit <= -threshold) r.m_lowerLimit = -threshold;
+    r.m_originalContactPoint = &spring;
+    // Bullet works the inverse inertia times each angular axis out twice;
+    // once gives the same numbers.
+    const btVector3 iMJaA = invInertiaA * r.m_relpos1CrossNormal;
+    const btVector3 iMJaB = invInertiaB * r.m_relpos2CrossNormal;
+    r.m_angularComponentA = iMJaA * rbA.getAngularFactor();
+    r.m_angularComponentB = iMJaB * rbB.getAngularFactor();
+    const btVector3 iMJlA = r.m_contactNormal1 * rbA.getInvMass();
+    const btVector3 iMJlB = r.m_contactNormal2 * rbB.getInvMass();
+    btScalar sum = iMJlA.dot(r.m_contactNormal1);
+    sum += iMJaA.dot(r.m_relpos1CrossNormal);
+    sum += iMJlB.dot(r.m_contactNormal2);
+    sum += iMJaB.dot(r.m_relpos2CrossNormal);
+    const btScalar fsum = btFabs(sum);
+    r.m_jacDiagABInv = fsum > SIMD_EPSILON ? btScalar(1.f) / sum : 0.f;
+
+    const btScalar vel1Dotn = r.m_contactNormal1.dot(linVelA) + r.m_relpos1CrossNormal.dot(angVelA);
+    const btScalar vel2Dotn = r.m_contactNormal2.dot(linVelB) + r.m_relpos2CrossNormal.dot(angVelB);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    const btScalar restitution = 0.f;
+    const btScalar positionalError = r.m_rhs;
+    const btScalar velocityError = restitution - relVel * info2.m_damping;
+    const btScalar penetrationImpulse = positionalError * r.m_jacDiagABInv;
+    const btScalar velocityImpulse = velocityError * r.m_jacDiagABInv;
+    r.m_rhs = penetrationImpulse + velocityImpulse;
+    r.m_appliedImpulse = 0.f;
+  }
+}
+
+btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                           btPersistentManifold** manifolds, int numManifolds,
+                                           btTypedConstraint** constraints, int numConstraints,
+                                           const btContactSolverInfo& info, btIDebugDraw* draw) {
+  const bool jointsOnly = m_tmpSolverContactConstraintPool.size() == 0 &&
+                          m_tmpSolverContactFrictionConstraintPool.size() == 0 &&
+                          m_tmpSolverContactRollingFrictionConstraintPool.size() == 0;
+  if (!jointsOnly || (info.m_solverMode & SOLVER_RANDMIZE_ORDER) ||
+      m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric())
+    return btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+  ++jointOnlyPasses_;
+
+  btScalar leastSquaresResidual = 0;
+  const int rows = m_tmpSolverNonContactConstraintPool.size();
+  btSolverBody* pool = rows > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
+  const int* order = rows > 0 ? &m_orderNonContactConstraintPool[0] : nullptr;
+  // A row's diagonal stays as the set-up left it through the iterations of
+  // its group (which start at 0), and so does the inverse that its residual
+  // takes.
+  if (iteration == 0 || inverseJacDiag_.size() != static_cast<size_t>(rows)) {
+    inverseJacDiag_.resize(static_cast<size_t>(rows));
+    for (int j = 0; j < rows; ++j)
+      inverseJacDiag_[static_cast<size_t>(j)] =
+          1.0 / static_cast<double>(m_tmpSolverNonContactConstraintPool[j].m_jacDiagABInv);
+  }
+  for (int j = 0; j < rows; ++j) {
+    const int row = order[j];
+    btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[row];
+    if (iteration >= c.m_overrideNumSolverIterations) continue;
+    const btScalar residual =
+        SolveRow(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c, inverseJacDiag_[static_cast<size_t>(row)]);
+    leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+  }
+
+  // Bullet then lets each enabled constraint solve itself the old way; a
+  // spring has nothing to do there (and its bodies are in the pool since
+  // the set-up), so only other kinds are called.
+  if (iteration < info.m_numIterations) {
+    for (int j = 0; j < numConstraints; ++j) {
+      btTypedConstraint* c = constraints[j];
+      if (!c->isEnabled() || LinearSpring::Is(*c)) continue;
+      const int idA = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
+      const int idB = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+      c->solveConstraintObsolete(m_tmpSolverBodyPool[idA], m_tmpSolverBodyPool[idB], info.m_timeStep);
+    }
+  }
+  return leastSquaresResidual;
+}
+
+namespace {
+
+// The island a constraint is solved with, as Bullet finds it: its first
+// body's, or its second's when the first is in none.
+inline int IslandOf(const btTypedConstraint* c) {
+  const btCollisionObject& a = c->getRigidBodyA();
+  const btCollisionObject& b = c->getRigidBodyB();
+  return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
+}
+
+// Bullet's order of constraints by island (its sort is not stable, so the
+// order within an island is whatever this sort of this input gives).
+struct ByIsland {
+  bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const {
+    return IslandOf(lhs) < IslandOf(rhs);
+  }
+};
+
+}  // namespace
+
+void IslandSolve::Solve(btCollisionWorld& world, const btAlignedObjectArray<btTypedConstraint*>& constraints,
+                        btAlignedObjectArray<btTypedConstraint*>& sorted, btConstraintSolver& solver,
+                        btSimulationIslandManager& islands, btContactSolverInfo& info) {
+  const int n = constraints.size();
+  bool same = sorted.size() == n && input_.size() == static_cast<size_t>(n);
+  for (int i = 0; same && i < n; ++i) {
+    const Input& was = input_[static_cast<size_t>(i)];
+    same = was.constraint == constraints[i] && was.island == IslandOf(constraints[i]);
+  }
+  if (!same) {
+    ++sorts_;
+    sorted.resize(n);
+    input_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      sorted[i] = constraints[i];
+      input_[static_cast<size_t>(i)] = {constraints[i], IslandOf(constraints[i])};
+    }
+    sorted.quickSort(ByIsland());
+    // Sorted by island, each island's joints are one run.
+    first_.clear();
+    run_.clear();
+    for (int i = 0; i < n; ++i) {
+      const int island = IslandOf(sorted[i]);
+      if (island < 0) continue;
+      const auto at = static_cast<size_t>(island);
+      if (at >= first_.size()) {
+        first_.resize(at + 1, -1);
+        run_.resize(at + 1, 0);
+      }
+      if (first_[at] < 0) first_[at] = i;
+      ++run_[at];
+    }
+  }
+
+  info_ = &info;
+  solver_ = &solver;
+  dispatcher_ = world.getDispatcher();
+  draw_ = world.getDebugDrawer();
+  sorted_ = n ? &sorted[0] : nullptr;
+  count_ = n;
+  bodies_.resize(0);
+  manifolds_.resize(0);
+  constraints_.resize(0);
+  solver.prepareSolve(world.getNumCollisionObjects(), world.getDispatcher()->getNumManifolds());
+  islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
+  SolveBatch();
+  solver.allSolved(info, draw_);
+}
+
+void IslandSolve::processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                int numManifolds, int islandId) {
+  if (islandId < 0) {
+    // Islands not split: everything at once.
+    solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted_, count_, *info_, draw_, dispatcher_);
+    return;
+  }
+  btTypedConstraint** start = nullptr;
+  int joints = 0;
+  if (const auto at = static_cast<size_t>(islandId); at < first_.size() && first_[at] >= 0) {
+    start = sorted_ + first_[at];
+    joints = run_[at];
+  }
+  if (info_->m_minimumSolverBatchSize <= 1) {
+    solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, start, joints, *info_, draw_, dispatcher_);
+    return;
+  }
+  for (int i = 0; i < numBodies; ++i) bodies_.push_back(bodies[i]);
+  for (int i = 0; i < numManifolds; ++i) manifolds_.push_back(manifolds[i]);
+  for (int i = 0; i < joints; ++i) constraints_.push_back(start[i]);
+  if (constraints_.size() + manifolds_.size() > info_->m_minimumSolverBatchSize) SolveBatch();
+}
+
+void IslandSolve::SolveBatch() {
+  btCollisionObject** bodies = bodies_.size() ? &bodies_[0] : nullptr;
+  btPersistentManifold** manifolds = manifolds_.size() ? &manifolds_[0] : nullptr;
+  btTypedConstraint** constraints = constraints_.size() ? &constraints_[0] : nullptr;
+  solver_->solveGroup(bodies, bodies_.size(), manifolds, manifolds_.size(), constraints, constraints_.size(), *info_,
+                      draw_, dispatcher_);
+  bodies_.resize(0);
+  manifolds_.resize(0);
+  constraints_.resize(0);
+}
+
+}  // namespace sd::physics_detail

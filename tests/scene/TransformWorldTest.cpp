@@ -1,0 +1,95 @@
+// World poses through a chain of parents: the matrix, the point and vector
+// transforms (both ways) and the rotation must be exactly what composing the full 4x4
+// translate * rotate * scale matrices gives (replays and fingerprints
+// depend on every bit), under turns, uneven and mirroring scales.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/scene/GameObject.h"
+#include "support/TestWorld.h"
+
+using namespace sd;
+
+namespace {
+
+struct LocalPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+Mat4 Reference(const LocalPose& p) {
+  return glm::translate(Mat4(1), p.position) * glm::mat4_cast(glm::normalize(p.rotation)) *
+         glm::scale(Mat4(1), p.scale);
+}
+
+// Equal entry by entry (0 and -0 are the same pose).
+void ExpectSame(const Mat4& want, const Mat4& got) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(want[c][r], got[c][r]) << "column " << c << " row " << r;
+}
+
+}  // namespace
+
+TEST(TransformWorld, ChainsComposeExactlyAsFullMatrices) {
+  const LocalPose chains[][3] = {
+      {{{1, 2, 3}, {1, 0, 0, 0}, {1, 1, 1}},
+       {{0.5f, -1, 0}, glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3))), {2, 2, 2}},
+       {{-3, 0.25f, 7}, glm::angleAxis(-2.1f, Vec3(0, 1, 0)), {1, 1, 1}}},
+      // Uneven scales under turns (the world matrix shears).
+      {{{1e4f, -3e3f, 12.5f}, glm::angleAxis(1.3f, Vec3(0, 0, 1)), {4, 1, 0.5f}},
+       {{0.3f, 0.1f, -0.7f}, glm::angleAxis(0.4f, glm::normalize(Vec3(-1, 1, 0))), {0.2f, 3, 1}},
+       {{1.1f, 2.2f, 3.3f}, glm::angleAxis(2.9f, glm::normalize(Vec3(3, -1, 2))), {1.5f, 0.7f, 2.5f}}},
+      // Mirroring and zero scales, and a rotation given unnormalised.
+      {{{0, 0, 0}, Quat(2, 0.1f, -0.3f, 0.5f), {-1, 1, 1}},
+       {{5, 5, 5}, glm::angleAxis(3.1f, Vec3(1, 0, 0)), {1, -2, 0}},
+       {{-0.0f, 0, 1}, Quat(1, 0, 0, 0), {-3, -3, 3}}},
+  };
+  const Vec3 point(0.3f, -1.7f, 2.9f);
+  for (const auto& chain : chains) {
+    test::TestWorld w;
+    GameObject* parent = nullptr;
+    Mat4 want(1);
+    Quat rotation(1, 0, 0, 0);
+    for (const LocalPose& p : chain) {
+      GameObject* o = w.scene().CreateObject("Link", parent);
+      o->transform().SetLocalPosition(p.position);
+      o->transform().SetLocalRotation(p.rotation);
+      o->transform().SetLocalScale(p.scale);
+      want = want * Reference(p);
+      rotation = parent ? glm::normalize(rotation * glm::normalize(p.rotation)) : glm::normalize(p.rotation);
+      const Transform& t = o->transform();
+      ExpectSame(want, t.localToWorldMatrix());
+      const Vec3 tp = t.TransformPoint(point), tv = t.TransformVector(point);
+      const Vec3 wp(want * Vec4(point, 1)), wv(want * Vec4(point, 0));
+      EXPECT_EQ(wp, tp);
+      EXPECT_EQ(wv, tv);
+      EXPECT_EQ(Vec3(want[3]), t.position());
+      EXPECT_EQ(rotation, t.rotation());
+      if (glm::determinant(want) != 0)
+        EXPECT_EQ(Vec3(glm::inverse(want) * Vec4(point, 1)), t.InverseTransformPoint(point));
+      parent = o;
+    }
+  }
+}
+
+// A parent that moves after its child was read makes the child's world pose
+// current again, however many levels down.
+TEST(TransformWorld, AMovedParentIsSeenThroughTheChain) {
+  test::TestWorld w;
+  GameObject* a = w.scene().CreateObject("A");
+  GameObject* b = w.scene().CreateObject("B", a);
+  GameObject* c = w.scene().CreateObject("C", b);
+  b->transform().SetLocalPosition({1, 0, 0});
+  c->transform().SetLocalPosition({0, 1, 0});
+  EXPECT_EQ(c->transform().position(), Vec3(1, 1, 0));
+  const uint64_t stamp = c->transform().changeStamp();
+  a->transform().SetLocalScale({2, 2, 2});
+  a->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
+  EXPECT_NE(c->transform().changeStamp(), stamp);
+  const Vec3 p = c->transform().position();
+  EXPECT_NEAR(p.x, -2, 1e-5f);
+  EXPECT_NEAR(p.y, 2, 1e-5f);
+  EXPECT_NEAR(c->transform().lossyScale().x, 2, 0);
+}
