@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -48,9 +49,14 @@ namespace engine_detail {
 // every collider and every dancer made).
 size_t NewSystemSlot();
 template <class T>
-size_t SystemSlot() {
+size_t SlotOf() {
   static const size_t slot = NewSystemSlot();
   return slot;
+}
+// As with typeid, a const type is the same type.
+template <class T>
+size_t SystemSlot() {
+  return SlotOf<std::remove_cv_t<T>>();
 }
 }  // namespace engine_detail
 

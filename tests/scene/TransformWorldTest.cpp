@@ -4,6 +4,9 @@
 // depend on every bit), under turns, uneven and mirroring scales.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/GameObject.h"
@@ -30,10 +33,37 @@ void ExpectSame(const Mat4& want, const Mat4& got) {
     for (int r = 0; r < 3; ++r) EXPECT_EQ(want[c][r], got[c][r]) << "column " << c << " row " << r;
 }
 
+// Builds the chain under a fresh world and checks every link against the
+// product of the full matrices.
+void CheckChain(const std::vector<LocalPose>& chain) {
+  test::TestWorld w;
+  GameObject* parent = nullptr;
+  Mat4 want(1);
+  Quat rotation(1, 0, 0, 0);
+  const Vec3 point(0.3f, -1.7f, 2.9f);
+  for (const LocalPose& p : chain) {
+    GameObject* o = w.scene().CreateObject("Link", parent);
+    o->transform().SetLocalPosition(p.position);
+    o->transform().SetLocalRotation(p.rotation);
+    o->transform().SetLocalScale(p.scale);
+    want = want * Reference(p);
+    rotation = parent ? glm::normalize(rotation * glm::normalize(p.rotation)) : glm::normalize(p.rotation);
+    const Transform& t = o->transform();
+    ExpectSame(want, t.localToWorldMatrix());
+    EXPECT_EQ(Vec3(want * Vec4(point, 1)), t.TransformPoint(point));
+    EXPECT_EQ(Vec3(want * Vec4(point, 0)), t.TransformVector(point));
+    EXPECT_EQ(Vec3(want[3]), t.position());
+    EXPECT_EQ(rotation, t.rotation());
+    if (glm::determinant(want) != 0)
+      EXPECT_EQ(Vec3(glm::inverse(want) * Vec4(point, 1)), t.InverseTransformPoint(point));
+    parent = o;
+  }
+}
+
 }  // namespace
 
 TEST(TransformWorld, ChainsComposeExactlyAsFullMatrices) {
-  const LocalPose chains[][3] = {
+  const std::vector<LocalPose> chains[] = {
       {{{1, 2, 3}, {1, 0, 0, 0}, {1, 1, 1}},
        {{0.5f, -1, 0}, glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3))), {2, 2, 2}},
        {{-3, 0.25f, 7}, glm::angleAxis(-2.1f, Vec3(0, 1, 0)), {1, 1, 1}}},
@@ -46,31 +76,22 @@ TEST(TransformWorld, ChainsComposeExactlyAsFullMatrices) {
        {{5, 5, 5}, glm::angleAxis(3.1f, Vec3(1, 0, 0)), {1, -2, 0}},
        {{-0.0f, 0, 1}, Quat(1, 0, 0, 0), {-3, -3, 3}}},
   };
-  const Vec3 point(0.3f, -1.7f, 2.9f);
-  for (const auto& chain : chains) {
-    test::TestWorld w;
-    GameObject* parent = nullptr;
-    Mat4 want(1);
-    Quat rotation(1, 0, 0, 0);
-    for (const LocalPose& p : chain) {
-      GameObject* o = w.scene().CreateObject("Link", parent);
-      o->transform().SetLocalPosition(p.position);
-      o->transform().SetLocalRotation(p.rotation);
-      o->transform().SetLocalScale(p.scale);
-      want = want * Reference(p);
-      rotation = parent ? glm::normalize(rotation * glm::normalize(p.rotation)) : glm::normalize(p.rotation);
-      const Transform& t = o->transform();
-      ExpectSame(want, t.localToWorldMatrix());
-      const Vec3 tp = t.TransformPoint(point), tv = t.TransformVector(point);
-      const Vec3 wp(want * Vec4(point, 1)), wv(want * Vec4(point, 0));
-      EXPECT_EQ(wp, tp);
-      EXPECT_EQ(wv, tv);
-      EXPECT_EQ(Vec3(want[3]), t.position());
-      EXPECT_EQ(rotation, t.rotation());
-      if (glm::determinant(want) != 0)
-        EXPECT_EQ(Vec3(glm::inverse(want) * Vec4(point, 1)), t.InverseTransformPoint(point));
-      parent = o;
+  for (const auto& chain : chains) CheckChain(chain);
+}
+
+// Rounding shows only in the order of the sums: many arbitrary chains,
+// from a fixed seed, far from the origin and near it.
+TEST(TransformWorld, ArbitraryChainsComposeExactlyAsFullMatrices) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(-1, 1), size(0.1f, 3);
+  for (int n = 0; n < 40; ++n) {
+    std::vector<LocalPose> chain;
+    for (int depth = 0; depth < 4; ++depth) {
+      const float reach = depth == 0 ? 5000.0f : 10.0f;
+      chain.push_back({Vec3(unit(rng), unit(rng), unit(rng)) * reach, Quat(unit(rng), unit(rng), unit(rng), unit(rng)),
+                       Vec3(size(rng), size(rng), size(rng)) * (unit(rng) < -0.8f ? -1.0f : 1.0f)});
     }
+    CheckChain(chain);
   }
 }
 
