@@ -64,6 +64,17 @@ TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {
       {"sphere and capsule slide", Shape::Sphere, Shape::UprightCapsule, {1.1003f, 0, 0}, true, false, 0.0009f, 111},
       {"capsule turns toward a sphere", Shape::Sphere, Shape::LyingCapsule, {0, 0, -1}, false, true, 0.003f, 241},
       {"capsule turns, joined first", Shape::Sphere, Shape::LyingCapsule, {0, 0, -1}, true, true, 0.003f, 241},
+      // Two lying capsules turned alike, side by side 0.55 apart (measured
+      // and left alone while carried): the gap of the turning one's end is
+      // 0.05 - 1.25 sin(angle), within 1 mm from asin(0.0392) / 0.001 = 39.2 steps.
+      {"capsules turned alike, one turns",
+       Shape::LyingCapsule,
+       Shape::LyingCapsule,
+       {0, 0, -0.55f},
+       false,
+       true,
+       0.001f,
+       40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -234,7 +234,7 @@ TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
         if (own.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0) ++touching;
     }
     const auto& solver = static_cast<const JointSolver&>(*own.solver);
-    EXPECT_GT(solver.jointOnlyPasses(), 0) << "k " << c.stiffness;  // the springs' own pass ran
+    EXPECT_GT(solver.ownPasses(), 0) << "k " << c.stiffness;  // the world's own passes ran
     // The constraints were sorted again only when their islands changed
     // (the ball and the broken spring change them).
     EXPECT_LT(own.world.islands.sorts(), 100) << "k " << c.stiffness;

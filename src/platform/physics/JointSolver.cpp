@@ -17,8 +17,8 @@ namespace {
 // Bullet works out that coordinate, so the numbers are the same.
 inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
-// v's x, y and z plus d's; its fourth lane, which Bullet never reads, is
-// left as it was.
+// v's x, y and z plus d's; its fourth lane, which Bullet never reads, gets
+// nothing of d.
 inline void AddXyz(btVector3& v, __m128 d) {
   const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   _mm_storeu_ps(v.m_floats, _mm_add_ps(Load(v), _mm_and_ps(d, xyz)));
@@ -30,6 +30,9 @@ inline void AddXyz(btVector3& v, __m128 d) {
 // held within the row's limits, applied to both bodies. Returns what Bullet
 // returns for the row's residual.
 // `inverseJacDiag` is 1 / the row's m_jacDiagABInv in double precision.
+// A contact row (kUpper false) is held only at or above its lower limit,
+// as Bullet's scalar lower-limit row solver holds it.
+template <bool kUpper = true>
 inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c, double inverseJacDiag) {
 #if defined(__SSE2__)
   // The four dot products side by side: the products' x, y and z each in a
@@ -59,7 +62,7 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, btSolverConstraint& c
   if (sum < c.m_lowerLimit) {
     deltaImpulse = c.m_lowerLimit - c.m_appliedImpulse;
     c.m_appliedImpulse = c.m_lowerLimit;
-  } else if (sum > c.m_upperLimit) {
+  } else if (kUpper && sum > c.m_upperLimit) {
     deltaImpulse = c.m_upperLimit - c.m_appliedImpulse;
     c.m_appliedImpulse = c.m_upperLimit;
   } else {
@@ -221,22 +224,22 @@ btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bo
                                            btPersistentManifold** manifolds, int numManifolds,
                                            btTypedConstraint** constraints, int numConstraints,
                                            const btContactSolverInfo& info, btIDebugDraw* draw) {
-  const bool jointsOnly = m_tmpSolverContactConstraintPool.size() == 0 &&
-                          m_tmpSolverContactFrictionConstraintPool.size() == 0 &&
-                          m_tmpSolverContactRollingFrictionConstraintPool.size() == 0;
-  if (!jointsOnly || (info.m_solverMode & SOLVER_RANDMIZE_ORDER) ||
-      m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric())
+  const int rows = m_tmpSolverNonContactConstraintPool.size();
+  const int contacts = m_tmpSolverContactConstraintPool.size();
+  const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+  if (m_tmpSolverContactRollingFrictionConstraintPool.size() != 0 ||
+      (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) ||
+      m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric() ||
+      m_resolveSingleConstraintRowLowerLimit != getScalarConstraintRowSolverLowerLimit())
     return btSequentialImpulseConstraintSolver::solveSingleIteration(
         iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
-  ++jointOnlyPasses_;
+  ++ownPasses_;
 
   btScalar leastSquaresResidual = 0;
-  const int rows = m_tmpSolverNonContactConstraintPool.size();
-  btSolverBody* pool = rows > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
-  const int* order = rows > 0 ? &m_orderNonContactConstraintPool[0] : nullptr;
-  // A row's diagonal stays as the set-up left it through the iterations of
-  // its group (which start at 0), and so does the inverse that its residual
-  // takes.
+  btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+  // A joint row's diagonal stays as the set-up left it through the
+  // iterations of its group (which start at 0), and so does the inverse
+  // that its residual takes.
   if (iteration == 0 || inverseJacDiag_.size() != static_cast<size_t>(rows)) {
     inverseJacDiag_.resize(static_cast<size_t>(rows));
     for (int j = 0; j < rows; ++j)
@@ -244,24 +247,47 @@ btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bo
           1.0 / static_cast<double>(m_tmpSolverNonContactConstraintPool[j].m_jacDiagABInv);
   }
   for (int j = 0; j < rows; ++j) {
-    const int row = order[j];
+    const int row = m_orderNonContactConstraintPool[j];
     btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[row];
     if (iteration >= c.m_overrideNumSolverIterations) continue;
     const btScalar residual =
         SolveRow(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c, inverseJacDiag_[static_cast<size_t>(row)]);
     leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
   }
+  if (iteration >= info.m_numIterations) return leastSquaresResidual;
 
   // Bullet then lets each enabled constraint solve itself the old way; a
   // spring has nothing to do there (and its bodies are in the pool since
   // the set-up), so only other kinds are called.
-  if (iteration < info.m_numIterations) {
-    for (int j = 0; j < numConstraints; ++j) {
-      btTypedConstraint* c = constraints[j];
-      if (!c->isEnabled() || LinearSpring::Is(*c)) continue;
-      const int idA = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
-      const int idB = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
-      c->solveConstraintObsolete(m_tmpSolverBodyPool[idA], m_tmpSolverBodyPool[idB], info.m_timeStep);
+  for (int j = 0; j < numConstraints; ++j) {
+    btTypedConstraint* c = constraints[j];
+    if (!c->isEnabled() || LinearSpring::Is(*c)) continue;
+    const int idA = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
+    const int idB = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+    c->solveConstraintObsolete(m_tmpSolverBodyPool[idA], m_tmpSolverBodyPool[idB], info.m_timeStep);
+  }
+  if (contacts == 0 && frictions == 0) return leastSquaresResidual;
+
+  // Then, as Bullet does when contact and friction rows are not
+  // interleaved: every contact row (held at or above its lower limit), then
+  // every friction row whose contact pushes, within the friction the push
+  // allows.
+  pool = &m_tmpSolverBodyPool[0];
+  for (int j = 0; j < contacts; ++j) {
+    btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+    const btScalar residual = SolveRow<false>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c,
+                                              1.0 / static_cast<double>(c.m_jacDiagABInv));
+    leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+  }
+  for (int j = 0; j < frictions; ++j) {
+    btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+    const btScalar totalImpulse = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+    if (totalImpulse > btScalar(0)) {
+      c.m_lowerLimit = -(c.m_friction * totalImpulse);
+      c.m_upperLimit = c.m_friction * totalImpulse;
+      const btScalar residual =
+          SolveRow(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c, 1.0 / static_cast<double>(c.m_jacDiagABInv));
+      leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
     }
   }
   return leastSquaresResidual;

@@ -1,12 +1,12 @@
 #pragma once
 // The world's constraint solver: Bullet's sequential impulse solver, with
-// its loop over the rows of a group of joints and nothing else (no contact
-// or friction rows) done in one tight pass, and a spring's rows set up in
-// one go: the same rows, in the same order, with the same arithmetic, so
+// its pass over a group's rows done in one tight loop (joint, contact and
+// friction rows four lanes at a time) and a spring's rows set up in one
+// go: the same rows, in the same order, with the same arithmetic, so
 // bodies move to the bit as they do on Bullet's own solver. A group with
-// contacts, a randomised row order or a row solver other than Bullet's
-// scalar one takes Bullet's loop unchanged; joints other than springs,
-// Bullet's set-up.
+// rolling friction, an interleaved or randomised row order, or row solvers
+// other than Bullet's scalar ones takes Bullet's loop unchanged; joints
+// other than springs take Bullet's set-up.
 // Not for game code: it brings in Bullet.
 
 #include <vector>
@@ -33,9 +33,9 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
 
-  // Passes of the solver over groups of joint rows alone, done here (for
-  // tests and benches: the rest took Bullet's loop).
-  long long jointOnlyPasses() const { return jointOnlyPasses_; }
+  // Passes of the solver over a group's rows done here (for tests and
+  // benches: the rest took Bullet's loop).
+  long long ownPasses() const { return ownPasses_; }
 
  protected:
   void convertJoints(btTypedConstraint * *constraints, int numConstraints, const btContactSolverInfo& info) override;
@@ -48,7 +48,7 @@ ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSol
   void ConvertSpring(btSolverConstraint * rows, LinearSpring & spring, int idA, int idB,
                      const btContactSolverInfo& info);
 
-  long long jointOnlyPasses_ = 0;
+  long long ownPasses_ = 0;
   std::vector<double> inverseJacDiag_;  // by row of the group being solved
 };
 

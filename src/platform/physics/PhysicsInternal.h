@@ -384,6 +384,112 @@ class SolidAlgorithms {
   std::vector<std::unique_ptr<Pick>> picks_;
 };
 
+// The broadphase's pairs: Bullet's pair array, kept exactly as Bullet's
+// hashed pair cache keeps it (a new pair goes to the end, a removed one
+// has the last pair moved into its slot, so pairs are met in the same
+// order), with a lookup of its own: an open-addressed table of the two
+// proxies' ids and the pair's slot, which finds a pair it holds in one
+// probe of one cache line without touching the array. The broadphase
+// finds every touching pair again each time it searches, so most lookups
+// are of pairs it holds; a pair it holds passed the filter when it was
+// made, so it is looked up before the filter is asked.
+//
+// A trigger pair of two round shapes (spheres, capsules) that was found
+// apart, or touching well inside the limit, while the two moved as one
+// keeps, in the pair's spare word, how far apart (or how deep) and where
+// the two stood relative to each other (see
+// PhysicsWorld::Impl::TouchTriggerPair). The note goes when Bullet lets go
+// of the pair.
+struct PairCache : btOverlappingPairCache {
+  // The second object's pose in the first one's frame when the pair was
+  // last tested, and what was found there. What the skip of a pair turned
+  // alike reads (the offset, the room, the flags) lies in the first 32
+  // bytes, in one cache line.
+  struct Apart {
+    btVector3 relOrigin{0, 0, 0};
+    float room = -1;        // how far the two may drift from there and keep their answer; <= 0: not measured
+    uint8_t wait = 0;       // tests left before the pair is looked at again
+    bool touching = false;  // the answer `room` holds: touching, else apart
+    // The two stood turned exactly alike when measured (a crowd whose
+    // members keep their container's rotation): while they still are,
+    // only the offset between them can have changed.
+    bool alike = false;
+    uint32_t a = 0, b = 0;  // the colliders' serials
+    btMatrix3x3 relBasis = btMatrix3x3::getIdentity();
+    float reach = 0;  // how far the second shape reaches from its origin
+    btTransform rel() const { return btTransform(relBasis, relOrigin); }
+    void SetRel(const btTransform& t) {
+      relBasis = t.getBasis();
+      relOrigin = t.getOrigin();
+    }
+  };
+  PairCache() { pairs.reserve(2); }
+  PairCache(const PairCache&) = delete;
+  PairCache& operator=(const PairCache&) = delete;
+
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override;
+  btBroadphasePair* findPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+  void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override;
+  void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* d) override;
+  using btOverlappingPairCache::processAllOverlappingPairs;
+  void sortOverlappingPairs(btDispatcher* d) override;
+  btBroadphasePair* getOverlappingPairArrayPtr() override { return &pairs[0]; }
+  const btBroadphasePair* getOverlappingPairArrayPtr() const override { return &pairs[0]; }
+  btBroadphasePairArray& getOverlappingPairArray() override { return pairs; }
+  int getNumOverlappingPairs() const override { return pairs.size(); }
+  bool needsBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (filter) return filter->needBroadphaseCollision(p0, p1);
+    return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+           (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+  }
+  btOverlapFilterCallback* getOverlapFilterCallback() override { return filter; }
+  void setOverlapFilterCallback(btOverlapFilterCallback* callback) override { filter = callback; }
+  bool hasDeferredRemoval() override { return false; }
+  void setInternalGhostPairCallback(btOverlappingPairCallback* callback) override { ghost = callback; }
+
+  Apart* ApartOf(const btBroadphasePair& pair) {
+    const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+    return slot ? &aparts[slot - 1] : nullptr;
+  }
+  Apart& NoteApart(btBroadphasePair& pair);
+  size_t notes() const { return aparts.size() - freeAparts.size(); }
+
+ private:
+  // One place of the lookup: the pair's key (0: empty) and its slot in the array.
+  struct Place {
+    uint64_t key = 0;
+    uint32_t at = 0;
+  };
+  // The two proxies' ids, the lower first (never 0: the ids differ).
+  static uint64_t KeyOf(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+    return (uint64_t(uint32_t(p0->m_uniqueId)) << 32) | uint32_t(p1->m_uniqueId);
+  }
+  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> shift); }
+  Place* Lookup(uint64_t key) {
+    if (places.empty()) return nullptr;
+    const size_t mask = places.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+      Place& p = places[i];
+      if (p.key == key) return &p;
+      if (p.key == 0) return nullptr;
+    }
+  }
+  void Insert(uint64_t key, uint32_t at);
+  void Erase(Place& place);
+  void Grow();
+
+  btBroadphasePairArray pairs;
+  std::vector<Place> places;  // a power of two, at most half full
+  unsigned shift = 64;        // 64 less the bits of places.size()
+  btOverlapFilterCallback* filter = nullptr;
+  btOverlappingPairCallback* ghost = nullptr;
+  std::vector<Apart> aparts;
+  std::vector<uint32_t> freeAparts;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -457,41 +563,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
   Dispatcher dispatcher{&config, this};
   physics_detail::SolidAlgorithms solidAlgorithms{dispatcher, config};
-  // Bullet's pair cache, which looks a pair up before it asks the filter:
-  // the broadphase finds every touching pair again each time it searches,
-  // and a pair it already holds passed the filter when it was made.
-  //
-  // A trigger pair of two round shapes (spheres, capsules) that was found
-  // apart, or touching well inside the limit, while the two moved as one
-  // keeps, in the pair's spare word, how far apart (or how deep) and where
-  // the two stood relative to each other (see TouchTriggerPair). The note
-  // goes when Bullet lets go of the pair.
-  struct PairCache : btHashedOverlappingPairCache {
-    struct Apart {
-      btTransform rel = btTransform::getIdentity();  // the second object's pose in the first's frame when last tested
-      float gap = -1;                                // measured there (apart: positive); see room
-      float room = -1;        // how far the two may drift from there and keep their answer; <= 0: not measured
-      float reach = 0;        // how far the second shape reaches from its origin
-      uint32_t a = 0, b = 0;  // the colliders' serials
-      uint8_t wait = 0;       // tests left before the pair is looked at again
-      bool touching = false;  // the answer `room` holds: touching, else apart
-    };
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
-      if (btBroadphasePair* held = findPair(p0, p1)) return held;
-      return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
-    }
-    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) override;
-    Apart* ApartOf(const btBroadphasePair& pair) {
-      const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
-      return slot ? &aparts[slot - 1] : nullptr;
-    }
-    Apart& NoteApart(btBroadphasePair& pair);
-    size_t notes() const { return aparts.size() - freeAparts.size(); }
-
-   private:
-    std::vector<Apart> aparts;
-    std::vector<uint32_t> freeAparts;
-  };
+  using PairCache = physics_detail::PairCache;
   PairCache pairCache;
   // Bullet's bounding volume tree, which skips the one-pass search in a step
   // where nothing left its bounds and nothing joined: the pairs are those

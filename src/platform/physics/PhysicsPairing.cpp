@@ -107,17 +107,138 @@ float Drift(const btTransform& was, const btTransform& now, float reach) {
   return static_cast<float>((now.getOrigin() - was.getOrigin()).length() + std::sqrt(turn) * reach);
 }
 
+// Whether two bases are the same, number for number.
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a[i].x() != b[i].x() || a[i].y() != b[i].y() || a[i].z() != b[i].z()) return false;
+  return true;
+}
+
 }  // namespace
 
-void PhysicsWorld::Impl::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
+// ------------------------------------------------------------------ the pair cache
+
+void physics_detail::PairCache::Grow() {
+  const size_t n = places.empty() ? 64 : places.size() * 2;
+  places.assign(n, Place{});
+  shift = 64 - static_cast<unsigned>(std::countr_zero(n));
+  for (int i = 0; i < pairs.size(); ++i) Insert(KeyOf(pairs[i].m_pProxy0, pairs[i].m_pProxy1), uint32_t(i));
+}
+
+void physics_detail::PairCache::Insert(uint64_t key, uint32_t at) {
+  const size_t mask = places.size() - 1;
+  size_t i = Home(key);
+  while (places[i].key != 0) i = (i + 1) & mask;
+  places[i] = Place{key, at};
+}
+
+void physics_detail::PairCache::Erase(Place& place) {
+  // Linear probing without tombstones: the places after the hole that
+  // would no longer be found across it move back into it.
+  const size_t mask = places.size() - 1;
+  size_t hole = static_cast<size_t>(&place - places.data());
+  for (size_t i = (hole + 1) & mask; places[i].key != 0; i = (i + 1) & mask) {
+    const size_t home = Home(places[i].key);
+    // Whether `home` lies cyclically in (hole, i]: then it stays.
+    const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+    if (stays) continue;
+    places[hole] = places[i];
+    hole = i;
+  }
+  places[hole] = Place{};
+}
+
+btBroadphasePair* physics_detail::PairCache::findPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
+  Place* place = Lookup(KeyOf(p0, p1));
+  return place ? &pairs[int(place->at)] : nullptr;
+}
+
+btBroadphasePair* physics_detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  btBroadphaseProxy *lo = p0, *hi = p1;
+  if (lo->m_uniqueId > hi->m_uniqueId) std::swap(lo, hi);
+  const uint64_t key = KeyOf(lo, hi);
+  if (Place* place = Lookup(key)) return &pairs[int(place->at)];
+  if (!needsBroadphaseCollision(p0, p1)) return nullptr;
+  const auto at = static_cast<uint32_t>(pairs.size());
+  void* mem = &pairs.expandNonInitializing();
+  if (ghost) ghost->addOverlappingPair(lo, hi);
+  auto* pair = new (mem) btBroadphasePair(*lo, *hi);
+  pair->m_algorithm = nullptr;
+  pair->m_internalTmpValue = 0;
+  if ((size_t(at) + 1) * 2 > places.size())
+    Grow();  // places the new pair too
+  else
+    Insert(key, at);
+  return pair;
+}
+
+void* physics_detail::PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
+  if (p0->m_uniqueId > p1->m_uniqueId) std::swap(p0, p1);
+  Place* place = Lookup(KeyOf(p0, p1));
+  if (!place) return nullptr;
+  const int at = int(place->at);
+  cleanOverlappingPair(pairs[at], d);
+  void* user = pairs[at].m_internalInfo1;
+  Erase(*place);
+  if (ghost) ghost->removeOverlappingPair(p0, p1, d);
+  const int last = pairs.size() - 1;
+  if (at != last) {
+    pairs[at] = pairs[last];
+    Lookup(KeyOf(pairs[at].m_pProxy0, pairs[at].m_pProxy1))->at = uint32_t(at);
+  }
+  pairs.pop_back();
+  return user;
+}
+
+void physics_detail::PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+  for (int i = 0; i < pairs.size();) {
+    btBroadphasePair& pair = pairs[i];
+    if (pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy)
+      removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);  // the last pair moves here
+    else
+      ++i;
+  }
+}
+
+void physics_detail::PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
+  for (int i = 0; i < pairs.size(); ++i)
+    if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) cleanOverlappingPair(pairs[i], d);
+}
+
+void physics_detail::PairCache::processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* d) {
+  for (int i = 0; i < pairs.size();) {
+    btBroadphasePair& pair = pairs[i];
+    if (callback->processOverlap(pair))
+      removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+    else
+      ++i;
+  }
+}
+
+void physics_detail::PairCache::sortOverlappingPairs(btDispatcher* d) {
+  // All out and back in sorted, as Bullet's cache does (the lookup follows
+  // the pairs' new slots).
+  btBroadphasePairArray held;
+  for (int i = 0; i < pairs.size(); ++i) held.push_back(pairs[i]);
+  for (int i = 0; i < held.size(); ++i) removeOverlappingPair(held[i].m_pProxy0, held[i].m_pProxy1, d);
+  held.quickSort(btBroadphasePairSortPredicate());
+  for (int i = 0; i < held.size(); ++i) addOverlappingPair(held[i].m_pProxy0, held[i].m_pProxy1);
+}
+
+void physics_detail::PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* d) {
   if (const auto slot = reinterpret_cast<uintptr_t>(pair.m_internalInfo1)) {
     freeAparts.push_back(static_cast<uint32_t>(slot - 1));
     pair.m_internalInfo1 = nullptr;
   }
-  btHashedOverlappingPairCache::cleanOverlappingPair(pair, d);
+  if (pair.m_algorithm && d) {
+    pair.m_algorithm->~btCollisionAlgorithm();
+    d->freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+  }
 }
 
-PhysicsWorld::Impl::PairCache::Apart& PhysicsWorld::Impl::PairCache::NoteApart(btBroadphasePair& pair) {
+physics_detail::PairCache::Apart& physics_detail::PairCache::NoteApart(btBroadphasePair& pair) {
   if (Apart* held = ApartOf(pair)) return *held;
   uint32_t slot;
   if (!freeAparts.empty()) {
@@ -151,12 +272,22 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   if (apart && apart->room > 0) {
     // Each of the two parts of the drift is held under half the room,
     // which needs no square roots.
-    relative();
-    const btVector3 step = rel.getOrigin() - apart->rel.getOrigin();
-    btScalar turn = 0;
-    for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->rel.getBasis()[i]).length2();
     const btScalar half = apart->room / 2;
-    if (step.length2() < half * half && turn * apart->reach * apart->reach < half * half) {
+    const btTransform &t0 = o0->getWorldTransform(), &t1 = o1->getWorldTransform();
+    bool within;
+    if (apart->alike && SameBasis(t0.getBasis(), t1.getBasis())) {
+      // Turned exactly alike now as then: there is no turn between them,
+      // and the offset is worked out as the relative pose has it.
+      const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->relOrigin;
+      within = step.length2() < half * half;
+    } else {
+      relative();
+      const btVector3 step = rel.getOrigin() - apart->relOrigin;
+      btScalar turn = 0;
+      for (int i = 0; i < 3; ++i) turn += (rel.getBasis()[i] - apart->relBasis[i]).length2();
+      within = step.length2() < half * half && turn * apart->reach * apart->reach < half * half;
+    }
+    if (within) {
       if (!apart->touching) return;
       // Still touching, as the last test found them: the pair is seen again,
       // unless it was ended since (then it is looked at afresh).
@@ -171,7 +302,7 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   if (apart && apart->wait > 0) {
     // Touching, or moving apart of late: looked at again after a while,
     // from where they stand on the last step of the wait.
-    if (--apart->wait == 0) apart->rel = relative();
+    if (--apart->wait == 0) apart->SetRel(relative());
     TouchTriggers(o0, o1, d, slotHint);
     return;
   }
@@ -197,12 +328,13 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   TouchTriggers(o0, o1, d, slotHint);
   PairCache::Apart& note = apart ? *apart : pairCache.NoteApart(pair);
   const bool same = note.a == a.serial && note.b == b.serial;
-  const bool together = same && Drift(note.rel, rel, reach) < kTogether;
-  note.rel = rel;
+  const bool together = same && Drift(note.rel(), rel, reach) < kTogether;
+  note.SetRel(rel);
+  note.alike = SameBasis(o0->getWorldTransform().getBasis(), o1->getWorldTransform().getBasis());
   note.reach = reach;
   note.a = a.serial;
   note.b = b.serial;
-  note.gap = note.room = -1;
+  note.room = -1;
   note.touching = false;
   // A margin for rounding at the size of the world's coordinates (which the
   // pair may travel far across: it is taken from the larger of now and 1 km).
@@ -218,9 +350,9 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     // while the two drift by less than how far inside the limit they are.
     const PairRecord* r = known ? pairs.Find(PairKey(a.serial, b.serial)) : nullptr;
     if (!together || !r || r->seen != steps) return;
-    note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
+    const float depthGap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
     const float limit = std::min(BreakingThreshold(*o0), BreakingThreshold(*o1));
-    note.room = limit - note.gap - margin();
+    note.room = limit - depthGap - margin();
     if (note.room > 0) {
       note.touching = true;
       note.wait = 0;
@@ -231,9 +363,8 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
     note.wait = same ? kWait : 0;
     return;
   }
-  note.gap = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform());
   // The room the two may drift by and still be apart.
-  note.room = note.gap - margin();
+  note.room = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform()) - margin();
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {
