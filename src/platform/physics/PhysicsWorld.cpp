@@ -4,9 +4,14 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <new>
 #include <string>
+
+#include <sys/mman.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +27,114 @@ using namespace physics_detail;
 namespace {
 constexpr double kMaxGravity = 10000;  // units per second squared, on each axis
 
+// Bullet makes three kinds of small blocks by the thousand for a field of
+// colliders: collision objects, broadphase proxies and tree nodes. From
+// malloc each pays an 8-byte header (a tenth of a tree node); these come
+// from runs of one size each instead, cut from one reserved range of
+// addresses, so that a block given back is known as one of them by where it
+// lies, and its size by its run. Their types need no more than 8-byte
+// alignment in this build of Bullet (the blocks keep that); if a build
+// aligns them wider, or the range cannot be reserved, everything comes
+// from malloc. Runs are kept for the process, as the object pools' chunks.
+class SmallBulletBlocks {
+ public:
+  static constexpr size_t kSizes[] = {sizeof(btCollisionObject), sizeof(btDbvtProxy), sizeof(btDbvtNode)};
+  static constexpr bool kNarrow = alignof(btVector3) <= 8 && alignof(btCollisionObject) <= 8 &&
+                                  alignof(btDbvtProxy) <= 8 && alignof(btDbvtNode) <= 8;
+
+  // A block of one of its sizes, or null (another size, or no room left).
+  void* Allocate(size_t size) {
+    const int k = ClassOf(size);
+    if (k < 0) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (!Ready()) return nullptr;
+    Class& c = classes_[k];
+    if (c.free) {
+      FreeBlock* b = c.free;
+      c.free = b->next;
+      return b;
+    }
+    if (static_cast<size_t>(c.end - c.next) < size) {
+      if (used_ + kRun > kRange) return nullptr;
+      c.next = base_.load(std::memory_order_relaxed) + used_;
+      c.end = c.next + kRun;
+      used_ += kRun;
+#if defined(MADV_POPULATE_WRITE)
+      (void)madvise(c.next, kRun, MADV_POPULATE_WRITE);  // a hint, as for the object pools
+#endif
+      runClass_[(c.next - base_.load(std::memory_order_relaxed)) / kRun] = static_cast<uint8_t>(k);
+    }
+    void* out = c.next;
+    c.next += size;
+    return out;
+  }
+
+  // Takes back one of its blocks; false for any other pointer.
+  bool Free(void* p) {
+    char* at = static_cast<char*>(p);
+    char* const base = base_.load(std::memory_order_acquire);  // set once, before any of its blocks exists
+    if (!base || at < base || at >= base + kRange) return false;
+    std::lock_guard lock(mutex_);
+    Class& c = classes_[runClass_[(at - base) / kRun]];
+    c.free = new (p) FreeBlock{c.free};
+    return true;
+  }
+
+ private:
+  static constexpr size_t kRun = 16 * 1024;            // small, so that a level of a few colliders takes little
+  static constexpr size_t kRange = size_t(256) << 20;  // addresses only: pages are taken as runs are cut
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  struct Class {
+    FreeBlock* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+  };
+
+  static int ClassOf(size_t size) {
+    if constexpr (!kNarrow) return -1;
+    for (int k = 0; k < 3; ++k)
+      if (size == kSizes[k]) return k;
+    return -1;
+  }
+  bool Ready() {
+    if (tried_) return base_.load(std::memory_order_relaxed) != nullptr;
+    tried_ = true;
+    if (!pool::Pooling()) return false;  // under the address sanitizer: malloc, which checks
+    void* r = mmap(nullptr, kRange, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (r == MAP_FAILED) return false;
+    base_.store(static_cast<char*>(r), std::memory_order_release);
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::atomic<char*> base_{nullptr};
+  size_t used_ = 0;
+  bool tried_ = false;
+  Class classes_[3];
+  uint8_t runClass_[kRange / kRun] = {};
+};
+
+SmallBulletBlocks& SmallBlocks() {
+  static SmallBulletBlocks* blocks = new SmallBulletBlocks;  // never destroyed: Bullet may free at exit
+  return *blocks;
+}
+
 // Bullet's own aligned allocator pads every block by the alignment plus a
 // pointer (24 bytes for its usual 16), which for a field of thousands of
 // small colliders is an eighth of their collision objects, proxies and tree
 // nodes. malloc already aligns to 16, so only wider alignments are asked for.
 void* BulletAlloc(size_t size, int alignment) {
   const size_t a = alignment > 0 ? static_cast<size_t>(alignment) : 1;
+  if (a <= 16)
+    if (void* p = SmallBlocks().Allocate(size)) return p;
   if (a <= alignof(std::max_align_t)) return std::malloc(size ? size : 1);
   return std::aligned_alloc(a, (size + a - 1) / a * a);
 }
-void BulletFree(void* p) { std::free(p); }
+void BulletFree(void* p) {
+  if (p && !SmallBlocks().Free(p)) std::free(p);
+}
 
 // Before Bullet allocates anything: a block must be freed by the allocator
 // that made it, so the switch happens once, when the first world is made.

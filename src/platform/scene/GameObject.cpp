@@ -47,7 +47,7 @@ void GameObject::SetActive(bool active) {
   const bool was = activeInHierarchy_;
   activeSelf_ = active;
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (scene_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene_, *this, !activeInHierarchy_);
+  if (sceneId_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene(), *this, !activeInHierarchy_);
 }
 
 namespace {
@@ -62,11 +62,11 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     LogError("SetParent: " + name() + " cannot become a child of its own descendant");
     return;
   }
-  if (newParent && newParent->scene_ != scene_) {
+  if (newParent && newParent->sceneId_ != sceneId_) {
     LogError("SetParent: " + name() + " and " + newParent->name() + " are not in the same scene");
     return;
   }
-  if (!scene_ && (!parent_ || !newParent)) {
+  if (!sceneId_ && (!parent_ || !newParent)) {
     LogError("SetParent: " + name() + " is part of a template and cannot leave it");
     return;
   }
@@ -76,14 +76,14 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
   // Detach.
   std::unique_ptr<GameObject> self;
-  auto& from = parent_ ? parent_->children_ : scene_->roots_;
+  auto& from = parent_ ? parent_->children_ : scene()->roots_;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
   self = std::move(*it);
   from.erase(it);
 
   parent_ = newParent;
   ++g_hierarchyVersion;
-  auto& to = parent_ ? parent_->children_ : scene_->roots_;
+  auto& to = parent_ ? parent_->children_ : scene()->roots_;
   to.push_back(std::move(self));
 
   if (keepWorld) {
@@ -105,7 +105,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
   const bool was = activeInHierarchy_;
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (scene_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene_, *this, !activeInHierarchy_);
+  if (sceneId_ && was != activeInHierarchy_) SceneAccess::SyncActivity(*scene(), *this, !activeInHierarchy_);
 }
 
 GameObject* GameObject::GetChild(int i) const {
@@ -114,7 +114,7 @@ GameObject* GameObject::GetChild(int i) const {
 }
 
 int GameObject::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  const auto& list = parent_ ? parent_->children_ : (sceneId_ ? scene()->roots_ : children_);
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return static_cast<int>(i);
   return 0;
@@ -172,7 +172,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const TypeInfo
   raw->type_ = TypeNumber(type ? type : LookupTypeInfo(typeid(*raw)));
   raw->hookMask_ = static_cast<uint16_t>(hookMask);
   components_.push_back(std::move(c));
-  if (scene_) SceneAccess::OnComponentAdded(*scene_, *raw);
+  if (Scene* s = scene()) SceneAccess::OnComponentAdded(*s, *raw);
   return raw;
 }
 

@@ -19,6 +19,12 @@ namespace sd {
 class Scene;
 class GameObject;
 
+namespace scene_detail {
+// Live scenes by number, slot 0 null: an object keeps its scene's 2-byte
+// number instead of an 8-byte pointer (Scene.cpp hands the numbers out).
+extern Scene* const* g_scenes;
+}  // namespace scene_detail
+
 // A scene object's children and components (and the scene's roots), owned,
 // in order (OwnedList.h).
 using ChildList = OwnedList<GameObject>;
@@ -58,7 +64,7 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   // The scene this object lives in; null for template prototypes.
-  Scene* scene() const { return scene_; }
+  Scene* scene() const { return scene_detail::g_scenes[sceneId_]; }
 
   // The parent object; null for a root.
   GameObject* parent() const { return parent_; }
@@ -128,7 +134,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool pendingDestroy_ = false;
   bool dontDestroyOnLoad_ = false;
-  Scene* scene_ = nullptr;
+  uint16_t sceneId_ = 0;  // its scene's number (Scene.cpp); 0: none
   GameObject* parent_ = nullptr;
   ChildList children_;
   ComponentList components_;

@@ -1,6 +1,8 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/services/Log.h"
 
@@ -8,13 +10,37 @@ namespace sd {
 
 namespace {
 Scene* g_currentScene = nullptr;
-}
 
-Scene::Scene() { g_currentScene = this; }
+// The scenes' numbers: slot 0 stays null (no scene); a number is reused
+// once its scene is gone.
+std::vector<Scene*>& SceneTable() {
+  static std::vector<Scene*> table{nullptr};
+  return table;
+}
+Scene* const kNoScenes[1] = {nullptr};
+}  // namespace
+
+Scene* const* scene_detail::g_scenes = kNoScenes;
+
+Scene::Scene() {
+  g_currentScene = this;
+  std::vector<Scene*>& table = SceneTable();
+  auto freeSlot = std::find(table.begin() + 1, table.end(), nullptr);
+  if (freeSlot != table.end()) {
+    *freeSlot = this;
+    id_ = static_cast<uint16_t>(freeSlot - table.begin());
+  } else {
+    if (table.size() > UINT16_MAX) throw std::length_error("too many scenes at once");
+    id_ = static_cast<uint16_t>(table.size());
+    table.push_back(this);
+  }
+  scene_detail::g_scenes = table.data();
+}
 
 Scene::~Scene() {
   Clear();
   if (g_currentScene == this) g_currentScene = nullptr;
+  SceneTable()[id_] = nullptr;
 }
 
 Scene& Scene::Current() {
@@ -65,7 +91,7 @@ void Scene::RunCreation(const std::vector<GameObject*>& roots) {
 }
 
 void Scene::AttachTree(GameObject& obj) {
-  obj.scene_ = this;
+  obj.sceneId_ = id_;
   for (auto& c : obj.components_) Register(*c);
   for (auto& ch : obj.children_) AttachTree(*ch);
 }
@@ -152,7 +178,7 @@ void Scene::SyncComponent(Component& c) {
 
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->pendingDestroy_) return;
-  if (obj->scene_ != this) {
+  if (obj->sceneId_ != id_) {
     LogError("Destroy: " + obj->name() + " is not an object of the scene");
     return;
   }

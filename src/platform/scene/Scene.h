@@ -111,6 +111,7 @@ class Scene {
   void Compact(std::vector<Handle>& list);
 
   ChildList roots_;
+  uint16_t id_ = 0;  // its number, which its objects keep (GameObject::scene)
   std::vector<Handle> updates_, lateUpdates_, fixedUpdates_;
   std::vector<Handle> pendingStarts_;
   static constexpr size_t kKeptStartRoom = 4096;
