@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -84,6 +85,14 @@ size_t HashFloat(float f, size_t h) {
   return (h ^ bits) * 0x100000001b3ull;
 }
 
+// The collider entry watching `t`, if its watcher is one. The entry type is
+// final, so comparing the dynamic type is enough (and far cheaper than a
+// dynamic_cast, which a whole field of colliders leaving pays per collider).
+ColliderEntry* WatchingEntry(const Transform& t) {
+  Transform::MoveWatch* w = t.moveWatch();
+  return w && typeid(*w) == typeid(ColliderEntry) ? static_cast<ColliderEntry*>(w) : nullptr;
+}
+
 }  // namespace
 
 BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
@@ -158,7 +167,7 @@ void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
 // follow it in the order they came.
 void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  ColliderEntry* head = WatchingEntry(t);
   if (!head || head->impl != this) {
     e.nextOnTransform = nullptr;
     t.SetMoveWatch(&e);
@@ -172,7 +181,7 @@ void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  ColliderEntry* head = WatchingEntry(t);
   if (head == &e) {
     ColliderEntry* next = e.nextOnTransform;
     t.SetMoveWatch(next);
