@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "PhysicsTestKit.h"
@@ -184,16 +187,23 @@ TEST(Bodies, ABodyLeftAloneTakesAnyLaterChangeOnTheNextSteps) {
        [](const Rigidbody& rb) { return std::abs(rb.position().y - 12) < 1e-4f; }},
       {"sent to sleep", [](Rigidbody& rb) { rb.Sleep(); }, [](const Rigidbody& rb) { return rb.IsSleeping(); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TestWorld w;
-    GameObject* ball = Ball(w.scene(), "Ball", {0, 10, 0});
-    Rigidbody* rb = AddBody(ball, false, 1, false);
-    w.Frames(20);
-    ASSERT_EQ(rb->position(), Vec3(0, 10, 0));
-    ASSERT_FALSE(c.holds(*rb));
-    c.change(*rb);
-    w.Frames(10);
-    EXPECT_TRUE(c.holds(*rb));
+  // Left alone it falls asleep; kept awake (no sleep threshold) it is still
+  // passed over. Either way the change must reach it.
+  for (const bool asleep : {false, true}) {
+    for (const Case& c : cases) {
+      if (asleep && std::string_view(c.name) == "sent to sleep") continue;
+      SCOPED_TRACE(std::string(c.name) + (asleep ? ", asleep" : ", awake"));
+      test::TestWorld w;
+      GameObject* ball = Ball(w.scene(), "Ball", {0, 10, 0});
+      Rigidbody* rb = AddBody(ball, false, 1, false);
+      if (!asleep) rb->sleepThreshold = 0;
+      w.Frames(20);
+      ASSERT_EQ(rb->position(), Vec3(0, 10, 0));
+      ASSERT_EQ(rb->IsSleeping(), asleep);
+      ASSERT_FALSE(c.holds(*rb));
+      c.change(*rb);
+      w.Frames(10);
+      EXPECT_TRUE(c.holds(*rb));
+    }
   }
 }

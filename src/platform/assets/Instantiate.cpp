@@ -100,10 +100,16 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, std::opt
   }
   const Vec3 originalWorldPos = original.transform().position();
   const Quat originalWorldRot = original.transform().rotation();
+  // The handle list is kept between copies like the list of pairs: taken
+  // while in use (a copy's Awake may make copies of its own) and given back
+  // once the tree is built, before any of the copy's code runs.
+  static CopyContext::Entries spareEntries;
   CopyContext ctx;
+  ctx.Adopt(std::move(spareEntries));
   ResolveSceneRefsInto(ctx, *scene);
   std::vector<std::unique_ptr<GameObject>> trees;
   trees.push_back(CopyTree(original, ctx));
+  if (CopyContext::Entries room = ctx.Release(); room.capacity() <= 4096) spareEntries = std::move(room);
   std::vector<GameObject*> roots = SceneAccess::Attach(*scene, std::move(trees), parent);
   GameObject* copy = roots.front();
   if (pose) {

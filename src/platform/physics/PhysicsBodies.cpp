@@ -177,6 +177,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     int flags = body.getFlags();
     body.setFlags(b.gravity ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
     body.setGravity(b.gravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+    if (b.dynamic()) body.activate(true);  // a body asleep in the air falls once its gravity is on
   }
   b.applied = true;
 
@@ -257,9 +258,61 @@ void PhysicsWorld::Impl::Rest(BodyEntry& b, bool rested) {
   if (body.getActivationState() != DISABLE_DEACTIVATION) body.forceActivationState(DISABLE_DEACTIVATION);
 }
 
+namespace {
+
+// Twice a body's kinetic energy over its mass: its speed squared plus its
+// spin weighted by its inertia over its mass (about its centre, in its own axes).
+btScalar TwiceEnergyPerMass(const btRigidBody& body) {
+  const btVector3 w = body.getAngularVelocity() * body.getWorldTransform().getBasis();  // in its own axes
+  const btVector3& inv = body.getInvInertiaDiagLocal();
+  btScalar spin = 0;
+  for (int i = 0; i < 3; ++i)
+    if (inv[i] > 0) spin += w[i] * w[i] / inv[i];
+  return body.getLinearVelocity().length2() + spin * body.getInvMass();
+}
+
+}  // namespace
+
+// Bullet's pass, with a body's wish to sleep judged by its energy: a dynamic
+// body wants to sleep once its kinetic energy over its mass has stayed under
+// its `sleepThreshold` for its `sleepTime`; an island sleeps when all its
+// bodies want to (Bullet's islands decide that in the next step). A tiny
+// body that still spins a little has almost no energy and sleeps; a heavy
+// one that creeps does not. Kinematic bodies keep Bullet's rule (their rest
+// is decided by the sync, see Rest).
+void PhysicsWorld::Impl::World::updateActivationState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isStaticOrKinematicObject()) {
+      body.updateDeactivation(timeStep);
+      if (body.wantsSleeping()) body.setActivationState(ISLAND_SLEEPING);
+      continue;
+    }
+    const int state = body.getActivationState();
+    if (state == DISABLE_DEACTIVATION) continue;
+    if (state == ISLAND_SLEEPING) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      continue;
+    }
+    const Rigidbody& rb = *static_cast<const BodyEntry*>(static_cast<Owner*>(body.getUserPointer()))->rb;
+    if (!(TwiceEnergyPerMass(body) < 2 * btScalar(rb.sleepThreshold))) {
+      body.setDeactivationTime(0);
+      body.setActivationState(ACTIVE_TAG);
+      continue;
+    }
+    body.setDeactivationTime(body.getDeactivationTime() + timeStep);
+    // (Half a step's grace: the time is a sum of steps.)
+    if (state == WANTS_DEACTIVATION || body.getDeactivationTime() > rb.sleepTime - timeStep / 2)
+      body.setActivationState(WANTS_DEACTIVATION);
+  }
+}
+
 void PhysicsWorld::Impl::WakeTouching(BodyEntry& b) {
-  if (!b.inWorld) return;
-  const btCollisionObject* self = b.body.get();
+  if (b.inWorld) WakeTouching(b.body.get());
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* self) {
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);

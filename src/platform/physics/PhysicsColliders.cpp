@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -84,6 +85,14 @@ size_t HashFloat(float f, size_t h) {
   return (h ^ bits) * 0x100000001b3ull;
 }
 
+// The collider entry watching `t`, if its watcher is one. The entry type is
+// final, so comparing the dynamic type is enough (and far cheaper than a
+// dynamic_cast, which a whole field of colliders leaving pays per collider).
+ColliderEntry* WatchingEntry(const Transform& t) {
+  Transform::MoveWatch* w = t.moveWatch();
+  return w && typeid(*w) == typeid(ColliderEntry) ? static_cast<ColliderEntry*>(w) : nullptr;
+}
+
 }  // namespace
 
 BodyEntry* PhysicsWorld::Impl::FindBody(const Collider& c) const {
@@ -158,7 +167,7 @@ void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
 // follow it in the order they came.
 void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  ColliderEntry* head = WatchingEntry(t);
   if (!head || head->impl != this) {
     e.nextOnTransform = nullptr;
     t.SetMoveWatch(&e);
@@ -172,7 +181,7 @@ void PhysicsWorld::Impl::Watch(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::Unwatch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  auto* head = dynamic_cast<ColliderEntry*>(t.moveWatch());
+  ColliderEntry* head = WatchingEntry(t);
   if (head == &e) {
     ColliderEntry* next = e.nextOnTransform;
     t.SetMoveWatch(next);
@@ -273,6 +282,7 @@ void PhysicsWorld::Impl::RemoveStatic(btCollisionObject& obj) {
 void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
   if (!e.placed) return;
   if (e.own && e.own->getBroadphaseHandle()) {
+    if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what it held up falls
     if (e.own->getWorldArrayIndex() >= 0)
       world.removeCollisionObject(e.own.get());
     else
@@ -297,6 +307,7 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
 void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   const Collider& c = *e.collider;
   if (e.own) {
+    if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what rests on it follows
     e.own->setWorldTransform(ColliderPose(c));
     if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
   } else if (BodyEntry* b = e.body) {

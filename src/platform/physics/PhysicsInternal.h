@@ -600,6 +600,8 @@ struct PhysicsWorld::Impl {
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
+    void updateActivationState(btScalar timeStep) override;
     // Bullet's, through the world's island solve (physics/JointSolver.h).
     void solveConstraints(btContactSolverInfo& info) override {
       islands.Solve(*this, m_constraints, m_sortedConstraints, *m_constraintSolver, *m_islandManager, info);
@@ -743,8 +745,9 @@ struct PhysicsWorld::Impl {
     return body.getActivationState() == ISLAND_SLEEPING && !b.jointed && b.posedAt < steps && b.partsPosedAt < steps &&
            body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero();
   }
-  // Wakes the dynamic bodies that hold contacts with this one.
+  // Wakes the dynamic bodies that hold contacts with this one (or with a static collider).
   void WakeTouching(BodyEntry& b);
+  void WakeTouching(const btCollisionObject* self);
   void RemoveBody(BodyEntry& b);  // out of Bullet's world
   void ApplyForces(BodyEntry& b, float step);
   void PullBack();

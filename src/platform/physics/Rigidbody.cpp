@@ -175,7 +175,7 @@ void Rigidbody::OnEnable() { PhysicsAccess::Join(*this); }
 void Rigidbody::OnDisable() { PhysicsAccess::Leave(*this); }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  SD_FIELDS(t, mass, drag, angularDrag, useGravity, isKinematic, constraints);
+  SD_FIELDS(t, mass, drag, angularDrag, useGravity, isKinematic, constraints, sleepThreshold, sleepTime);
   SD_OPS(t, WakeUp, Sleep);
 }
 

@@ -53,6 +53,13 @@ class Rigidbody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   RigidbodyConstraints constraints = kFreezeNone;
+  // Sleep: a dynamic body sleeps once its kinetic energy over its mass
+  // (half its speed squared plus half its spin weighted by its inertia over
+  // its mass, in units^2/s^2) has stayed under `sleepThreshold` for
+  // `sleepTime` seconds, with everything it touches that moves. A threshold
+  // of 0 or less keeps it awake.
+  float sleepThreshold = 0.005f;
+  float sleepTime = 0.4f;
 
   // ---------------------------------------------------------------- state
   // Velocity in world units per second; angular velocity in radians per

@@ -51,6 +51,23 @@ struct CopyContext {
   }
   size_t mapped() const { return map_.size(); }
 
+  // The list of entries, handed over with its room, so that many small
+  // copies in a row (a field of figures) need not each allocate one. A
+  // context given a list starts empty; one that gives it away is empty.
+  using Entries = std::vector<std::pair<Handle, Handle>>;
+  void Adopt(Entries&& room) {
+    if (!map_.empty()) return;  // only a fresh context takes one
+    map_ = std::move(room);
+    map_.clear();
+    sorted_ = true;
+  }
+  Entries Release() {
+    Entries out = std::move(map_);
+    map_.clear();
+    sorted_ = true;
+    return out;
+  }
+
  private:
   // A copy of a template is a handful of entries, looked up by a scan; a
   // large tree's are sorted once, on the first look-up, and searched.
