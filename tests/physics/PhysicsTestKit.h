@@ -2,16 +2,37 @@
 // Small builders for physics scenarios made in code: boxes, bodies and a
 // component that writes down every contact event its object hears.
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
 
 namespace sd::physicstest {
+
+// A field written as a template's loader writes it (through the type
+// registry, not a setter).
+struct PlainLoad : LoadContext {
+  PlainLoad() : LoadContext("test.json") {}
+  void DeferRef(Handle&, const Json&, const RefSpec&) override {}
+  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
+};
+
+inline void LoadField(Component& c, const char* field, const Json& value) {
+  const FieldInfo* f = c.typeInfo()->FindField(field);
+  ASSERT_NE(f, nullptr) << field;
+  PlainLoad ctx;
+  f->load(static_cast<void*>(&c), value, ctx);
+}
 
 // "<label> enter <other>" and so on, in the order heard.
 struct ContactLog : Component {

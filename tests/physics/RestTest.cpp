@@ -40,20 +40,6 @@ Stand SleepOnPlatform(test::TestWorld& w) {
   return s;
 }
 
-// A field written as a template's loader writes it.
-struct PlainLoad : LoadContext {
-  PlainLoad() : LoadContext("test.json") {}
-  void DeferRef(Handle&, const Json&, const RefSpec&) override {}
-  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
-};
-
-void LoadField(Component& c, const char* field, const Json& value) {
-  const FieldInfo* f = c.typeInfo()->FindField(field);
-  ASSERT_NE(f, nullptr) << field;
-  PlainLoad ctx;
-  f->load(static_cast<void*>(&c), value, ctx);
-}
-
 }  // namespace
 
 TEST(KinematicRest, ABodyOnAStillKinematicBodySleeps) {

@@ -22,20 +22,6 @@ using namespace sd::physicstest;
 
 namespace {
 
-// Field writes from outside code, as a template's loader makes them.
-struct PlainLoad : LoadContext {
-  PlainLoad() : LoadContext("test.json") {}
-  void DeferRef(Handle&, const Json&, const RefSpec&) override {}
-  std::shared_ptr<void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
-};
-
-void LoadField(Component& c, const char* field, const Json& value) {
-  const FieldInfo* f = c.typeInfo()->FindField(field);
-  ASSERT_NE(f, nullptr) << field;
-  PlainLoad ctx;
-  f->load(static_cast<void*>(&c), value, ctx);
-}
-
 // A kinematic probe at x = 3 and a static sphere trigger at the origin, 2.5
 // apart: any write that grows or moves the sphere onto the probe gives an enter.
 struct Scene2 {
@@ -293,8 +279,9 @@ TEST(Sync, ABodysSolidsFollowTheirObjects) {
     EXPECT_NEAR(hit.distance, 5 - 0.25f * std::abs(c.parentScale.y), 1e-3f);
     // And nothing is left where it stood before.
     const Vec3 before = c.onBody ? c.center * c.parentScale : Vec3(0);
-    if (glm::length(before - c.expected) > 0.5f)
+    if (glm::length(before - c.expected) > 0.5f) {
       EXPECT_FALSE(Physics::Raycast(before + Vec3(0, 5, 0), {0, -1, 0}, hit, 10));
+    }
   }
 }
 

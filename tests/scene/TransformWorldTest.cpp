@@ -54,8 +54,9 @@ void CheckChain(const std::vector<LocalPose>& chain) {
     EXPECT_EQ(Vec3(want * Vec4(point, 0)), t.TransformVector(point));
     EXPECT_EQ(Vec3(want[3]), t.position());
     EXPECT_EQ(rotation, t.rotation());
-    if (glm::determinant(want) != 0)
+    if (glm::determinant(want) != 0) {
       EXPECT_EQ(Vec3(glm::inverse(want) * Vec4(point, 1)), t.InverseTransformPoint(point));
+    }
     parent = o;
   }
 }
