@@ -11,15 +11,7 @@
 
 #include "platform/physics/PhysicsInternal.h"
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wshadow"
-#endif
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace sd::physics_detail;
 

@@ -2,15 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wshadow"
-#endif
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace sd::physics_detail {
 namespace {
