@@ -10,8 +10,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/JointSolver.h"
 #include "platform/physics/StepWorld.h"
 
+using sd::physics_detail::IslandSolve;
 using sd::physics_detail::StepWorld;
 
 namespace {
@@ -24,6 +26,35 @@ bool Same(const btTransform& a, const btTransform& b) {
   return Same(a.getOrigin(), b.getOrigin());
 }
 
+// The world's island solve, writing down what each island hands the solver:
+// its id, its bodies and the bodies of its manifolds, in order.
+struct Recorder : IslandSolve {
+  std::vector<int> log;
+  void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                     int islandId) override {
+    log.push_back(islandId);
+    log.push_back(numBodies);
+    for (int i = 0; i < numBodies; ++i) log.push_back(bodies[i]->getUserIndex());
+    log.push_back(numManifolds);
+    for (int i = 0; i < numManifolds; ++i) {
+      log.push_back(manifolds[i]->getBody0()->getUserIndex());
+      log.push_back(manifolds[i]->getBody1()->getUserIndex());
+    }
+    IslandSolve::processIsland(bodies, numBodies, manifolds, numManifolds, islandId);
+  }
+};
+
+// Bullet's world or the world's, solving through the recorder.
+template <class Base>
+struct Solving : Base {
+  using Base::Base;
+  Recorder islands;
+  void solveConstraints(btContactSolverInfo& info) override {
+    islands.Solve(*this, this->m_constraints, this->m_sortedConstraints, *this->m_constraintSolver,
+                  *this->m_islandManager, info);
+  }
+};
+
 // A pile of boxes and balls of many dampings dropped onto a floor and onto
 // each other, a few spun; a pair tied by a hinge; a kinematic paddle that
 // sweeps through the pile late on and wakes what sleeps; a fast ball with a
@@ -35,6 +66,7 @@ struct Rig {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
+  Recorder* islands = nullptr;
   btBoxShape box{btVector3(0.25f, 0.25f, 0.25f)};
   btSphereShape ball{0.2f};
   btBoxShape floorShape{btVector3(10, 0.5f, 10)};
@@ -54,18 +86,25 @@ struct Rig {
     info.m_angularDamping = angDamp;
     bodies.push_back(std::make_unique<btRigidBody>(info));
     btRigidBody* b = bodies.back().get();
+    b->setUserIndex(int(bodies.size()) - 1);
     world->addRigidBody(b);
     return b;
   }
 
   explicit Rig(bool own) {
-    if (own)
-      world = std::make_unique<StepWorld>(&dispatcher, &broadphase, &solver, &config);
-    else
-      world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+    if (own) {
+      auto w = std::make_unique<Solving<StepWorld>>(&dispatcher, &broadphase, &solver, &config);
+      islands = &w->islands;
+      world = std::move(w);
+    } else {
+      auto w = std::make_unique<Solving<btDiscreteDynamicsWorld>>(&dispatcher, &broadphase, &solver, &config);
+      islands = &w->islands;
+      world = std::move(w);
+    }
     world->setGravity(btVector3(0, -9.81f, 0));
     floor = std::make_unique<btCollisionObject>();
     floor->setCollisionShape(&floorShape);
+    floor->setUserIndex(1000);
     floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     world->addCollisionObject(floor.get());
     // Twelve dampings, more than the world keeps powers for at once.
@@ -100,6 +139,7 @@ struct Rig {
   }
 
   void Step(int n) {
+    islands->log.clear();
     // From step 250 the paddle sweeps across, through the floating boxes and the pile.
     if (n >= 250) {
       btTransform p = paddle->getWorldTransform();
@@ -119,6 +159,7 @@ TEST(StepWorld, MovesWakesAndLaysToRestEveryBodyAsBulletsWorld) {
   for (int n = 0; n < 600; ++n) {
     bullet.Step(n);
     own.Step(n);
+    ASSERT_EQ(bullet.islands->log, own.islands->log) << "step " << n;
     for (size_t i = 0; i < bullet.bodies.size(); ++i) {
       const btRigidBody& a = *bullet.bodies[i];
       const btRigidBody& b = *own.bodies[i];
@@ -144,6 +185,10 @@ TEST(StepWorld, MovesWakesAndLaysToRestEveryBodyAsBulletsWorld) {
   EXPECT_GT(sleeping, 100);
   EXPECT_GT(woken, 0);
   EXPECT_LT(bullet.bodies[bullet.bodies.size() - 2]->getWorldTransform().getOrigin().y(), 1);
-  const auto& steps = static_cast<const StepWorld&>(*own.world);
+  auto& steps = static_cast<StepWorld&>(*own.world);
   EXPECT_GT(steps.powersWorkedOut(), 24);
+  // Most steps kept the last step's sorts.
+  EXPECT_LT(steps.islandPass().bodySorts(), 300);
+  EXPECT_LT(steps.islandPass().manifoldSorts(), 500);
+  EXPECT_GT(steps.islandPass().manifoldSorts(), 10);
 }

@@ -1,6 +1,7 @@
 #include "platform/physics/StepWorld.h"
 
 #include <cstring>
+#include <new>
 
 namespace sd::physics_detail {
 
@@ -13,6 +14,15 @@ uint32_t Bits(btScalar x) {
 }
 
 }  // namespace
+
+StepWorld::StepWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+  // In place of the island manager Bullet made (which the world owns and
+  // destroys through its virtual destructor).
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(IslandPass), 16)) IslandPass();
+}
 
 btScalar StepWorld::Keep(btScalar damping, btScalar step) {
   const btScalar base = btScalar(1) - damping;

@@ -12,6 +12,7 @@
 //    continuous-collision threshold. A body without one (every body the
 //    physics world makes) is given its hit fraction and nothing more; one
 //    with a threshold takes Bullet's own pass.
+//  - Islands: built by the world's island manager (physics/IslandPass.h).
 //
 // The bodies are those the world makes: without Bullet's "additional
 // damping" (Bullet keeps that flag to itself, so a world that turns it on
@@ -22,14 +23,16 @@
 
 #include <cstdint>
 
+#include "platform/physics/IslandPass.h"
+
 namespace sd::physics_detail {
 
 ATTRIBUTE_ALIGNED16(class) StepWorld : public btDiscreteDynamicsWorld {
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
-  StepWorld(btDispatcher * d, btBroadphaseInterface * b, btConstraintSolver * s, btCollisionConfiguration * c)
-      : btDiscreteDynamicsWorld(d, b, s, c) {}
+  StepWorld(btDispatcher * d, btBroadphaseInterface * b, btConstraintSolver * s, btCollisionConfiguration * c);
 
+  IslandPass& islandPass() { return *static_cast<IslandPass*>(m_islandManager); }
   // Powers worked out (for tests and benches: the rest were found again).
   long long powersWorkedOut() const { return powers_; }
 
