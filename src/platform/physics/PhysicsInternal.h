@@ -240,6 +240,8 @@ struct BodyEntry : Owner {
   // Before the step, for the relative velocity of new contacts.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   bool moveTargetThisStep = false;
+  // A kinematic body's last turn, once it has had one (see SaveKinematicState).
+  std::unique_ptr<physics_detail::KinematicTurn> turn;
 
   bool dynamic() const { return !kinematic; }
   // Where Bullet's body stands for an object pose, and back.

@@ -1,6 +1,7 @@
 // One fixed step: sync, forces and joints, Bullet's step, pull-back,
 // broken joints, contact events.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/Joint.h"
@@ -168,7 +169,10 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
                         body.getInterpolationAngularVelocity().isZero();
     const bool stands = (b.settledAt == step - 1 && b.posedAt < step) ||
                         body.getInterpolationWorldTransform() == body.getWorldTransform();
-    if (!atRest || !stands) body.saveKinematicState(timeStep);
+    if (!atRest || !stands) {
+      if (!b.turn) b.turn = std::make_unique<KinematicTurn>();
+      SaveKinematicState(body, *b.turn, timeStep);
+    }
     b.settledAt = step;
   };
   for (BodyEntry* b : impl->awakeKinematic) save(*b);
