@@ -21,7 +21,11 @@ void Rows(const btMatrix3x3& m, btScalar (&out)[9]) {
     for (int c = 0; c < 3; ++c) out[r * 3 + c] = m[r][c];
 }
 
-bool SameBits(const btScalar (&a)[9], const btScalar (&b)[9]) { return std::memcmp(a, b, sizeof a) == 0; }
+bool SameBits(const btScalar (&a)[9], const btScalar (&b)[9]) {
+  for (int i = 0; i < 9; ++i)
+    if (Bits(a[i]) != Bits(b[i])) return false;
+  return true;
+}
 
 }  // namespace
 
