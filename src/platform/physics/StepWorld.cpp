@@ -15,16 +15,10 @@ uint32_t Bits(btScalar x) {
   return b;
 }
 
-// The rotation's nine numbers as they stand, and whether they are those kept.
-void Rows(const btMatrix3x3& m, btScalar (&out)[9]) {
+// The bits of a rotation's nine numbers, row by row.
+void Rows(const btMatrix3x3& m, uint32_t (&out)[9]) {
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) out[r * 3 + c] = m[r][c];
-}
-
-bool SameBits(const btScalar (&a)[9], const btScalar (&b)[9]) {
-  for (int i = 0; i < 9; ++i)
-    if (Bits(a[i]) != Bits(b[i])) return false;
-  return true;
+    for (int c = 0; c < 3; ++c) out[r * 3 + c] = Bits(m[r][c]);
 }
 
 }  // namespace
@@ -40,10 +34,11 @@ void SaveKinematicState(btRigidBody& body, KinematicTurn& turn, btScalar step) {
   auto& linear = const_cast<btVector3&>(body.getLinearVelocity());
   auto& angular = const_cast<btVector3&>(body.getAngularVelocity());
   linear = (to.getOrigin() - from.getOrigin()) / step;
-  btScalar rowsFrom[9], rowsTo[9];
+  uint32_t rowsFrom[9], rowsTo[9];
   Rows(from.getBasis(), rowsFrom);
   Rows(to.getBasis(), rowsTo);
-  if (!turn.set || !SameBits(rowsFrom, turn.from) || !SameBits(rowsTo, turn.to) || Bits(step) != Bits(turn.step)) {
+  if (!turn.set || std::memcmp(rowsFrom, turn.from, sizeof rowsFrom) != 0 ||
+      std::memcmp(rowsTo, turn.to, sizeof rowsTo) != 0 || Bits(step) != Bits(turn.step)) {
     btVector3 axis;
     btScalar angle;
     btTransformUtil::calculateDiffAxisAngle(from, to, axis, angle);

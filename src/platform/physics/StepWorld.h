@@ -29,7 +29,7 @@ namespace sd::physics_detail {
 
 // What a kinematic body's last turn was worked out from, and what it gave.
 struct KinematicTurn {
-  btScalar from[9] = {}, to[9] = {};  // the rotations, row by row
+  uint32_t from[9] = {}, to[9] = {};  // the rotations' bits, row by row
   btScalar step = 0;
   btVector3 angular{0, 0, 0};
   bool set = false;
