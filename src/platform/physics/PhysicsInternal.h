@@ -483,6 +483,39 @@ struct PairCache : btOverlappingPairCache {
   std::vector<uint32_t> freeAparts;
 };
 
+// Bullet's broadphase of two bounding volume trees (the moving set and the
+// still set), with its per-step work done here rather than through Bullet's
+// callbacks: the pair search, a proxy's new bounds and the clean-up of pairs
+// whose bounds parted. The trees are Bullet's own and keep exactly the shape
+// Bullet gives them (rays report hits in the order of their walk), and the
+// pairs are found in Bullet's order and counted as Bullet counts them (the
+// count sizes the clean-up window), so the pair array holds the same pairs
+// in the same slots after every step. Making and removing proxies, and the
+// trees' own upkeep, stay Bullet's.
+class TreeBroadphase : public btDbvtBroadphase {
+ public:
+  explicit TreeBroadphase(PairCache* cache) : btDbvtBroadphase(cache), cache_(*cache) {}
+  TreeBroadphase(const TreeBroadphase&) = delete;
+  TreeBroadphase& operator=(const TreeBroadphase&) = delete;
+
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
+  void calculateOverlappingPairs(btDispatcher* d) override { Collide(d); }
+  // One step's upkeep and pair search (Bullet's collide).
+  void Collide(btDispatcher* d);
+
+ private:
+  // A leaf of `tree` takes its new bounds: out of the tree, and back in
+  // from the top.
+  static void Move(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume);
+  // Every pair of leaves of the two subtrees (of one, when both are the
+  // same) whose bounds meet, in the order of Bullet's depth-first walk.
+  void Search(const btDbvtNode* root0, const btDbvtNode* root1);
+  void Found(const btDbvtNode* a, const btDbvtNode* b);
+
+  PairCache& cache_;
+  std::vector<btDbvt::sStkNN> stack_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -561,8 +594,8 @@ struct PhysicsWorld::Impl {
   // Bullet's bounding volume tree, which skips the one-pass search in a step
   // where nothing left its bounds and nothing joined: the pairs are those
   // it already holds.
-  struct Broadphase : btDbvtBroadphase {
-    using btDbvtBroadphase::btDbvtBroadphase;
+  struct Broadphase : physics_detail::TreeBroadphase {
+    using TreeBroadphase::TreeBroadphase;
     bool changed = false;  // a proxy was made, left its bounds or came back from the still set
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
                                    int mask, btDispatcher* d) override {
@@ -572,7 +605,7 @@ struct PhysicsWorld::Impl {
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
       const bool still = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
       const unsigned before = m_updates_done;
-      btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+      TreeBroadphase::setAabb(proxy, lo, hi, d);
       if (still || m_updates_done != before) changed = true;
     }
     void calculateOverlappingPairs(btDispatcher* d) override;
