@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsOverlap.h"
@@ -387,6 +391,86 @@ void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
   if (item->links[1]) item->links[1]->links[0] = item->links[0];
 }
 
+#if defined(__SSE2__)
+__m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// x + y + z of a vector's lanes, added in that order.
+float SumXyz(__m128 v) {
+  return (_mm_cvtss_f32(v) + _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))) + _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+#endif
+
+// Whether two bounds meet, as Bullet's Intersect has it (without a branch
+// per side: a lane's compare is the same compare).
+inline bool Meet(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE2__)
+  const __m128 m =
+      _mm_and_ps(_mm_cmple_ps(Load(a.Mins()), Load(b.Maxs())), _mm_cmple_ps(Load(b.Mins()), Load(a.Maxs())));
+  return (_mm_movemask_ps(m) & 7) == 7;
+#else
+  return Intersect(a, b);
+#endif
+}
+
+// r = the bounds of a and b, as Bullet's Merge has it (the lesser of each
+// min, taking b's on a tie, the greater of each max, likewise; r's unused
+// fourth lanes stay as they were); whether r changed (as NotEqual has it).
+inline bool MergeInto(const btDbvtVolume& a, const btDbvtVolume& b, btDbvtVolume& r) {
+#if defined(__SSE2__)
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 mi = Load(r.Mins()), mx = Load(r.Maxs());
+  const __m128 nmi = _mm_or_ps(_mm_and_ps(_mm_min_ps(Load(a.Mins()), Load(b.Mins())), xyz), _mm_andnot_ps(xyz, mi));
+  const __m128 nmx = _mm_or_ps(_mm_and_ps(_mm_max_ps(Load(a.Maxs()), Load(b.Maxs())), xyz), _mm_andnot_ps(xyz, mx));
+  const int changed = _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(nmi, mi), _mm_cmpneq_ps(nmx, mx))) & 7;
+  _mm_storeu_ps(r.tMins().m_floats, nmi);
+  _mm_storeu_ps(r.tMaxs().m_floats, nmx);
+  return changed != 0;
+#else
+  const btDbvtVolume was = r;
+  Merge(a, b, r);
+  return NotEqual(was, r);
+#endif
+}
+
+// Whether `outer` holds `inner`, as Bullet's Contain has it.
+inline bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
+#if defined(__SSE2__)
+  const __m128 m = _mm_and_ps(_mm_cmple_ps(Load(outer.Mins()), Load(inner.Mins())),
+                              _mm_cmpge_ps(Load(outer.Maxs()), Load(inner.Maxs())));
+  return (_mm_movemask_ps(m) & 7) == 7;
+#else
+  return outer.Contain(inner);
+#endif
+}
+
+// Which of two nodes a leaf goes down to on its way in, as Bullet's Select
+// has it: the one whose bounds' centre lies nearer to the leaf's, by the sum
+// of the axes' distances (each worked out as Bullet does, number for number).
+class Nearer {
+ public:
+  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {
+#if defined(__SSE2__)
+    sum_ = _mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()));
+#endif
+  }
+  int operator()(const btDbvtVolume& a, const btDbvtVolume& b) const {
+#if defined(__SSE2__)
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 da = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(a.Mins()), Load(a.Maxs()))), abs);
+    const __m128 db = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(b.Mins()), Load(b.Maxs()))), abs);
+    return SumXyz(da) < SumXyz(db) ? 0 : 1;
+#else
+    return Select(leaf_, a, b);
+#endif
+  }
+
+ private:
+  const btDbvtVolume& leaf_;
+#if defined(__SSE2__)
+  __m128 sum_;
+#endif
+};
+
 int IndexOf(const btDbvtNode* node) { return node->parent->childs[1] == node ? 1 : 0; }
 
 // An inner node bounding `a` and `b`: the tree's one spare node, else a new
@@ -429,11 +513,8 @@ void Unlink(btDbvt& tree, btDbvtNode* leaf) {
   prev->childs[IndexOf(parent)] = sibling;
   sibling->parent = prev;
   DropNode(tree, parent);
-  for (; prev; prev = prev->parent) {
-    const btDbvtVolume was = prev->volume;
-    Merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
-    if (!NotEqual(was, prev->volume)) break;
-  }
+  for (; prev; prev = prev->parent)
+    if (!MergeInto(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume)) break;
 }
 
 // Puts a leaf in from the top: down to the leaf nearer to it at each
@@ -446,8 +527,8 @@ void Link(btDbvt& tree, btDbvtNode* leaf) {
     leaf->parent = nullptr;
     return;
   }
-  while (root->isinternal())
-    root = root->childs[Select(leaf->volume, root->childs[0]->volume, root->childs[1]->volume)];
+  const Nearer nearer(leaf->volume);
+  while (root->isinternal()) root = root->childs[nearer(root->childs[0]->volume, root->childs[1]->volume)];
   btDbvtNode* prev = root->parent;
   btDbvtNode* node = MakeNode(tree, prev, leaf->volume, root->volume);
   if (prev) prev->childs[IndexOf(root)] = node;
@@ -460,8 +541,8 @@ void Link(btDbvt& tree, btDbvtNode* leaf) {
     return;
   }
   do {
-    if (prev->volume.Contain(node->volume)) break;
-    Merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+    if (Holds(prev->volume, node->volume)) break;
+    MergeInto(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
     node = prev;
   } while ((prev = node->parent) != nullptr);
 }
@@ -490,15 +571,21 @@ void physics_detail::TreeBroadphase::Search(const btDbvtNode* root0, const btDbv
   // when it can lead to a find (two nodes whose bounds meet, or one inner
   // node against itself), which leaves the order of the finds as it is when
   // every pair is pushed and the others are dropped when reached.
-  stack_.clear();
-  auto push = [this](const btDbvtNode* a, const btDbvtNode* b) {
-    if (a == b ? a->isinternal() : Intersect(a->volume, b->volume)) stack_.emplace_back(a, b);
+  if (stack_.size() < 64) stack_.resize(64);
+  btDbvt::sStkNN* base = stack_.data();
+  size_t depth = 0;
+  auto push = [&](const btDbvtNode* a, const btDbvtNode* b) __attribute__((always_inline)) {
+    if (a == b ? a->isinternal() : Meet(a->volume, b->volume)) base[depth++] = btDbvt::sStkNN(a, b);
   };
   push(root0, root1);
-  while (!stack_.empty()) {
-    const btDbvtNode* a = stack_.back().a;
-    const btDbvtNode* b = stack_.back().b;
-    stack_.pop_back();
+  while (depth > 0) {
+    const btDbvtNode* a = base[depth - 1].a;
+    const btDbvtNode* b = base[depth - 1].b;
+    --depth;
+    if (depth + 4 > stack_.size()) {  // room for the four a pair can push
+      stack_.resize(stack_.size() * 2);
+      base = stack_.data();
+    }
     if (a == b) {
       push(a->childs[0], a->childs[0]);
       push(a->childs[1], a->childs[1]);
