@@ -77,7 +77,9 @@ void PhysicsWorld::Impl::Sync() {
     jointedBodies.push_back(b);
   };
   for (auto& je : joints) {
-    if (BodyEntry* a = OwnBody(*je->joint)) joined(a);
+    // (The body on the joint's object, as OwnBody has it, without the call while nothing joined or left.)
+    const Joint& j = *je->joint;
+    if (BodyEntry* a = j.entry_ == je.get() && je->ownVersion == bodiesVersion ? je->own : OwnBody(j)) joined(a);
     je->connectedNow = je->joint->connectedBody.get();
     if (Rigidbody* c = je->connectedNow; c && c->entry_) joined(c->entry_);
   }
