@@ -51,8 +51,10 @@ Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
     bool made = false;
   };
   thread_local Last last;
-  static_assert(sizeof(glm::mat4x3) == 12 * sizeof(float), "compared as its bytes");
-  if (!last.made || std::memcmp(&last.matrix, &m, sizeof m) != 0) {
+  // Compared as bytes on purpose: the inverse is a function of the bits (-0
+  // is not 0 here, and a NaN matches itself). The matrix has no padding.
+  static_assert(sizeof(glm::mat4x3) == 12 * sizeof(float));
+  if (!last.made || std::memcmp(&last.matrix, &m, sizeof m) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
     last.matrix = m;
     last.inverse = Invert(m);
     last.made = true;
