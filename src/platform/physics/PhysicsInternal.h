@@ -206,6 +206,7 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
 struct BodyEntry : Owner {
   BodyEntry() : Owner(kBody) {}
   Rigidbody* rb = nullptr;
+  const Transform* transform = nullptr;  // its object's, from when it joined
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -215,7 +216,7 @@ struct BodyEntry : Owner {
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
-  bool jointed = false;    // a joint uses it (worked out each sync)
+  bool jointed = false;    // a joint uses it (worked out each sync; see Impl::jointedBodies)
   int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   // The last step any of its colliders was posed (placed, moved within it or
@@ -653,6 +654,10 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
+  size_t unbuiltBodies = 0;  // bodies that joined and have no Bullet body yet
+  // The bodies the last sync found a joint using (their `jointed` set).
+  std::vector<BodyEntry*> jointedBodies;
+  uint64_t settingsSeen = 0;                               // BodySettings::writes() when the last sync began
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
@@ -748,15 +753,20 @@ struct PhysicsWorld::Impl {
   // Whether a body's sync has nothing to do: every field as applied, its
   // place in Bullet's world as it should be, its object not moved, and no
   // move, velocity, sleep or wake asked for. Most bodies, most steps.
-  static bool BodyUnchanged(const BodyEntry& b) {
+  // `settled`: no body setting was written since the last sync, which left
+  // every body it saw with its settings applied.
+  static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
-    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
-    return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
-           static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
-           rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
-           rb.gameObject().transform().changeStamp() == b.stamp;
+    return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;
+  }
+  static bool SettingsApplied(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    return rb.isKinematic == b.kinematic && mass == b.mass && static_cast<int>(rb.constraints) == b.constraints &&
+           rb.drag == b.drag && rb.angularDrag == b.angularDrag && rb.useGravity == b.gravity;
   }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
