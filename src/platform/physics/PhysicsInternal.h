@@ -38,6 +38,7 @@
 #include "platform/physics/JointSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StepWorld.h"
 #include "platform/scene/ObjectPool.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
@@ -617,13 +618,13 @@ struct PhysicsWorld::Impl {
   // bounds of kinematic bodies and of triggers riding on bodies are
   // refreshed when they move, and a kinematic body at rest keeps its zero
   // velocity.
-  struct World : btDiscreteDynamicsWorld {
+  // (Its per-body passes: physics/StepWorld.h.)
+  struct World : physics_detail::StepWorld {
     World(Impl* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
+        : StepWorld(d, b, s, c), impl(owner) {}
     Impl* impl;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
-    void predictUnconstraintMotion(btScalar timeStep) override;
     // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
     void updateActivationState(btScalar timeStep) override;
     // Bullet's, through the world's island solve (physics/JointSolver.h).
