@@ -257,7 +257,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
+  if (!w0 || !w1) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 

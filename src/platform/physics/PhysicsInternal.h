@@ -773,6 +773,7 @@ struct PhysicsWorld::Impl {
                                     uint32_t& hint);
   // `slotHint`: where the record of the broadphase pair's one collider
   // pair lay in the pair set last time, plus one (see PairSet::Find).
+  // For a pair that is not Settled (the near phase has asked that first).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
   // Whether the pair is one collider against one, neither moved since the
