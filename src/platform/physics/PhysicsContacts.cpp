@@ -218,8 +218,9 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   impl.NearTrigger(pair, o0, o1, d, slot < n ? impl.slotHints[slot] : none);
 }
 
-inline void PhysicsWorld::Impl::NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0,
-                                            const btCollisionObject* o1, btCollisionDispatcher& d, uint32_t& hint) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0,
+                                                                   const btCollisionObject* o1,
+                                                                   btCollisionDispatcher& d, uint32_t& hint) {
   if (pair.m_algorithm) [[unlikely]] {  // made before one side became a trigger
     pair.m_algorithm->~btCollisionAlgorithm();
     d.freeCollisionAlgorithm(pair.m_algorithm);
@@ -239,8 +240,9 @@ void PhysicsWorld::Impl::TouchMoved(btBroadphasePair& pair, const btCollisionObj
     TouchParts(o0, w0, o1, w1, d, hint);
 }
 
-inline bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
-                                        uint32_t& slotHint) {
+[[gnu::always_inline]] inline bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0,
+                                                               const btCollisionObject& o1, Owner& w1,
+                                                               uint32_t& slotHint) {
   // Most trigger pairs are one collider against one, neither moved since
   // the last step tested them, and the answer stands: settled here, before
   // any other work.
