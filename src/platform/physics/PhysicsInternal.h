@@ -803,8 +803,21 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  // A trigger's own object answers no contacts: the flag says so without a
+  // look at what the object stands for.
+  static bool IsTriggerObject(const btCollisionObject& o) {
+    return (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  }
+  // NearCallback for a pair with a trigger's object on one side.
+  void NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                   btCollisionDispatcher& d, uint32_t& hint);
+  // The same for a pair not settled: one of its colliders moved.
+  [[gnu::noinline]] void TouchMoved(btBroadphasePair& pair, const btCollisionObject* o0, physics_detail::Owner& w0,
+                                    const btCollisionObject* o1, physics_detail::Owner& w1, btCollisionDispatcher& d,
+                                    uint32_t& hint);
   // `slotHint`: where the record of the broadphase pair's one collider
   // pair lay in the pair set last time, plus one (see PairSet::Find).
+  // For a pair that is not Settled (the near phase has asked that first).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
   // Whether the pair is one collider against one, neither moved since the
