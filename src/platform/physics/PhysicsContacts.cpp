@@ -90,6 +90,14 @@ void ForEachPart(const btCollisionObject& o, Owner& owner, int64_t step, Each&& 
   }
 }
 
+// Whether the colliders a Bullet object's contact points name depend on the
+// points' child indices: only for a body of two or more solid colliders
+// (see Resolve).
+bool HasParts(const btCollisionObject& o) {
+  const auto* owner = static_cast<const Owner*>(o.getUserPointer());
+  return owner && owner->kind == Owner::kBody && static_cast<const BodyEntry*>(owner)->solids.size() > 1;
+}
+
 btTransform PoseOf(const btCollisionObject& o, int child) {
   if (child < 0) return o.getWorldTransform();
   return o.getWorldTransform() * static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(child);
@@ -376,6 +384,10 @@ void PhysicsWorld::Impl::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // When neither side is a body of several solid colliders, every point
+    // names the same two colliders: the first point answers for the rest,
+    // unless the pair is new (then each point is a contact of it).
+    const bool onePair = !HasParts(*o0) && !HasParts(*o1);
     // The pair the point before was found touching: the points of a
     // manifold mostly belong to one.
     const ColliderEntry *seenA = nullptr, *seenB = nullptr;
@@ -383,12 +395,18 @@ void PhysicsWorld::Impl::DeliverContacts() {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderEntry* a = Resolve(o0, pt.m_index0);
       ColliderEntry* b = Resolve(o1, pt.m_index1);
-      if (!a || !b || a == b || (a == seenA && b == seenB)) continue;
-      if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
+      if (!a || !b || a == b || (a == seenA && b == seenB)) {
+        if (onePair) break;
+        continue;
+      }
       const bool trigger = a->trigger || b->trigger;
-      if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
+      if (!LayerBitsMeet(1u << a->layer, 1u << b->layer) || (!trigger && !IsDynamic(*a) && !IsDynamic(*b))) {
+        if (onePair) break;
+        continue;
+      }
       if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
         known->seen = step;
+        if (onePair) break;
         seenA = a;
         seenB = b;
         continue;
