@@ -279,10 +279,13 @@ struct PairRecord {
   bool trigger = false;
 };
 
-// The pairs in contact, sorted by key, so that a round reads them in the
-// order of their colliders' serials whatever order Bullet found them in.
-// A collider that leaves the world has its pairs dropped before the next
-// look, so a record found here always names two live colliders.
+// The pairs in contact, read in the order of their keys, so that a round
+// reads them in the order of their colliders' serials whatever order Bullet
+// found them in. A collider that leaves the world has its pairs dropped
+// before the next look, so a record found here always names two live
+// colliders. A record keeps its place from the step it joins to the step it
+// leaves (the places are reused after), so a place remembered as a hint
+// stays good as long as its pair lasts; the key order is a list of places.
 class PairSet {
  public:
   PairRecord* Find(uint64_t key) {
@@ -304,7 +307,7 @@ class PairSet {
   template <class Each>
   void ForEach(Each&& each) {
     if (!ended_.empty()) Purge();
-    for (const PairRecord& r : recs_) each(r);
+    for (const uint32_t at : order_) each(recs_[at]);
   }
   // Removes the pairs not seen at `step`, handing each to `gone` first, in
   // key order. Most steps end none: those pass with one look at each pair.
@@ -312,33 +315,38 @@ class PairSet {
   void Sweep(int64_t step, Gone&& gone) {
     if (!ended_.empty()) Purge();
     size_t out = 0;
-    while (out < recs_.size() && recs_[out].seen == step) ++out;
-    if (out == recs_.size()) return;
-    for (size_t i = out; i < recs_.size(); ++i) {
-      const PairRecord& r = recs_[i];
-      if (r.seen != step) {
-        gone(r);
+    while (out < order_.size() && recs_[order_[out]].seen == step) ++out;
+    if (out == order_.size()) return;
+    for (size_t i = out; i < order_.size(); ++i) {
+      const uint32_t at = order_[i];
+      if (recs_[at].seen != step) {
+        gone(static_cast<const PairRecord&>(recs_[at]));
+        Drop(at);
         continue;
       }
-      recs_[out++] = r;
+      order_[out++] = at;
     }
-    recs_.resize(out);
-    indexed_ = false;
+    order_.resize(out);
     ++version_;
   }
   // Bumped whenever a pair joins or leaves the set.
   uint64_t version() const { return version_; }
 
  private:
+  // The key of a free place: no pair has it (its two serials would be equal).
+  static constexpr uint64_t kFree = ~uint64_t{0};
   void Purge();
-  void Index();
   PairRecord* Lookup(uint64_t key);
   PairRecord* FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB);
-  std::vector<PairRecord> recs_, merged_;
-  // Open addressing over recs_: each slot holds a record's place plus one
-  // (0: empty); rebuilt when the records move.
+  void Index(size_t slots);
+  void Insert(uint32_t at);
+  void Drop(uint32_t at);
+  std::vector<PairRecord> recs_;  // by place; free places have key kFree
+  std::vector<uint32_t> order_;   // the places of the pairs, in key order
+  std::vector<uint32_t> free_, freshAt_;
+  // Open addressing over the places: each slot holds a place plus one (0:
+  // empty), kept up to date as pairs join and leave.
   std::vector<uint32_t> slots_;
-  bool indexed_ = false;
   std::vector<uint32_t> ended_;
   uint64_t version_ = 0;
 };
@@ -682,6 +690,11 @@ struct PhysicsWorld::Impl {
     std::vector<ContactData> enterContacts;
     std::vector<Stay> stays;
     uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
+    // The stays list every trigger pair of the set as it stood at version
+    // `staysPairs` (no pair was new in that round): while the set and the
+    // listeners stand so, the next round at this depth has the same list.
+    bool staysKept = false;
+    uint64_t staysPairs = 0;
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
