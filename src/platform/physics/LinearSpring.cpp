@@ -35,13 +35,9 @@ void LinearSpring::getInfo1(btConstraintInfo1* info) {
   info->nub = 3;
 }
 
-void LinearSpring::getInfo2(btConstraintInfo2* info) {
+LinearSpring::Pull LinearSpring::Prepare(btScalar fps) {
   const btTransform& transA = m_rbA.getCenterOfMassTransform();
   const btTransform& transB = m_rbB.getCenterOfMassTransform();
-  const btVector3& linVelA = m_rbA.getLinearVelocity();
-  const btVector3& linVelB = m_rbB.getLinearVelocity();
-  const btVector3& angVelA = m_rbA.getAngularVelocity();
-  const btVector3& angVelB = m_rbB.getAngularVelocity();
 
   // The anchors in the world, and B's anchor as seen from A's frame: its
   // coordinates are how far each spring is stretched.
@@ -51,21 +47,22 @@ void LinearSpring::getInfo2(btConstraintInfo2* info) {
     inverseA_ = basisA_.inverse();
     framed_ = true;
   }
+  Pull p;
+  p.axes = &basisA_;
   const btVector3 anchorA = transA(frameA_.getOrigin());
   const btVector3 anchorB = transB(frameB_.getOrigin());
-  const btMatrix3x3& basisA = basisA_;
-  const btVector3 stretch = inverseA_ * (anchorB - anchorA);
-  const btVector3 relA = anchorA - transA.getOrigin();
-  const btVector3 relB = anchorB - transB.getOrigin();
-  const btVector3 tanVelA = angVelA.cross(relA);
-  const btVector3 tanVelB = angVelB.cross(relB);
+  p.stretch = inverseA_ * (anchorB - anchorA);
+  p.relA = anchorA - transA.getOrigin();
+  p.relB = anchorB - transB.getOrigin();
+  p.velA = m_rbA.getLinearVelocity() + m_rbA.getAngularVelocity().cross(p.relA);
+  p.velB = m_rbB.getLinearVelocity() + m_rbB.getAngularVelocity().cross(p.relB);
 
-  const btScalar dt = BT_ONE / info->fps;
+  p.dt = BT_ONE / fps;
   const btScalar invMassA = m_rbA.getInvMass(), invMassB = m_rbB.getInvMass();
-  if (!tuned_ || invMassA != invMassA_ || invMassB != invMassB_ || info->fps != fps_) {
+  if (!tuned_ || invMassA != invMassA_ || invMassB != invMassB_ || fps != fps_) {
     invMassA_ = invMassA;
     invMassB_ = invMassB;
-    fps_ = info->fps;
+    fps_ = fps;
     const btScalar mA = BT_ONE / invMassA;
     const btScalar mB = BT_ONE / invMassB;
     if (invMassA == 0)
@@ -79,34 +76,40 @@ void LinearSpring::getInfo2(btConstraintInfo2* info) {
     ks_ = stiffness_;
     kd_ = damping_;
     const btScalar angularFreq = btSqrt(ks_ / mass_);
-    if (btScalar(0.25) < angularFreq * dt) ks_ = BT_ONE / dt / dt / btScalar(16.0) * mass_;
-    if (kd_ * dt > mass_) kd_ = mass_ / dt;
+    if (btScalar(0.25) < angularFreq * p.dt) ks_ = BT_ONE / p.dt / p.dt / btScalar(16.0) * mass_;
+    if (kd_ * p.dt > mass_) kd_ = mass_ / p.dt;
     tuned_ = true;
   }
-  const btScalar m = mass_, ks = ks_, kd = kd_;
+  p.mass = mass_;
+  p.ks = ks_;
+  p.kd = kd_;
+  return p;
+}
 
+void LinearSpring::getInfo2(btConstraintInfo2* info) {
+  const Pull p = Prepare(info->fps);
   for (int i = 0; i < 3; ++i) {
     const int srow = i * info->rowskip;
-    const btVector3 axis = basisA.getColumn(i);
+    const btVector3 axis = p.axes->getColumn(i);
     btScalar* j1 = info->m_J1linearAxis + srow;
     btScalar* j2 = info->m_J2linearAxis + srow;
     btScalar* a1 = info->m_J1angularAxis + srow;
     btScalar* a2 = info->m_J2angularAxis + srow;
-    const btVector3 tmpA = relA.cross(axis);
-    const btVector3 tmpB = relB.cross(axis);
+    const btVector3 tmpA = p.relA.cross(axis);
+    const btVector3 tmpB = p.relB.cross(axis);
     for (int k = 0; k < 3; ++k) {
       j1[k] = axis[k];
       j2[k] = -axis[k];
       a1[k] = tmpA[k];
       a2[k] = -tmpB[k];
     }
-    const btScalar vel = (linVelA + tanVelA).dot(axis) - (linVelB + tanVelB).dot(axis);
-    const btScalar fs = ks * stretch[i] * dt;
-    const btScalar fd = -kd * vel * dt;
+    const btScalar vel = p.velA.dot(axis) - p.velB.dot(axis);
+    const btScalar fs = p.ks * p.stretch[i] * p.dt;
+    const btScalar fd = -p.kd * vel * p.dt;
     const btScalar f = fs + fd;
     // The row asks for more speed than the spring may give; its limits
     // hold it to the spring's impulse for the step.
-    info->m_constraintError[srow] = vel + f / m;
+    info->m_constraintError[srow] = vel + f / p.mass;
     const btScalar minf = f < fd ? f : fd;
     const btScalar maxf = f < fd ? fd : f;
     info->m_lowerLimit[srow] = minf > 0 ? 0 : minf;
