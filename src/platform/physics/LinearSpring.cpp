@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sd::physics_detail {
 
 namespace {
@@ -17,7 +21,57 @@ bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
   return true;
 }
 
+#if defined(__SSE2__)
+// Keeps x, y and z, and makes the fourth lane +0 (as a btVector3 made of
+// three numbers has it).
+inline __m128 XyzMask() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
+
+// a x b, each lane as btVector3::cross works that coordinate out.
+inline __m128 Cross(__m128 a, __m128 b) {
+  const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)),
+               aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+  const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)),
+               bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+  return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx));
+}
+#endif
+
 }  // namespace
+
+void LinearSpring::Frame() {
+#if defined(__SSE2__)
+  // turnA_ * the frame's basis, as btMatrix3x3's product: lane c of row r
+  // sums frame[k][c] * turn[r][k] over k = 0, 1, 2.
+  const btMatrix3x3& f = frameA_.getBasis();
+  const __m128 mask = XyzMask();
+  const __m128 f0 = _mm_and_ps(_mm_loadu_ps(f[0].m_floats), mask);
+  const __m128 f1 = _mm_and_ps(_mm_loadu_ps(f[1].m_floats), mask);
+  const __m128 f2 = _mm_and_ps(_mm_loadu_ps(f[2].m_floats), mask);
+  __m128 row[3];
+  for (int r = 0; r < 3; ++r) {
+    const btVector3& t = turnA_[r];
+    row[r] = _mm_and_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(f0, _mm_set1_ps(t.x())), _mm_mul_ps(f1, _mm_set1_ps(t.y()))),
+                                   _mm_mul_ps(f2, _mm_set1_ps(t.z()))),
+                        mask);
+    _mm_storeu_ps(basisA_[r].m_floats, row[r]);
+  }
+  // Its inverse as btMatrix3x3::inverse works it out, kept by columns: the
+  // cofactors are the rows' cross products (row 1 x row 2 gives the first
+  // column, row 2 x row 0 the second, row 0 x row 1 the third), the
+  // determinant row 0 . the first of them, and each is scaled by its inverse.
+  const __m128 co = Cross(row[1], row[2]);
+  alignas(16) float c[4];
+  _mm_store_ps(c, co);
+  const btScalar det = basisA_[0].x() * c[0] + basisA_[0].y() * c[1] + basisA_[0].z() * c[2];
+  const __m128 s = _mm_set1_ps(btScalar(1.0) / det);
+  _mm_storeu_ps(inverseColumnsA_[0].m_floats, _mm_and_ps(_mm_mul_ps(co, s), mask));
+  _mm_storeu_ps(inverseColumnsA_[1].m_floats, _mm_and_ps(_mm_mul_ps(Cross(row[2], row[0]), s), mask));
+  _mm_storeu_ps(inverseColumnsA_[2].m_floats, _mm_and_ps(_mm_mul_ps(Cross(row[0], row[1]), s), mask));
+#else
+  basisA_ = turnA_ * frameA_.getBasis();
+  inverseA_ = basisA_.inverse();
+#endif
+}
 
 LinearSpring::LinearSpring(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
     // A type of its own: Bullet reads the type to cast a constraint to one of
@@ -43,15 +97,25 @@ LinearSpring::Pull LinearSpring::Prepare(btScalar fps) {
   // coordinates are how far each spring is stretched.
   if (!framed_ || !SameBits(transA.getBasis(), turnA_)) {
     turnA_ = transA.getBasis();
-    basisA_ = turnA_ * frameA_.getBasis();
-    inverseA_ = basisA_.inverse();
+    Frame();
     framed_ = true;
   }
   Pull p;
   p.axes = &basisA_;
   const btVector3 anchorA = transA(frameA_.getOrigin());
   const btVector3 anchorB = transB(frameB_.getOrigin());
-  p.stretch = inverseA_ * (anchorB - anchorA);
+  const btVector3 apart = anchorB - anchorA;
+#if defined(__SSE2__)
+  // The inverse times `apart`, a column at a time: lane r sums the terms of
+  // row r in the order a row's dot product sums them.
+  const __m128 stretch =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(inverseColumnsA_[0].m_floats), _mm_set1_ps(apart.x())),
+                            _mm_mul_ps(_mm_loadu_ps(inverseColumnsA_[1].m_floats), _mm_set1_ps(apart.y()))),
+                 _mm_mul_ps(_mm_loadu_ps(inverseColumnsA_[2].m_floats), _mm_set1_ps(apart.z())));
+  _mm_storeu_ps(p.stretch.m_floats, _mm_and_ps(stretch, XyzMask()));
+#else
+  p.stretch = inverseA_ * apart;
+#endif
   p.relA = anchorA - transA.getOrigin();
   p.relB = anchorB - transB.getOrigin();
   p.velA = m_rbA.getLinearVelocity() + m_rbA.getAngularVelocity().cross(p.relA);

@@ -64,7 +64,10 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
   // spring's limited stiffness and damping (for the masses, the step and
   // the spring).
   bool framed_ = false, tuned_ = false;
-  btMatrix3x3 turnA_, basisA_, inverseA_;
+  btMatrix3x3 turnA_, basisA_;
+  btMatrix3x3 inverseA_;          // (the inverse of basisA_ ...
+  btVector3 inverseColumnsA_[3];  // ... or its columns, for the SSE code)
+  void Frame();                   // basisA_ and its inverse from turnA_
   btScalar invMassA_ = 0, invMassB_ = 0, fps_ = 0;
   btScalar mass_ = 0, ks_ = 0, kd_ = 0;
 };
