@@ -146,7 +146,8 @@ void ParticleSystem::Spawn() {
 }
 
 void ParticleSystem::Simulate(float dt) {
-  if (dt <= 0) return;
+  // Stopped with nothing alive: nothing moves (most effects wait for their moment).
+  if (dt <= 0 || (!playing_ && particles_.empty())) return;
   if (playing_) {
     const double prev = elapsed_;
     elapsed_ += dt;
