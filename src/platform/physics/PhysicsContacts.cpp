@@ -241,48 +241,71 @@ void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPair
     return;
   }
   btBroadphasePairArray& all = impl->pairCache.getOverlappingPairArray();
-  for (int i = 0; i < all.size(); ++i) NearCallback(all[i], *this, info);
+  const int n = all.size();
+  // Bullet walks its pair array in place: a pair's slot there keeps the
+  // place of its record in the pair set from step to step.
+  if (impl->slotHints.size() < static_cast<size_t>(n)) impl->slotHints.resize(static_cast<size_t>(n));
+  // What NearCallback does, with the most common answers (two resting
+  // solids, a trigger pair neither of whose colliders moved) given here
+  // without a call.
+  for (int i = 0; i < n; ++i) {
+    btBroadphasePair& pair = all[i];
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!IsTriggerObject(*o0) && !IsTriggerObject(*o1)) {
+      if (!o0->isActive() && !o1->isActive()) continue;
+      btCollisionDispatcher::defaultNearCallback(pair, *this, info);
+      continue;
+    }
+    impl->NearTrigger(pair, o0, o1, *this, impl->slotHints[static_cast<size_t>(i)]);
+  }
 }
 
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  // A trigger's own object answers no contacts: the flag says so without a
-  // look at what the object stands for.
-  constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
+  if (!IsTriggerObject(*o0) && !IsTriggerObject(*o1)) {
     // Two sleeping (or static) objects: the first thing Bullet's
     // needsCollision says no to, answered here without the calls.
     if (!o0->isActive() && !o1->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
-  if (pair.m_algorithm) {  // made before one side became a trigger
-    pair.m_algorithm->~btCollisionAlgorithm();
-    d.freeCollisionAlgorithm(pair.m_algorithm);
-    pair.m_algorithm = nullptr;
-  }
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
-  // Bullet walks its pair array in place (the dispatch hands over its
-  // elements): a pair's slot there keeps the place of its record in the
-  // pair set from step to step.
+  // The pair's slot in Bullet's pair array, if it lies there.
   const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
   const auto n = static_cast<size_t>(all.size());
   const auto slot = n ? static_cast<size_t>(&pair - &all[0]) : n;
   uint32_t none = 0;
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
-  uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
-  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
-  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1 || impl.Settled(*o0, *w0, *o1, *w1, hint)) return;
-  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, d, hint);
-  else
-    impl.TouchParts(o0, *w0, o1, *w1, d, hint);
+  impl.NearTrigger(pair, o0, o1, d, slot < n ? impl.slotHints[slot] : none);
 }
 
-bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
-                                 uint32_t& slotHint) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0,
+                                                                   const btCollisionObject* o1,
+                                                                   btCollisionDispatcher& d, uint32_t& hint) {
+  if (pair.m_algorithm) [[unlikely]] {  // made before one side became a trigger
+    pair.m_algorithm->~btCollisionAlgorithm();
+    d.freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+  }
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, hint)) return;
+  TouchMoved(pair, o0, *w0, o1, *w1, d, hint);
+}
+
+void PhysicsWorld::Impl::TouchMoved(btBroadphasePair& pair, const btCollisionObject* o0, Owner& w0,
+                                    const btCollisionObject* o1, Owner& w1, btCollisionDispatcher& d, uint32_t& hint) {
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    TouchTriggerPair(pair, o0, o1, d, hint);
+  else
+    TouchParts(o0, w0, o1, w1, d, hint);
+}
+
+[[gnu::always_inline]] inline bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0,
+                                                               const btCollisionObject& o1, Owner& w1,
+                                                               uint32_t& slotHint) {
   // Most trigger pairs are one collider against one, neither moved since
   // the last step tested them, and the answer stands: settled here, before
   // any other work.
@@ -299,7 +322,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
+  if (!w0 || !w1) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 

@@ -38,6 +38,7 @@
 #include "platform/physics/JointSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StepWorld.h"
 #include "platform/scene/ObjectPool.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
@@ -206,6 +207,7 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
 struct BodyEntry : Owner {
   BodyEntry() : Owner(kBody) {}
   Rigidbody* rb = nullptr;
+  const Transform* transform = nullptr;  // its object's, from when it joined
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -215,7 +217,7 @@ struct BodyEntry : Owner {
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
-  bool jointed = false;    // a joint uses it (worked out each sync)
+  bool jointed = false;    // a joint uses it (worked out each sync; see Impl::jointedBodies)
   int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   // The last step any of its colliders was posed (placed, moved within it or
@@ -491,6 +493,39 @@ struct PairCache : btOverlappingPairCache {
   std::vector<uint32_t> freeAparts;
 };
 
+// Bullet's broadphase of two bounding volume trees (the moving set and the
+// still set), with its per-step work done here rather than through Bullet's
+// callbacks: the pair search, a proxy's new bounds and the clean-up of pairs
+// whose bounds parted. The trees are Bullet's own and keep exactly the shape
+// Bullet gives them (rays report hits in the order of their walk), and the
+// pairs are found in Bullet's order and counted as Bullet counts them (the
+// count sizes the clean-up window), so the pair array holds the same pairs
+// in the same slots after every step. Making and removing proxies, and the
+// trees' own upkeep, stay Bullet's.
+class TreeBroadphase : public btDbvtBroadphase {
+ public:
+  explicit TreeBroadphase(PairCache* cache) : btDbvtBroadphase(cache), cache_(*cache) {}
+  TreeBroadphase(const TreeBroadphase&) = delete;
+  TreeBroadphase& operator=(const TreeBroadphase&) = delete;
+
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
+  void calculateOverlappingPairs(btDispatcher* d) override { Collide(d); }
+  // One step's upkeep and pair search (Bullet's collide).
+  void Collide(btDispatcher* d);
+
+ private:
+  // A leaf of `tree` takes its new bounds: out of the tree, and back in
+  // from the top.
+  static void Move(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume);
+  // Every pair of leaves of the two subtrees (of one, when both are the
+  // same) whose bounds meet, in the order of Bullet's depth-first walk.
+  void Search(const btDbvtNode* root0, const btDbvtNode* root1);
+  void Found(const btDbvtNode* a, const btDbvtNode* b);
+
+  PairCache& cache_;
+  std::vector<btDbvt::sStkNN> stack_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -569,8 +604,8 @@ struct PhysicsWorld::Impl {
   // Bullet's bounding volume tree, which skips the one-pass search in a step
   // where nothing left its bounds and nothing joined: the pairs are those
   // it already holds.
-  struct Broadphase : btDbvtBroadphase {
-    using btDbvtBroadphase::btDbvtBroadphase;
+  struct Broadphase : physics_detail::TreeBroadphase {
+    using TreeBroadphase::TreeBroadphase;
     bool changed = false;  // a proxy was made, left its bounds or came back from the still set
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
                                    int mask, btDispatcher* d) override {
@@ -580,7 +615,7 @@ struct PhysicsWorld::Impl {
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
       const bool still = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
       const unsigned before = m_updates_done;
-      btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+      TreeBroadphase::setAabb(proxy, lo, hi, d);
       if (still || m_updates_done != before) changed = true;
     }
     void calculateOverlappingPairs(btDispatcher* d) override;
@@ -591,13 +626,13 @@ struct PhysicsWorld::Impl {
   // bounds of kinematic bodies and of triggers riding on bodies are
   // refreshed when they move, and a kinematic body at rest keeps its zero
   // velocity.
-  struct World : btDiscreteDynamicsWorld {
+  // (Its per-body passes: physics/StepWorld.h.)
+  struct World : physics_detail::StepWorld {
     World(Impl* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
+        : StepWorld(d, b, s, c), impl(owner) {}
     Impl* impl;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
-    void predictUnconstraintMotion(btScalar timeStep) override;
     // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
     void updateActivationState(btScalar timeStep) override;
     // Bullet's, through the world's island solve (physics/JointSolver.h).
@@ -628,6 +663,10 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
+  size_t unbuiltBodies = 0;  // bodies that joined and have no Bullet body yet
+  // The bodies the last sync found a joint using (their `jointed` set).
+  std::vector<BodyEntry*> jointedBodies;
+  uint64_t settingsSeen = 0;                               // BodySettings::writes() when the last sync began
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
@@ -729,15 +768,20 @@ struct PhysicsWorld::Impl {
   // Whether a body's sync has nothing to do: every field as applied, its
   // place in Bullet's world as it should be, its object not moved, and no
   // move, velocity, sleep or wake asked for. Most bodies, most steps.
-  static bool BodyUnchanged(const BodyEntry& b) {
+  // `settled`: no body setting was written since the last sync, which left
+  // every body it saw with its settings applied.
+  static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
-    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
-    return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
-           static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
-           rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
-           rb.gameObject().transform().changeStamp() == b.stamp;
+    return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;
+  }
+  static bool SettingsApplied(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    return rb.isKinematic == b.kinematic && mass == b.mass && static_cast<int>(rb.constraints) == b.constraints &&
+           rb.drag == b.drag && rb.angularDrag == b.angularDrag && rb.useGravity == b.gravity;
   }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
@@ -773,8 +817,21 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  // A trigger's own object answers no contacts: the flag says so without a
+  // look at what the object stands for.
+  static bool IsTriggerObject(const btCollisionObject& o) {
+    return (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  }
+  // NearCallback for a pair with a trigger's object on one side.
+  void NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                   btCollisionDispatcher& d, uint32_t& hint);
+  // The same for a pair not settled: one of its colliders moved.
+  [[gnu::noinline]] void TouchMoved(btBroadphasePair& pair, const btCollisionObject* o0, physics_detail::Owner& w0,
+                                    const btCollisionObject* o1, physics_detail::Owner& w1, btCollisionDispatcher& d,
+                                    uint32_t& hint);
   // `slotHint`: where the record of the broadphase pair's one collider
   // pair lay in the pair set last time, plus one (see PairSet::Find).
+  // For a pair that is not Settled (the near phase has asked that first).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
   // Whether the pair is one collider against one, neither moved since the
