@@ -105,21 +105,6 @@ void PhysicsWorld::Impl::Sync() {
   }
 }
 
-void PhysicsWorld::Impl::World::predictUnconstraintMotion(btScalar timeStep) {
-  // Bullet damps every dynamic body's speeds and predicts where it goes. A
-  // sleeping body that stands still would keep its zero speeds, and its
-  // prediction is read only once it moves, so it is left alone.
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->isStaticOrKinematicObject()) continue;
-    if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
-        body->getAngularVelocity().isZero())
-      continue;
-    body->applyDamping(timeStep);
-    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-  }
-}
-
 void PhysicsWorld::Impl::Step(float step) {
   ChoosePairSearch();
   Sync();
