@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/physics/IslandPass.h"
 #include "platform/physics/LinearSpring.h"
 
 #if defined(__SSE2__)
@@ -486,7 +487,16 @@ void IslandSolve::Solve(btCollisionWorld& world, const btAlignedObjectArray<btTy
   manifolds_.resize(0);
   constraints_.resize(0);
   solver.prepareSolve(world.getNumCollisionObjects(), world.getDispatcher()->getNumManifolds());
-  islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
+  // The world's island manager builds the islands its own way (looked up
+  // once per manager).
+  if (&islands != passFor_) {
+    passFor_ = &islands;
+    pass_ = dynamic_cast<IslandPass*>(&islands);
+  }
+  if (pass_)
+    pass_->BuildAndProcess(world.getDispatcher(), &world, this);
+  else
+    islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
   SolveBatch();
   solver.allSolved(info, draw_);
 }
