@@ -691,7 +691,8 @@ struct PhysicsWorld::Impl {
     std::vector<Enter> enters;
     std::vector<ContactData> enterContacts;
     std::vector<Stay> stays;
-    uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
+    std::vector<uint32_t> heardStays;  // the places in `stays` of those heard
+    uint64_t staysHeardAt = 0;         // the HeardStamp the stays' `heard` was read at
     // The stays list every trigger pair of the set as it stood at version
     // `staysPairs` (no pair was new in that round): while the set and the
     // listeners stand so, the next round at this depth has the same list.
@@ -773,7 +774,8 @@ struct PhysicsWorld::Impl {
   // every body it saw with its settings applied.
   static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
+    if (!b.applied || b.compoundDirty) return false;
     if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
     return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;
