@@ -597,15 +597,41 @@ void physics_detail::TreeBroadphase::Search(const btDbvtNode* root0, const btDbv
         push(a->childs[0], b->childs[1]);
         push(a->childs[1], b->childs[1]);
       } else {
-        push(a->childs[0], b);
-        push(a->childs[1], b);
+        SearchLeaf<false>(b, a);
       }
     } else if (b->isinternal()) {
-      push(a, b->childs[0]);
-      push(a, b->childs[1]);
+      SearchLeaf<true>(a, b);
     } else {
       Found(a, b);
     }
+  }
+}
+
+template <bool leafFirst>
+void physics_detail::TreeBroadphase::SearchLeaf(const btDbvtNode* leaf, const btDbvtNode* node) {
+  // What the walk would push from here comes off its stack before anything
+  // below: the same finds in the same order, with one bounds to test against.
+  if (leafStack_.size() < 64) leafStack_.resize(64);
+  const btDbvtNode** base = leafStack_.data();
+  size_t depth = 0;
+  const btDbvtVolume& bounds = leaf->volume;
+  base[depth++] = node;  // known to meet the leaf
+  while (depth > 0) {
+    const btDbvtNode* n = base[--depth];
+    if (n->isleaf()) {
+      if (n == leaf) continue;  // a tree searched against a leaf of its own
+      if (leafFirst)
+        Found(leaf, n);
+      else
+        Found(n, leaf);
+      continue;
+    }
+    if (depth + 2 > leafStack_.size()) {
+      leafStack_.resize(leafStack_.size() * 2);
+      base = leafStack_.data();
+    }
+    if (Meet(n->childs[0]->volume, bounds)) base[depth++] = n->childs[0];
+    if (Meet(n->childs[1]->volume, bounds)) base[depth++] = n->childs[1];
   }
 }
 
