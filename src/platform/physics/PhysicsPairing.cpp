@@ -393,11 +393,6 @@ void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
 
 #if defined(__SSE2__)
 __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
-
-// x + y + z of a vector's lanes, added in that order.
-float SumXyz(__m128 v) {
-  return (_mm_cvtss_f32(v) + _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))) + _mm_cvtss_f32(_mm_movehl_ps(v, v));
-}
 #endif
 
 // Whether two bounds meet, as Bullet's Intersect has it (without a branch
@@ -458,7 +453,11 @@ class Nearer {
     const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 da = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(a.Mins()), Load(a.Maxs()))), abs);
     const __m128 db = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(b.Mins()), Load(b.Maxs()))), abs);
-    return SumXyz(da) < SumXyz(db) ? 0 : 1;
+    // Both sums at once, each added x + y, then + z: [ax ay az] and [bx by bz]
+    // into [ax bx ay by] and [az bz ..], which lane 0 and 1 add up.
+    const __m128 lo = _mm_unpacklo_ps(da, db), hi = _mm_unpackhi_ps(da, db);
+    const __m128 sums = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), hi);
+    return _mm_cvtss_f32(sums) < _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1)) ? 0 : 1;
 #else
     return Select(leaf_, a, b);
 #endif
