@@ -645,7 +645,7 @@ void physics_detail::TreeBroadphase::setAabb(btBroadphaseProxy* absproxy, const 
     search = true;
   } else {
     ++m_updates_call;
-    if (Intersect(proxy->leaf->volume, aabb)) {
+    if (Meet(proxy->leaf->volume, aabb)) {
       // Moving: a leaf that no longer holds its bounds takes them with a
       // margin, and with room ahead where the bounds are heading.
       const btVector3 delta = lo - proxy->m_aabbMin;
@@ -653,7 +653,7 @@ void physics_detail::TreeBroadphase::setAabb(btBroadphaseProxy* absproxy, const 
       if (delta[0] < 0) velocity[0] = -velocity[0];
       if (delta[1] < 0) velocity[1] = -velocity[1];
       if (delta[2] < 0) velocity[2] = -velocity[2];
-      if (!proxy->leaf->volume.Contain(aabb)) {
+      if (!Holds(proxy->leaf->volume, aabb)) {
         aabb.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
         aabb.SignedExpand(velocity);
         Move(m_sets[0], proxy->leaf, aabb);
@@ -717,7 +717,7 @@ void physics_detail::TreeBroadphase::Collide(btDispatcher* d) {
         const btBroadphasePair& p = pairs[(m_cid + i) % pairs.size()];
         auto* pa = static_cast<btDbvtProxy*>(p.m_pProxy0);
         auto* pb = static_cast<btDbvtProxy*>(p.m_pProxy1);
-        if (!Intersect(pa->leaf->volume, pb->leaf->volume)) {
+        if (!Meet(pa->leaf->volume, pb->leaf->volume)) {
           cache_.PairCache::removeOverlappingPair(pa, pb, d);  // the last pair moves into this slot
           --n;
           --i;
