@@ -443,11 +443,11 @@ inline bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
 // of the axes' distances (each worked out as Bullet does, number for number).
 class Nearer {
  public:
-  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {
 #if defined(__SSE2__)
-    sum_ = _mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()));
+  explicit Nearer(const btDbvtVolume& leaf) : sum_(_mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()))) {}
+#else
+  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {}
 #endif
-  }
   int operator()(const btDbvtVolume& a, const btDbvtVolume& b) const {
 #if defined(__SSE2__)
     const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
@@ -464,9 +464,10 @@ class Nearer {
   }
 
  private:
-  const btDbvtVolume& leaf_;
 #if defined(__SSE2__)
-  __m128 sum_;
+  __m128 sum_;  // the leaf's min + max
+#else
+  const btDbvtVolume& leaf_;
 #endif
 };
 
