@@ -777,7 +777,8 @@ struct PhysicsWorld::Impl {
   // every body it saw with its settings applied.
   static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
+    if (!b.applied || b.compoundDirty) return false;
     if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
     return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;

@@ -77,7 +77,8 @@ void PhysicsWorld::Impl::Sync() {
     jointedBodies.push_back(b);
   };
   for (auto& je : joints) {
-    // (The body on the joint's object, as OwnBody has it, without the call while nothing joined or left.)
+    // The body on the joint's object: the one its entry keeps while no body
+    // joined or left, as OwnBody would answer.
     const Joint& j = *je->joint;
     if (BodyEntry* a = j.entry_ == je.get() && je->ownVersion == bodiesVersion ? je->own : OwnBody(j)) joined(a);
     je->connectedNow = je->joint->connectedBody.get();
