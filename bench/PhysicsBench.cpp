@@ -359,6 +359,24 @@ static void BM_StepThousandRestingTriggerPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_StepThousandRestingTriggerPairs)->Unit(benchmark::kMicrosecond);
 
+// The same, with one rider listening to its stays, as levels have it: one
+// stay a step is told among a thousand pairs nobody hears.
+struct StayCounter : Component {
+  int64_t stays = 0;
+  void OnTriggerStay(Collider&) override { ++stays; }
+};
+static void BM_StepThousandRestingPairsOneHeardStay(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> riders = Riders(engine->scene(), 1000);
+  auto* heard = riders[riders.size() / 2]->AddComponent<StayCounter>();
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  for (auto _ : state) world.Step(0.02f);
+  state.counters["pairs"] = static_cast<double>(world.pairCount());
+  state.counters["stays"] = benchmark::Counter(static_cast<double>(heard->stays), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepThousandRestingPairsOneHeardStay)->Unit(benchmark::kMicrosecond);
+
 // A step in which none of a thousand bodies changes: 500 kinematic blocks at
 // rest and 500 dynamic balls asleep on them, spread out so that no two
 // blocks meet. What the step pays per body that nothing touched.

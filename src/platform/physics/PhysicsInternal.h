@@ -695,7 +695,8 @@ struct PhysicsWorld::Impl {
     std::vector<Enter> enters;
     std::vector<ContactData> enterContacts;
     std::vector<Stay> stays;
-    uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
+    std::vector<uint32_t> heardStays;  // the places in `stays` of those heard
+    uint64_t staysHeardAt = 0;         // the HeardStamp the stays' `heard` was read at
     // The stays list every trigger pair of the set as it stood at version
     // `staysPairs` (no pair was new in that round): while the set and the
     // listeners stand so, the next round at this depth has the same list.
