@@ -522,10 +522,16 @@ class TreeBroadphase : public btDbvtBroadphase {
   // Every pair of leaves of the two subtrees (of one, when both are the
   // same) whose bounds meet, in the order of Bullet's depth-first walk.
   void Search(const btDbvtNode* root0, const btDbvtNode* root1);
+  // The part of such a walk from one leaf against an inner node on: the
+  // leaves under the node that meet it, the second child first (`leafFirst`:
+  // the leaf is the first of each pair found).
+  template <bool leafFirst>
+  void SearchLeaf(const btDbvtNode* leaf, const btDbvtNode* node);
   void Found(const btDbvtNode* a, const btDbvtNode* b);
 
   PairCache& cache_;
   std::vector<btDbvt::sStkNN> stack_;
+  std::vector<const btDbvtNode*> leafStack_;
 };
 
 // What the pairing rules know of one side of a broadphase pair.
