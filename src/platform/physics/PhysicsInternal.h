@@ -859,6 +859,10 @@ struct PhysicsWorld::Impl {
   // less than that since (a crowd riding in one container moves as one).
   void TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
                         btCollisionDispatcher& d, uint32_t& slotHint);
+  // Its whole look, for every pair the quick answer at its top does not settle.
+  [[gnu::noinline]] void TouchTriggerPairLooked(btBroadphasePair& pair, const btCollisionObject* o0,
+                                                const btCollisionObject* o1, btCollisionDispatcher& d,
+                                                uint32_t& slotHint);
   // Whether a pair's overlap is looked at when one side moved: Bullet
   // leaves pairs of two resting objects alone, and so does the world; a
   // resting kinematic body is not one of them (what it carries stays tested).

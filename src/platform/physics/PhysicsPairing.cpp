@@ -113,9 +113,19 @@ float Drift(const btTransform& was, const btTransform& now, float reach) {
 
 // Whether two bases are the same, number for number.
 bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+#if defined(__SSE2__)
+  // A row at a time, its three numbers in one compare (the fourth lane is
+  // padding); an unordered lane (a NaN) compares unequal, as `!=` has it.
+  for (int i = 0; i < 3; ++i) {
+    const __m128 eq = _mm_cmpeq_ps(_mm_loadu_ps(&a[i].x()), _mm_loadu_ps(&b[i].x()));
+    if ((_mm_movemask_ps(eq) & 7) != 7) return false;
+  }
+  return true;
+#else
   for (int i = 0; i < 3; ++i)
     if (a[i].x() != b[i].x() || a[i].y() != b[i].y() || a[i].z() != b[i].z()) return false;
   return true;
+#endif
 }
 
 }  // namespace
@@ -259,6 +269,25 @@ physics_detail::PairCache::Apart& physics_detail::PairCache::NoteApart(btBroadph
 
 void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0,
                                           const btCollisionObject* o1, btCollisionDispatcher& d, uint32_t& slotHint) {
+  // The answer most pairs of a crowd get, first and on its own (a call that
+  // keeps little at hand is cheap to enter): two turned exactly alike, found
+  // apart, and drifted by less than the room since. The full look below
+  // answers the same for them; it is only spared.
+  if (const PairCache::Apart* apart = pairCache.ApartOf(pair);
+      apart && apart->room > 0 && apart->alike && !apart->touching) {
+    const btTransform &t0 = o0->getWorldTransform(), &t1 = o1->getWorldTransform();
+    if (SameBasis(t0.getBasis(), t1.getBasis())) {
+      const btScalar half = apart->room / 2;
+      const btVector3 step = (t1.getOrigin() - t0.getOrigin()) * t0.getBasis() - apart->relOrigin;
+      if (step.length2() < half * half) return;
+    }
+  }
+  TouchTriggerPairLooked(pair, o0, o1, d, slotHint);
+}
+
+void PhysicsWorld::Impl::TouchTriggerPairLooked(btBroadphasePair& pair, const btCollisionObject* o0,
+                                                const btCollisionObject* o1, btCollisionDispatcher& d,
+                                                uint32_t& slotHint) {
   const btCollisionShape &s0 = *o0->getCollisionShape(), &s1 = *o1->getCollisionShape();
   // A note lives no longer than the pair, and the pair no longer than its
   // two objects (a collider that takes a new serial, shape or layer is
