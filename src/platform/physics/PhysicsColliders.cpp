@@ -304,12 +304,33 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
   e.placed = false;
 }
 
+bool physics_detail::TrackedBounds(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
+  if (o.getInternalType() == btCollisionObject::CO_RIGID_BODY && !o.isStaticOrKinematicObject()) return false;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= margin;
+  hi += margin;
+  // Bounds well inside Bullet's limit for a moving object (a squared
+  // diagonal of 1e12) are taken; near or past it, Bullet decides.
+  constexpr btScalar kSure = 1e5f;
+  const btVector3 size = hi - lo;
+  return o.isStaticObject() || (size.x() < kSure && size.y() < kSure && size.z() < kSure);
+}
+
+void PhysicsWorld::Impl::RefreshBounds(btCollisionObject& o) {
+  btVector3 lo, hi;
+  if (TrackedBounds(o, lo, hi))
+    broadphase.Broadphase::setAabb(o.getBroadphaseHandle(), lo, hi, world.getDispatcher());
+  else
+    world.updateSingleAabb(&o);
+}
+
 void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
   const Collider& c = *e.collider;
   if (e.own) {
     if (!e.body && !e.trigger) WakeTouching(e.own.get());  // what rests on it follows
     e.own->setWorldTransform(ColliderPose(c));
-    if (e.own->getBroadphaseHandle()) world.updateSingleAabb(e.own.get());
+    if (e.own->getBroadphaseHandle()) RefreshBounds(*e.own);
   } else if (BodyEntry* b = e.body) {
     // Until the compound is rebuilt it has no child for it; the rebuild places it.
     if (b->compound && e.childIndex >= 0 && e.childIndex < b->compound->getNumChildShapes() && !FixedOnBody(e, *b)) {
@@ -317,7 +338,7 @@ void PhysicsWorld::Impl::UpdatePose(ColliderEntry& e) {
       if (!NearlySame(rel, b->compound->getChildTransform(e.childIndex))) {
         b->compound->updateChildTransform(e.childIndex, rel, true);
         b->breaking = -1;  // the compound's bounds moved
-        if (b->inWorld) world.updateSingleAabb(b->body.get());
+        if (b->inWorld) RefreshBounds(*b->body);
       }
     }
   }

@@ -92,6 +92,12 @@ inline btTransform ColliderPose(const Collider& c) {
   return ToBt(t.TransformPoint(c.center()), glm::determinant(m) < 0 ? MirroredRotation(m) : t.rotation());
 }
 
+// The bounds Bullet's updateSingleAabb hands the broadphase for `o` (its
+// shape's bounds and the contact margin), when they are worked out as
+// simply as that; false for what Bullet answers in other ways (a moving
+// body's swept bounds, bounds too large to track) or may.
+bool TrackedBounds(const btCollisionObject& o, btVector3& lo, btVector3& hi);
+
 inline btTransform BodyPose(const Rigidbody& rb) {
   const Transform& t = rb.transform();
   return ToBt(t.position(), t.rotation());
@@ -744,6 +750,11 @@ struct PhysicsWorld::Impl {
   void Place(ColliderEntry& e);
   void Unplace(ColliderEntry& e);
   void UpdatePose(ColliderEntry& e);
+  // Bullet's updateSingleAabb for an object the world moved: its shape's
+  // bounds with the contact margin, handed straight to the world's own
+  // broadphase. What that answers in other ways (a moving body with swept
+  // bounds, bounds too large to track) takes Bullet's own call.
+  void RefreshBounds(btCollisionObject& o);
   // Whether a solid collider's place in its body's compound stays as built
   // whatever the body's object does (see UpdatePose).
   static bool FixedOnBody(const ColliderEntry& e, const BodyEntry& b);
