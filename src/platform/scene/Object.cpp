@@ -27,10 +27,14 @@ struct HandleTable {
   size_t live = 0;
 };
 
-// Never freed: objects that outlive the program's statics still leave it.
+// Made by the first object and never freed: objects that outlive the
+// program's statics still leave it. A plain pointer, not a guarded static:
+// every object made and removed passes here.
+HandleTable* g_table = nullptr;
 HandleTable& Table() {
-  static HandleTable& table = *new HandleTable;
-  return table;
+  if (!g_table) [[unlikely]]
+    g_table = new HandleTable;
+  return *g_table;
 }
 
 void Publish(const HandleTable& t) {
