@@ -31,11 +31,11 @@ struct HandleTable {
 // program's statics still leave it. A plain pointer, not a guarded static:
 // every object made and removed passes here.
 HandleTable* g_table = nullptr;
-HandleTable& Table() {
-  if (!g_table) [[unlikely]]
-    g_table = new HandleTable;
+[[gnu::noinline]] HandleTable& MakeTable() {
+  g_table = new HandleTable;
   return *g_table;
 }
+HandleTable& Table() { return g_table ? *g_table : MakeTable(); }
 
 void Publish(const HandleTable& t) {
   object_detail::g_slots = t.slots.data();
@@ -65,7 +65,7 @@ Object::Object() {
 }
 
 Object::~Object() {
-  HandleTable& t = Table();
+  HandleTable& t = *g_table;  // made by this object's constructor, if not before
   t.slots[handle_.index] = FreeWord(handle_.gen + 1, t.firstFree);
   t.firstFree = handle_.index;
   --t.live;
