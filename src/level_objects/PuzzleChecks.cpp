@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/LoadContext.h"
+#include "platform/scene/ComponentKinds.h"
 #include "tools/NetLine.h"
 
 namespace game {
@@ -21,9 +22,13 @@ namespace {
 
 bool KnownSide(const std::string& s) { return s == "x" || s == "x1" || s == "z" || s == "z1" || s == "y" || s == "y1"; }
 
+// The kinds asked of every object, looked at once per object.
+using Kinds = sd::ComponentKinds<BlockGen, SideTrig, RoadCell, PuzzleController>;
+
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   const auto at = [&o] { return o.path(); };  // made only for a message
-  if (const auto* gen = o.GetComponent<BlockGen>()) {
+  const Kinds::Mask k = Kinds::Of(o);
+  if (const auto* gen = Kinds::Get<BlockGen>(o, k)) {
     if (!gen->cellPre) {
       out.push_back("the grid " + at() + " has no cell template (cellPre)");
     } else if (!gen->cellPre->GetComponent<RoadCell>()) {
@@ -34,17 +39,17 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
     if (gen->blockSize < 0 || gen->blockSize > 24)
       out.push_back("the grid " + at() + ": blockSize " + std::to_string(gen->blockSize) + " is not 0..24");
   }
-  if (const auto* side = o.GetComponent<SideTrig>()) {
+  if (const auto* side = Kinds::Get<SideTrig>(o, k)) {
     if (!side->thisRc) out.push_back("the side trigger " + at() + " has no cell (thisRc)");
     if (!side->bc) out.push_back("the side trigger " + at() + " has no collider (bc)");
     if (!KnownSide(side->sideName))
       out.push_back("the side trigger " + at() + ": side \"" + side->sideName + "\" is not x, x1, z, z1, y or y1");
   }
-  if (const auto* cell = o.GetComponent<RoadCell>())
+  if (const auto* cell = Kinds::Get<RoadCell>(o, k))
     for (const sd::Ref<sd::Collider>& c : cell->sideTrigs)
       if (c && !c->gameObject().GetComponent<SideTrig>())
         out.push_back("the RoadCell " + at() + ": its side trigger " + c->gameObject().path() + " has no SideTrig");
-  if (const auto* pc = o.GetComponent<PuzzleController>()) {
+  if (const auto* pc = Kinds::Get<PuzzleController>(o, k)) {
     const sd::GameObject* c0 = o.GetChild(0);
     const sd::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
     if (!c00 || !c00->GetComponent<BlockGen>())

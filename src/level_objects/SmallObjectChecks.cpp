@@ -17,6 +17,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/ComponentKinds.h"
 #include "tools/NetLine.h"
 
 namespace game {
@@ -35,42 +36,47 @@ bool HasTrigger(const sd::GameObject& o) {
   return false;
 }
 
+// The kinds asked of every object, looked at once per object.
+using Kinds = sd::ComponentKinds<Section, RandomPos, Scizzor, StretchTest, FixedDeltaTime, TrolleyBlock, TestLine,
+                                 WaveNode, SpotController, EndTrigger>;
+
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   const auto at = [&o] { return o.path(); };  // made only for a message
-  if (const auto* s = o.GetComponent<Section>(); s && !s->rollPre)
+  const Kinds::Mask k = Kinds::Of(o);
+  if (const auto* s = Kinds::Get<Section>(o, k); s && !s->rollPre)
     out.push_back("the Section " + at() + " has no roll template (rollPre)");
-  if (const auto* r = o.GetComponent<RandomPos>(); r && !r->targetBody)
+  if (const auto* r = Kinds::Get<RandomPos>(o, k); r && !r->targetBody)
     out.push_back("the RandomPos " + at() + " has no targetBody");
-  if (const auto* sc = o.GetComponent<Scizzor>(); sc && (!sc->lastScizzor || !sc->top))
+  if (const auto* sc = Kinds::Get<Scizzor>(o, k); sc && (!sc->lastScizzor || !sc->top))
     out.push_back("the Scizzor " + at() + " needs lastScizzor and top");
-  if (o.GetComponent<StretchTest>() && o.childCount() < 2)
+  if ((k & Kinds::bit<StretchTest>)&&o.childCount() < 2)
     out.push_back("the StretchTest " + at() + " needs two children (its points)");
-  if (const auto* f = o.GetComponent<FixedDeltaTime>(); f && !(f->fixedDeltaTimeValue > 0))
+  if (const auto* f = Kinds::Get<FixedDeltaTime>(o, k); f && !(f->fixedDeltaTimeValue > 0))
     out.push_back("the FixedDeltaTime " + at() + ": fixedDeltaTimeValue must be more than 0");
-  if (const auto* tb = o.GetComponent<TrolleyBlock>(); tb && !tb->mr && !o.GetComponent<sd::Renderer>())
+  if (const auto* tb = Kinds::Get<TrolleyBlock>(o, k); tb && !tb->mr && !o.GetComponent<sd::Renderer>())
     out.push_back("the TrolleyBlock " + at() + " has no renderer");
-  if (const auto* tl = o.GetComponent<TestLine>()) {
+  if (const auto* tl = Kinds::Get<TestLine>(o, k)) {
     if (!tl->line)
       out.push_back("the TestLine " + at() + " has no line template");
     else if (!tl->line->GetComponent<NetLine>())
       out.push_back("the TestLine " + at() + ": its line template has no NetLine");
   }
-  if (const auto* w = o.GetComponent<WaveNode>()) {
+  if (const auto* w = Kinds::Get<WaveNode>(o, k)) {
     if (!w->spot0 || !w->spot1) out.push_back("the WaveNode " + at() + " needs spot0 and spot1");
     // The end zone is a still volume: the spots need a body to meet it.
     if (!HasBodyUp(o))
       out.push_back("the WaveNode " + at() + " needs a Rigidbody (kinematic) for its spots to meet an end zone");
   }
   if (o.CompareTag("Wave")) {
-    if (!o.GetComponent<SpotController>())
+    if (!(k & Kinds::bit<SpotController>))
       out.push_back("the \"Wave\" spot " + at() + " has no SpotController");
     else if (!o.parent() || !o.parent()->GetComponent<WaveNode>())
       out.push_back("the \"Wave\" spot " + at() + " has no WaveNode on its parent");
     if (!o.GetComponent<sd::Collider>()) out.push_back("the \"Wave\" spot " + at() + " has no collider");
   }
-  if (o.GetComponent<SpotController>() && !o.CompareTag("Wave"))
+  if ((k & Kinds::bit<SpotController>)&&!o.CompareTag("Wave"))
     out.push_back("the wave spot " + at() + " is not tagged \"Wave\": no end zone meets it");
-  if (o.GetComponent<EndTrigger>() && !HasTrigger(o))
+  if ((k & Kinds::bit<EndTrigger>)&&!HasTrigger(o))
     out.push_back("the EndTrigger " + at() + " has no trigger collider");
   for (int i = 0; i < o.childCount(); ++i) Visit(*o.GetChild(i), out);
 }

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ComponentKinds.h"
 #include "platform/ui/Text.h"
 #include "runner/StackCarrier.h"
 
@@ -59,8 +60,12 @@ void CheckCell(const RoadCell& cell, const std::string& at, std::vector<std::str
     out.push_back("the RoadCell " + at + ": cellNum " + std::to_string(cell.cellNum) + " is not 0..25 or 100");
 }
 
+// The kinds asked of every object, looked at once per object.
+using Kinds = sd::ComponentKinds<BarrierPenisCont, RoadCell, BoxCarrierCont>;
+
 void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   const std::string& name = o.name();
+  const Kinds::Mask k = Kinds::Of(o);
   if (o.CompareTag("ClimbTrigger")) {
     if (const auto* c = Owner<HeightChangeController>(o, "\"ClimbTrigger\"", "HeightChangeController", out))
       if (c->blocksH < 0) out.push_back("the climb " + c->gameObject().path() + " needs 0 or more blocks (blocksH)");
@@ -89,11 +94,11 @@ void Visit(const sd::GameObject& o, std::vector<std::string>& out) {
   } else if (name == "Trig2048" || name == "Trig2048Old") {
     Owner<RoadCell>(o, Quoted(name).c_str(), "RoadCell", out);
   }
-  if (const auto* b = o.GetComponent<BarrierPenisCont>())
+  if (const auto* b = Kinds::Get<BarrierPenisCont>(o, k))
     if (b->obstType == 2 && (!b->blades || !b->posToGo))
       out.push_back("the swinging barrier " + o.path() + " (obstType 2) needs blades and posToGo");
-  if (const auto* cell = o.GetComponent<RoadCell>()) CheckCell(*cell, o.path(), out);
-  if (const auto* carrier = o.GetComponent<BoxCarrierCont>()) {
+  if (const auto* cell = Kinds::Get<RoadCell>(o, k)) CheckCell(*cell, o.path(), out);
+  if (const auto* carrier = Kinds::Get<BoxCarrierCont>(o, k)) {
     if (!carrier->activeCell) out.push_back("the block carrier " + o.path() + " has no top block (activeCell)");
     if (!carrier->roadCellPre)
       out.push_back("the block carrier " + o.path() + " has no block template (roadCellPre)");

@@ -8,6 +8,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/ComponentKinds.h"
 #include "runner/CarPlayer.h"
 #include "runner/MoveablePlayer.h"
 #include "runner/PeopleTriggers.h"
@@ -76,29 +77,33 @@ struct Checker {
     if (!any) Fail(o, "ScorePadsGen has no pad templates (scorePadPre)");
   }
 
+  // The kinds asked of every object, looked at once per object.
+  using Kinds = sd::ComponentKinds<MoveablePlayer, SpreadCont, ScorePadsGen, BeachBallController, BBTrigger,
+                                   CrowdRemoverController, OverallTrigger, PickupCatcher, FoldTrigger, FrontTrigger>;
+
   void Walk(const sd::GameObject& o) {
-    if (const auto* p = o.GetComponent<MoveablePlayer>()) Person(o, *p);
-    if (o.CompareTag("PickupPerson") && !o.GetComponent<MoveablePlayer>())
-      Fail(o, "tagged \"PickupPerson\" without a MoveablePlayer");
-    if (const auto* sc = o.GetComponent<SpreadCont>()) Container(o, *sc);
-    if (const auto* g = o.GetComponent<ScorePadsGen>()) Pads(o, *g);
-    if (const auto* bb = o.GetComponent<BeachBallController>()) {
+    const Kinds::Mask k = Kinds::Of(o);
+    const auto* person = Kinds::Get<MoveablePlayer>(o, k);
+    if (person) Person(o, *person);
+    if (!person && o.CompareTag("PickupPerson")) Fail(o, "tagged \"PickupPerson\" without a MoveablePlayer");
+    if (const auto* sc = Kinds::Get<SpreadCont>(o, k)) Container(o, *sc);
+    if (const auto* g = Kinds::Get<ScorePadsGen>(o, k)) Pads(o, *g);
+    if (const auto* bb = Kinds::Get<BeachBallController>(o, k)) {
       if (!bb->beachBallObj) Fail(o, "a BeachBallController needs its ball (beachBallObj)");
       if (!o.GetComponent<sd::Rigidbody>()) Fail(o, "a beach ball needs a (kinematic) Rigidbody to meet the crowd");
     }
     if ((o.CompareTag("BeachballTrigger") || o.CompareTag("CrowdJump")) && !ParentHas<BeachBallController>(o))
       Fail(o, "tagged \"" + o.tag() + "\" but its parent has no BeachBallController");
-    if (o.GetComponent<BBTrigger>() && !ParentHas<BeachBallController>(o))
+    if ((k & Kinds::bit<BBTrigger>)&&!ParentHas<BeachBallController>(o))
       Fail(o, "a BBTrigger's parent has no BeachBallController");
     if (o.CompareTag("OnCrowdTrigger") && !ParentHas<sd::CrowdAnimationPlayer>(o))
       Fail(o, "tagged \"OnCrowdTrigger\" but its parent has no CrowdAnimationPlayer");
-    if ((o.GetComponent<CrowdRemoverController>() || o.GetComponent<OverallTrigger>()) &&
-        (!HasTrigger(o) || !HasBody(o)))
+    if ((k & (Kinds::bit<CrowdRemoverController> | Kinds::bit<OverallTrigger>)) && (!HasTrigger(o) || !HasBody(o)))
       Fail(o, "a crowd remover or crowd switch needs a trigger volume and a body to meet static crowds");
     if (o.name() == "SeaTrigger" && !HasTrigger(o)) Fail(o, "\"SeaTrigger\" has no trigger volume");
-    const auto* catcher = o.GetComponent<PickupCatcher>();
-    const auto* fold = o.GetComponent<FoldTrigger>();
-    const auto* front = o.GetComponent<FrontTrigger>();
+    const auto* catcher = Kinds::Get<PickupCatcher>(o, k);
+    const auto* fold = Kinds::Get<FoldTrigger>(o, k);
+    const auto* front = Kinds::Get<FrontTrigger>(o, k);
     if ((catcher && !catcher->carPlayer) || (fold && !fold->carPlayer) || (front && !front->carPlayer))
       Fail(o, "a people volume (PickupCatcher, FoldTrigger, FrontTrigger) needs its runner (carPlayer)");
     for (int i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i));

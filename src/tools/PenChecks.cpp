@@ -8,6 +8,7 @@
 #include "platform/physics/TriggerEvents.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/ComponentKinds.h"
 #include "platform/scene/GameObject.h"
 #include "runner/CarPlayer.h"
 #include "tools/PenController.h"
@@ -20,10 +21,9 @@ namespace {
 
 std::string Q(const sd::GameObject& o) { return "\"" + o.path() + "\""; }
 
-template <class T>
-std::vector<T*> All(const sd::GameObject& root) {
-  return root.GetComponentsInChildren<T>(true);
-}
+// The pieces asked about, gathered in one walk of the template.
+using Found = sd::ComponentsInTree<Piece, PatchController, sd::TriggerEvents, PenController, ShapeTrigger,
+                                   PercentGridController, VisualShapeHolder, Boulder>;
 
 bool HasCollider(const sd::GameObject& o, bool trigger) {
   for (const sd::Collider* c : o.GetComponents<sd::Collider>())
@@ -66,6 +66,7 @@ void CheckPen(const PenController& pen, std::vector<std::string>& p) {
 
 std::vector<std::string> CheckPenContract(const sd::GameObject& root) {
   std::vector<std::string> p;
+  const Found found(root);
   // Every colour number the template uses has a trail colour and a splash
   // material in every pen of the template.
   int most = -1;
@@ -77,19 +78,19 @@ std::vector<std::string> CheckPenContract(const sd::GameObject& root) {
       mostAt = at;
     }
   };
-  for (const Piece* piece : All<Piece>(root)) use(piece->colorNum, Q(piece->gameObject()));
-  for (const PatchController* pc : All<PatchController>(root)) {
+  for (const Piece* piece : found.Get<Piece>()) use(piece->colorNum, Q(piece->gameObject()));
+  for (const PatchController* pc : found.Get<PatchController>()) {
     const sd::GameObject& o = pc->gameObject();
     use(pc->colorNum, Q(o));
     if (!o.CompareTag("Patch")) p.push_back(Q(o) + ": PatchController is not tagged \"Patch\"");
     if (!HasCollider(o, true)) p.push_back(Q(o) + ": PatchController has no trigger collider");
   }
-  for (const sd::TriggerEvents* te : All<sd::TriggerEvents>(root))
+  for (const sd::TriggerEvents* te : found.Get<sd::TriggerEvents>())
     for (const auto* list : {&te->onEnter, &te->onExit})
       for (const sd::EventBinding& b : *list)
         if (b.op == "AddPiece" && b.args.size() == 2)
           if (const int* c = b.args[1].as<int>()) use(*c, Q(te->gameObject()) + " (AddPiece)");
-  for (const PenController* pen : All<PenController>(root)) {
+  for (const PenController* pen : found.Get<PenController>()) {
     CheckPen(*pen, p);
     const int colours = static_cast<int>(std::min(pen->lineColors.size(), pen->patchPsMats.size()));
     if (most >= colours)
@@ -98,7 +99,7 @@ std::vector<std::string> CheckPenContract(const sd::GameObject& root) {
                   std::to_string(pen->patchPsMats.size()) + ")");
   }
 
-  for (const ShapeTrigger* st : All<ShapeTrigger>(root)) {
+  for (const ShapeTrigger* st : found.Get<ShapeTrigger>()) {
     const sd::GameObject& o = st->gameObject();
     if (!st->triggerCellPre || !st->triggerCellPre->GetComponent<PercentCell>() ||
         !st->triggerCellPre->GetComponent<sd::BoxCollider>())
@@ -111,7 +112,7 @@ std::vector<std::string> CheckPenContract(const sd::GameObject& root) {
     if (!o.GetComponent<sd::Rigidbody>())
       p.push_back(Q(o) + ": ShapeTrigger needs a Rigidbody of its own (kinematic), apart from the grid's");
   }
-  for (const PercentGridController* g : All<PercentGridController>(root)) {
+  for (const PercentGridController* g : found.Get<PercentGridController>()) {
     const sd::GameObject& o = g->gameObject();
     for (int i = 0; i < o.childCount(); ++i)
       for (int j = 0; j < o.GetChild(i)->childCount(); ++j) {
@@ -120,9 +121,9 @@ std::vector<std::string> CheckPenContract(const sd::GameObject& root) {
           p.push_back(Q(c) + ": a grid cell needs a PercentCell, a BoxCollider and the tag \"GridCollider\"");
       }
   }
-  for (const VisualShapeHolder* h : All<VisualShapeHolder>(root))
+  for (const VisualShapeHolder* h : found.Get<VisualShapeHolder>())
     if (h->gameObject().childCount() == 0) p.push_back(Q(h->gameObject()) + ": VisualShapeHolder has no child 0");
-  for (const Boulder* b : All<Boulder>(root)) {
+  for (const Boulder* b : found.Get<Boulder>()) {
     const sd::GameObject& o = b->gameObject();
     const sd::Rigidbody* rb = o.GetComponent<sd::Rigidbody>();
     if (!rb || rb->isKinematic) p.push_back(Q(o) + ": Boulder needs a dynamic Rigidbody to land");

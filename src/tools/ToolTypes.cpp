@@ -8,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/scene/ComponentKinds.h"
 #include "runner/CarPlayer.h"
 #include "tools/ArmHolderController.h"
 #include "tools/DragDir.h"
@@ -35,16 +36,16 @@ bool HasTriggerVolume(const sd::GameObject& o) {
 
 std::string Q(const sd::GameObject& o) { return "\"" + o.path() + "\""; }
 
-template <class T>
-std::vector<T*> All(const sd::GameObject& root) {
-  return root.GetComponentsInChildren<T>(true);
-}
+// The pieces asked about, gathered in one walk of the template.
+using Found = sd::ComponentsInTree<LasersController, NoodleTrigger, PhysicsTrigger, CarPlayer, ObjClose, LaserManager,
+                                   Net, EnemyGen>;
 
 }  // namespace
 
 std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
   std::vector<std::string> p;
-  for (const LasersController* lc : All<LasersController>(root)) {
+  const Found found(root);
+  for (const LasersController* lc : found.Get<LasersController>()) {
     const sd::GameObject& o = lc->gameObject();
     if (!lc->carPlayer) p.push_back(Q(o) + ": LasersController has no carPlayer");
     if (!lc->armHolder) p.push_back(Q(o) + ": LasersController has no armHolder (the arm)");
@@ -57,28 +58,28 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
         p.push_back(Q(o) + ": LasersController's child " + std::to_string(i) + " has no NetLine with a LineRenderer");
     }
   }
-  for (const NoodleTrigger* nt : All<NoodleTrigger>(root)) {
+  for (const NoodleTrigger* nt : found.Get<NoodleTrigger>()) {
     if (!nt->carPlayer) p.push_back(Q(nt->gameObject()) + ": NoodleTrigger has no carPlayer");
     if (!HasTriggerVolume(nt->gameObject()))
       p.push_back(Q(nt->gameObject()) + ": NoodleTrigger has no trigger collider");
   }
-  const std::vector<PhysicsTrigger*> zones = All<PhysicsTrigger>(root);
+  const std::vector<PhysicsTrigger*>& zones = found.Get<PhysicsTrigger>();
   for (const PhysicsTrigger* z : zones)
     if (!HasTriggerVolume(z->gameObject()))
       p.push_back(Q(z->gameObject()) + ": PhysicsTrigger has no trigger collider");
   if (!zones.empty()) {
     // The zone knows the runner by the name of the object it meets.
-    for (const CarPlayer* cp : All<CarPlayer>(root))
+    for (const CarPlayer* cp : found.Get<CarPlayer>())
       if (cp->gameObject().name() == "CarPlayer" && cp->gameObject().GetComponents<sd::Collider>().empty())
         p.push_back(Q(cp->gameObject()) +
                     ": a laser zone (PhysicsTrigger) needs a collider on the runner's own object");
   }
-  for (const ObjClose* oc : All<ObjClose>(root)) {
+  for (const ObjClose* oc : found.Get<ObjClose>()) {
     const sd::GameObject& o = oc->gameObject();
     if (!o.CompareTag("PickupObj")) p.push_back(Q(o) + ": ObjClose is not tagged \"PickupObj\"");
     if (!o.GetComponent<sd::Rigidbody>()) p.push_back(Q(o) + ": ObjClose has no Rigidbody");
   }
-  for (const LaserManager* lm : All<LaserManager>(root)) {
+  for (const LaserManager* lm : found.Get<LaserManager>()) {
     const sd::GameObject& o = lm->gameObject();
     for (int i = 0; i < o.childCount(); ++i) {
       const sd::GameObject* c = o.GetChild(i);
@@ -92,7 +93,7 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
         p.push_back(Q(*c) + ": LaserController has no NetLine");
     }
   }
-  for (const Net* n : All<Net>(root)) {
+  for (const Net* n : found.Get<Net>()) {
     const sd::GameObject& o = n->gameObject();
     if (!n->top_dot || !n->top_dot->GetComponent<sd::Rigidbody>())
       p.push_back(Q(o) + ": Net's top_dot is not a template with a Rigidbody");
@@ -101,7 +102,7 @@ std::vector<std::string> CheckRigContract(const sd::GameObject& root) {
     if (!n->line || !n->line->GetComponent<sd::LineRenderer>() || !n->line->GetComponent<NetLine>())
       p.push_back(Q(o) + ": Net's line is not a template with a LineRenderer and a NetLine");
   }
-  for (const EnemyGen* g : All<EnemyGen>(root)) {
+  for (const EnemyGen* g : found.Get<EnemyGen>()) {
     const sd::GameObject& o = g->gameObject();
     if (!g->startPosTop) p.push_back(Q(o) + ": EnemyGen has no startPosTop");
     const Enemy* e = g->enemySmall ? g->enemySmall->GetComponent<Enemy>() : nullptr;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/scene/ComponentCast.h"
+#include "platform/scene/ComponentKinds.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace {
 
@@ -48,6 +52,47 @@ TEST(ComponentCast, GetComponentFindsByBaseAndSkipsOthers) {
   EXPECT_EQ(obj.GetComponent<Heard>(), h);
   EXPECT_EQ(obj.GetComponent<Plain>(), nullptr);
   EXPECT_EQ(obj.GetComponents<Component>().size(), 2u);
+}
+
+// The one-pass look-ups answer as GetComponent and GetComponentsInChildren(true)
+// do: by base type (an offset base too), in tree order, inactive objects
+// included, a component being removed passed over.
+TEST(ComponentKinds, AnswerAsTheLookUpsOneTypeAtATime) {
+  sd::Scene scene;
+  sd::GameObject* root = scene.CreateObject("Root");
+  root->AddComponent<Other>();
+  sd::GameObject* a = scene.CreateObject("A", root);
+  a->AddComponent<Plain>();
+  a->AddComponent<MoreHeard>();
+  sd::GameObject* b = scene.CreateObject("B", root);
+  b->SetActive(false);
+  b->AddComponent<Heard>();
+  Heard* gone = b->AddComponent<Heard>();
+  sd::GameObject* c = scene.CreateObject("C", a);
+  c->AddComponent<Heard>();
+  sd::Destroy(gone);
+
+  using Kinds = sd::ComponentKinds<Listener, Heard, MoreHeard, Plain, Other>;
+  for (int round = 0; round < 2; ++round) {  // the second answers from the tables
+    SCOPED_TRACE(round);
+    for (const sd::GameObject* o : {root, a, b, c}) {
+      SCOPED_TRACE(o->name());
+      const Kinds::Mask k = Kinds::Of(*o);
+      EXPECT_EQ(Kinds::Get<Listener>(*o, k), o->GetComponent<Listener>());
+      EXPECT_EQ(Kinds::Get<Heard>(*o, k), o->GetComponent<Heard>());
+      EXPECT_EQ(Kinds::Get<MoreHeard>(*o, k), o->GetComponent<MoreHeard>());
+      EXPECT_EQ(Kinds::Get<Plain>(*o, k), o->GetComponent<Plain>());
+      EXPECT_EQ((k & Kinds::bit<Other>) != 0, o->GetComponent<Other>() != nullptr);
+    }
+    const sd::ComponentsInTree<Listener, Heard, Other, Plain> found(*root);
+    EXPECT_EQ(found.Get<Listener>(), root->GetComponentsInChildren<Listener>(true));
+    EXPECT_EQ(found.Get<Heard>(), root->GetComponentsInChildren<Heard>(true));
+    EXPECT_EQ(found.Get<Other>(), root->GetComponentsInChildren<Other>(true));
+    EXPECT_EQ(found.Get<Plain>(), root->GetComponentsInChildren<Plain>(true));
+    ASSERT_EQ(found.Get<Heard>().size(), 3u) << "more, c's and b's live one";
+    EXPECT_EQ(found.Get<Heard>()[1], c->GetComponent<Heard>()) << "tree order: a's subtree before b";
+    EXPECT_EQ(std::count(found.Get<Heard>().begin(), found.Get<Heard>().end(), gone), 0);
+  }
 }
 
 }  // namespace

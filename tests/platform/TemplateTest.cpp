@@ -89,6 +89,8 @@ TEST_F(TemplateTest, MalformedInputStopsWithOneMessage) {
        "t.json: /components/1/onFire/0/args/0: \"WithInt\" takes int here, not string"},
       {"bad override", R"({"children": [{"template": "ok.json", "set": {"TestHolder.nope": 1}}]})",
        "t.json: /children/0/set/TestHolder.nope: unknown field \"nope\" of TestHolder"},
+      {"key with / and ~", R"({"children": [{"template": "ok.json", "set": {"A/~B:TestHolder.i": 1}}]})",
+       "t.json: /children/0/set/A~1~0B:TestHolder.i: no object \"A/~B\" in the template"},
       {"bad colour", R"({"components": [{"type": "TestHolder", "c": "#12345"}]})",
        "t.json: /components/0/c: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
   };

@@ -16,6 +16,7 @@
 #include "platform/scene/ObjectAccess.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 namespace sd {
 namespace {
@@ -142,39 +143,39 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildObject(const Json& j) {
   GameObject& o = *obj;
   Transform& t = o.transform();
   for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    PathScope s(*this, k);
-    if (k == "template" || k == "set") continue;
-    if (k == "name") {
+    const std::string_view k = it.key();
+    if (k == "template"sv || k == "set"sv) continue;
+    PathScope s(*this, it.key());
+    if (k == "name"sv) {
       std::string n;
       LoadValue(n, *it, *this);
       o.SetName(n);
-    } else if (k == "id") {
+    } else if (k == "id"sv) {
       std::string id;
       LoadValue(id, *it, *this);
       if (!ids_.emplace(id, &o).second) Fail("the id \"" + id + "\" is used twice");
-    } else if (k == "tag") {
+    } else if (k == "tag"sv) {
       std::string tag;
       LoadValue(tag, *it, *this);
       o.SetTag(tag);
-    } else if (k == "layer") {
+    } else if (k == "layer"sv) {
       int layer = 0;
       LoadValue(layer, *it, *this);
       if (layer < 0 || layer > 31) Fail("a layer is 0 to 31");
       o.SetLayer(layer);
-    } else if (k == "active") {
+    } else if (k == "active"sv) {
       bool a = true;
       LoadValue(a, *it, *this);
       ObjectAccess::SetActiveFlag(o, a);
-    } else if (k == "position") {
+    } else if (k == "position"sv) {
       Vec3 p;
       LoadValue(p, *it, *this);
       t.SetLocalPosition(p);
-    } else if (k == "rotation") {
+    } else if (k == "rotation"sv) {
       Quat q;
       LoadValue(q, *it, *this);
       t.SetLocalRotation(q);
-    } else if (k == "scale") {
+    } else if (k == "scale"sv) {
       Vec3 sc;
       if (it->is_number()) {
         float x = 1;
@@ -183,18 +184,18 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildObject(const Json& j) {
       } else
         LoadValue(sc, *it, *this);
       t.SetLocalScale(sc);
-    } else if (k == "components") {
+    } else if (k == "components"sv) {
       for (size_t i = 0; i < JsonArraySize(*it, *this); ++i) {
         PathScope si(*this, i);
         BuildComponent(o, (*it)[i]);
       }
-    } else if (k == "children") {
+    } else if (k == "children"sv) {
       for (size_t i = 0; i < JsonArraySize(*it, *this); ++i) {
         PathScope si(*this, i);
         ObjectAccess::AppendChild(o, BuildObject((*it)[i]));
       }
     } else {
-      Fail("unknown key \"" + k + "\" of an object");
+      Fail("unknown key \"" + std::string(k) + "\" of an object");
     }
   }
   if (j.contains("set")) {
@@ -217,10 +218,10 @@ void TemplateBuilder::BuildComponent(GameObject& obj, const Json& j) {
   Component& c = ObjectAccess::AppendComponent(obj, type->create(), type, type->hookMask);
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    if (k == "type") continue;
+    if (k == "type"sv) continue;
     PathScope s(*this, k);
     const FieldInfo* f = type->FindField(k);
-    if (!f && k == "enabled") {
+    if (!f && k == "enabled"sv) {
       bool on = true;
       LoadValue(on, *it, *this);
       ObjectAccess::SetEnabledFlag(c, on);
@@ -242,7 +243,7 @@ void TemplateBuilder::ApplyOverrides(GameObject& obj, const Json& set) {
       objPath = key.substr(0, colon);
       rest = key.substr(colon + 1);
     }
-    if (rest == "active") {
+    if (rest == "active"sv) {
       GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
       if (!target) Fail("no object \"" + objPath + "\" in the template");
       bool on = true;
@@ -273,14 +274,15 @@ void TemplateBuilder::ApplyOverrides(GameObject& obj, const Json& set) {
 }
 
 Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, bool sceneContainer) {
-  const std::string shown = d.ref.is_string() ? "\"" + d.ref.get<std::string>() + "\"" : d.ref.dump();
+  // The reference as written, for messages only.
+  const auto shown = [&d] { return d.ref.is_string() ? "\"" + d.ref.get<std::string>() + "\"" : d.ref.dump(); };
   GameObject* target = nullptr;
   std::string typeName;
   if (d.ref.is_object() && d.ref.contains("template") && d.ref.size() == 1 && d.ref["template"].is_string()) {
     if (d.refSpec.component) FailAt(d.path, "a template reference names an object, not a component");
     target = db_.LoadTemplate(d.ref["template"].get<std::string>(), this);
   } else if (d.ref.is_string()) {
-    std::string text = d.ref.get<std::string>();
+    std::string text = *d.ref.get_ptr<const std::string*>();
     if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
       typeName = text.substr(colon + 1);
       text = text.substr(0, colon);
@@ -288,7 +290,7 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
     if (!text.empty() && text[0] == '#') {
       auto it = ids_.find(text.substr(1));
       if (it == ids_.end())
-        FailAt(d.path, "dangling reference " + shown + ": no object has the id \"" + text.substr(1) + "\"");
+        FailAt(d.path, "dangling reference " + shown() + ": no object has the id \"" + text.substr(1) + "\"");
       target = it->second;
     } else if (!text.empty() && text[0] == '/') {
       std::string rest = text.substr(1);
@@ -308,7 +310,7 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
     } else {
       target = d.base ? d.base->Find(text) : nullptr;
     }
-    if (!target) FailAt(d.path, "dangling reference " + shown + ": no object at that path");
+    if (!target) FailAt(d.path, "dangling reference " + shown() + ": no object at that path");
   } else {
     FailAt(d.path,
            "expected a reference (\"#id\", a path, {\"template\": file} or {\"scene\": name}), found " + d.ref.dump());
@@ -317,14 +319,14 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
   Object* result = target;
   if (!typeName.empty()) {
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
-    if (!type) FailAt(d.path, "unknown component type \"" + typeName + "\" in reference " + shown);
+    if (!type) FailAt(d.path, "unknown component type \"" + typeName + "\" in reference " + shown());
     Component* comp = nullptr;
     for (const auto& c : target->components())
       if (c->typeInfo() && c->typeInfo()->IsA(*type)) {
         comp = c.get();
         break;
       }
-    if (!comp) FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + typeName);
+    if (!comp) FailAt(d.path, "dangling reference " + shown() + ": " + target->name() + " has no " + typeName);
     result = comp;
   } else if (d.refSpec.component) {
     result = nullptr;
@@ -334,11 +336,12 @@ Object* TemplateBuilder::ResolveOne(const Deferred& d, GameObject& fileRoot, boo
         break;
       }
     if (!result)
-      FailAt(d.path, "dangling reference " + shown + ": " + target->name() + " has no " + Demangle(d.refSpec.typeName));
+      FailAt(d.path,
+             "dangling reference " + shown() + ": " + target->name() + " has no " + Demangle(d.refSpec.typeName));
   }
   if (!d.refSpec.accepts(result))
     FailAt(d.path,
-           "reference " + shown + " is not a " + (d.refSpec.component ? Demangle(d.refSpec.typeName) : "object"));
+           "reference " + shown() + " is not a " + (d.refSpec.component ? Demangle(d.refSpec.typeName) : "object"));
   return result;
 }
 
@@ -487,7 +490,11 @@ std::shared_ptr<const Json> AssetDatabase::ReadJson(const std::string& rel, cons
   const fs::path file = Resolve(rel, from);
   std::shared_ptr<Json> doc;
   try {
-    doc = std::make_shared<Json>(ReadJsonFile(file, rel));
+    // Let go from the leaves up once the last holder is done with it.
+    doc = std::shared_ptr<Json>(new Json(ReadJsonFile(file, rel)), [](Json* spent) {
+      ClearJsonFromLeaves(*spent);
+      delete spent;
+    });
   } catch (const LoadError& e) {
     if (from && e.reason() == "missing file") from->Fail("missing file \"" + rel + "\"");
     if (from) throw e.Via(from->file(), from->path());

@@ -113,7 +113,13 @@ class AssetDatabase {
   std::vector<std::string> named_;                     // templates named for later
   std::unordered_map<const GameObject*, std::pair<size_t, int>> treeSizes_;
   size_t objectsMade_ = 0;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+  struct AssetKeyHash {
+    size_t operator()(const std::pair<std::type_index, std::string>& k) const {
+      return k.first.hash_code() * 31 + std::hash<std::string>()(k.second);
+    }
+  };
+  // By kind and name; looked up for every asset field a template sets.
+  std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, AssetKeyHash> assets_;
 };
 
 // A load context for code that asks for an asset outside any file.

@@ -6,6 +6,7 @@
 #include "platform/path/TrackPath.h"
 #include "platform/path/TrackPlacement.h"
 #include "platform/reflect/FieldCheck.h"
+#include "platform/scene/ComponentKinds.h"
 
 namespace sd {
 
@@ -23,10 +24,11 @@ const char* InUnitRange(float v) { return v >= 0 && v <= 1 ? nullptr : "must be 
 // Paths that leave out their points, and placements without a path, pass the
 // field checks; `validate` finds them here.
 void CheckPaths(const GameObject& root, const std::string& file) {
-  for (const TrackPath* p : root.GetComponentsInChildren<TrackPath>(true))
+  const ComponentsInTree<TrackPath, TrackPlacement> found(root);
+  for (const TrackPath* p : found.Get<TrackPath>())
     if (DistinctCount(p->points) < 2)
       throw LoadError(file, p->gameObject().path(), "a TrackPath needs at least two distinct points");
-  for (const TrackPlacement* t : root.GetComponentsInChildren<TrackPlacement>(true))
+  for (const TrackPlacement* t : found.Get<TrackPlacement>())
     if (!t->path) throw LoadError(file, t->gameObject().path(), "a TrackPlacement needs a path");
 }
 

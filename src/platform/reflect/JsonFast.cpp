@@ -15,6 +15,25 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Bytes by what they are between tokens and inside a string.
+struct ByteTable {
+  bool at[256] = {};
+  constexpr bool operator[](unsigned char c) const { return at[c]; }
+};
+constexpr ByteTable kWhitespace = [] {
+  ByteTable t;
+  t.at[static_cast<unsigned char>(' ')] = t.at[static_cast<unsigned char>('\n')] = true;
+  t.at[static_cast<unsigned char>('\r')] = t.at[static_cast<unsigned char>('\t')] = true;
+  return t;
+}();
+// Taken as they stand inside a string: ASCII past the control characters,
+// except the quote and the backslash.
+constexpr ByteTable kPlainInString = [] {
+  ByteTable t;
+  for (int c = 0x20; c < 0x80; ++c) t.at[c] = c != '"' && c != '\\';
+  return t;
+}();
+
 // Recursive descent over the text. Every `return false` hands the document
 // to the library's parser: nothing here ever has to say what is wrong.
 class QuickParser {
@@ -30,34 +49,28 @@ class QuickParser {
  private:
   // Whitespace and comments between tokens.
   bool Skip() {
-    while (p_ < end_) {
-      const char c = *p_;
-      if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-        ++p_;
-      } else if (c == '/') {
-        if (end_ - p_ < 2) return false;
-        if (p_[1] == '/') {
-          p_ += 2;
-          while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
-            if (*p_ == '\0') return false;
-            ++p_;
-          }
-        } else if (p_[1] == '*') {
-          p_ += 2;
-          while (true) {
-            if (end_ - p_ < 2 || *p_ == '\0') return false;
-            if (p_[0] == '*' && p_[1] == '/') break;
-            ++p_;
-          }
-          p_ += 2;
-        } else {
-          return false;
+    while (true) {
+      while (p_ < end_ && kWhitespace[static_cast<unsigned char>(*p_)]) ++p_;
+      if (p_ == end_ || *p_ != '/') return true;
+      if (end_ - p_ < 2) return false;
+      if (p_[1] == '/') {
+        p_ += 2;
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
+          if (*p_ == '\0') return false;
+          ++p_;
         }
+      } else if (p_[1] == '*') {
+        p_ += 2;
+        while (true) {
+          if (end_ - p_ < 2 || *p_ == '\0') return false;
+          if (p_[0] == '*' && p_[1] == '/') break;
+          ++p_;
+        }
+        p_ += 2;
       } else {
-        break;
+        return false;
       }
     }
-    return true;
   }
 
   bool Value(Json& out, int depth) {
@@ -146,6 +159,7 @@ class QuickParser {
     out.clear();
     const char* run = p_;  // bytes taken as they stand
     while (true) {
+      while (p_ < end_ && kPlainInString[static_cast<unsigned char>(*p_)]) ++p_;
       if (p_ == end_) return false;
       const unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {

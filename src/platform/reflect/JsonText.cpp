@@ -184,4 +184,16 @@ Json ReadJsonFile(const std::filesystem::path& path, const std::string& shown, s
   return ParseJsonText(ReadWholeFile(path, shown, maxBytes), shown);
 }
 
+void ClearJsonFromLeaves(Json& doc) {
+  if (auto* obj = doc.get_ptr<Json::object_t*>()) {
+    for (auto& member : *obj)
+      if (member.second.is_structured()) ClearJsonFromLeaves(member.second);
+    obj->clear();
+  } else if (auto* arr = doc.get_ptr<Json::array_t*>()) {
+    for (Json& v : *arr)
+      if (v.is_structured()) ClearJsonFromLeaves(v);
+    arr->clear();
+  }
+}
+
 }  // namespace sd

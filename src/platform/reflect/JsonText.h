@@ -41,6 +41,13 @@ std::string ReadWholeFile(const std::filesystem::path& path, const std::string& 
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& shown,
                   size_t maxBytes = LoadLimits::kMaxFileBytes);
 
+// Empties a document from its leaves up. The library's own teardown moves
+// every member of a container onto a stack of its own before freeing it;
+// emptied first, each container it meets is empty and is simply freed. A
+// document read here is at most kMaxJsonDepth deep, so the recursion is
+// bounded. Afterwards `doc` is whatever it was with no members.
+void ClearJsonFromLeaves(Json& doc);
+
 // The library's message without its "[json.exception....] " prefix.
 std::string JsonErrorText(const std::exception& e);
 

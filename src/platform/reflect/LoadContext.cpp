@@ -1,5 +1,7 @@
 #include "platform/reflect/LoadContext.h"
 
+#include <algorithm>
+
 namespace sd {
 
 LoadError::LoadError(std::string file, std::string jsonPath, std::string reason, std::string via)
@@ -28,10 +30,17 @@ void LoadContext::Pop() {
 }
 
 std::string LoadContext::path() const {
+  size_t n = 0;
+  for (const auto& s : path_) n += 1 + s.size();
   std::string p;
+  p.reserve(n);
   for (const auto& s : path_) {
     p += '/';
-    // JSON pointer escaping
+    // JSON pointer escaping; most segments need none and go in whole.
+    if (std::none_of(s.begin(), s.end(), [](char c) { return c == '~' || c == '/'; })) {
+      p += s;
+      continue;
+    }
     for (char c : s) {
       if (c == '~')
         p += "~0";

@@ -1,6 +1,7 @@
 #pragma once
 // Internals for the template loader and the copier, which build object trees
-// outside the scene without running any lifecycle.
+// outside the scene without running any lifecycle, and for the one-pass
+// look-ups by type (ComponentKinds.h).
 
 #include <memory>
 
@@ -37,6 +38,8 @@ struct ObjectAccess {
     return ref;
   }
   static void SetEnabledFlag(Component& c, bool on) { c.enabled_ = on; }
+  // Removed this frame: look-ups by type pass over it.
+  static bool IsPendingDestroy(const Component& c) { return c.pendingDestroy_; }
   // A copy's name, tag and layer are the original's (the texts are shared, not copied).
   static void CopyIdentity(GameObject& dst, const GameObject& src) {
     dst.name_ = src.name_;
