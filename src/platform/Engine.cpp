@@ -112,8 +112,7 @@ const char* FrameProfile::PhaseName(int phase) {
   return phase >= 0 && phase < kPhaseCount ? kNames[phase] : "?";
 }
 
-void Engine::Mark(FrameProfile::Phase next) {
-  if (!active_ || next == phase_) return;
+void Engine::Switch(FrameProfile::Phase next) {
   const auto now = std::chrono::steady_clock::now();
   active_->phaseSeconds[phase_] += std::chrono::duration<double>(now - mark_).count();
   mark_ = now;

@@ -142,7 +142,10 @@ class Engine {
  private:
   void SetClock();
   // Profiling: the time since the last mark goes to the phase that ran.
-  void Mark(FrameProfile::Phase next);
+  void Mark(FrameProfile::Phase next) {
+    if (active_ && next != phase_) Switch(next);
+  }
+  void Switch(FrameProfile::Phase next);
   // Calls `hook` on the systems that override hook `bit`, in the order added.
   template <class Hook>
   void EachSystem(SystemHook bit, Hook&& hook);

@@ -238,6 +238,42 @@ TEST_F(AnimatorTest, CrowdPlayerKeepsItsNumberedAnimationAndTime) {
   EXPECT_TRUE(Warned("no animation 2"));
 }
 
+TEST_F(AnimatorTest, CrowdPlayersRunOnlyWhileEnabledOnAnActiveObject) {
+  // Four players; each frame adds the frame step (times its speed) to the
+  // time of those that run, exactly as a running sum of those steps.
+  std::vector<GameObject*> crowds;
+  for (int i = 0; i < 4; ++i) crowds.push_back(Spawn("crowd.json"));
+  auto player = [&](int i) { return crowds[size_t(i)]->GetComponent<CrowdAnimationPlayer>(); };
+  player(3)->speed = 0.5f;
+  const float dt = w.engine().deltaTime();
+  float want[4] = {0, 0, 0, 0};
+  auto frames = [&](int n, std::initializer_list<int> running) {
+    for (int f = 0; f < n; ++f) {
+      w.Frames(1);
+      for (int i : running) want[i] += dt * player(i)->speed;
+    }
+  };
+  frames(4, {0, 1, 2, 3});
+  crowds[0]->SetActive(false);
+  player(1)->SetEnabled(false);
+  frames(5, {2, 3});
+  EXPECT_EQ(player(0)->time(), want[0]) << "a hidden player stands still";
+  EXPECT_EQ(player(1)->time(), want[1]) << "a disabled player stands still";
+  crowds[0]->SetActive(true);
+  player(1)->SetEnabled(true);
+  // The first player is removed while the others run on, then a later one.
+  Destroy(crowds[2]);
+  frames(3, {0, 1, 3});
+  Destroy(crowds[0]);
+  frames(2, {1, 3});
+  for (int i : {1, 3}) EXPECT_EQ(player(i)->time(), want[i]) << "player " << i;
+  // A stopped player keeps no time; one playing again starts from zero.
+  player(1)->Stop();
+  w.Frames(2);
+  EXPECT_EQ(player(1)->time(), 0);
+  EXPECT_FALSE(player(1)->isPlaying());
+}
+
 TEST(AnimTrackRotation, IsExactlyTheRotationOfTheBlendedAngles) {
   // Angle between two rotations, in degrees.
   auto apart = [](Quat a, Quat b) {

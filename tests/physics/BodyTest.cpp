@@ -174,6 +174,18 @@ TEST(Bodies, ABodyLeftAloneTakesAnyLaterChangeOnTheNextSteps) {
          rb.AddForce({0, 0, 10}, ForceMode::VelocityChange);
        },
        [](const Rigidbody& rb) { return rb.velocity().z > 0 && rb.velocity().z < 5; }},
+      {"dragged through a template field, then pushed",
+       [](Rigidbody& rb) {
+         LoadField(rb, "drag", 5.0);
+         rb.AddForce({0, 0, 10}, ForceMode::VelocityChange);
+       },
+       [](const Rigidbody& rb) { return rb.velocity().z > 0 && rb.velocity().z < 5; }},
+      {"made kinematic through a template field, then moved",
+       [](Rigidbody& rb) {
+         LoadField(rb, "isKinematic", true);
+         rb.MovePosition({0, 12, 0});
+       },
+       [](const Rigidbody& rb) { return std::abs(rb.position().y - 12) < 1e-4f; }},
       {"moved by the game",
        [](Rigidbody& rb) {
          rb.transform().SetPosition({5, 10, 0});

@@ -152,6 +152,9 @@ struct Rig {
     // drops out of the set-up.
     joints[2]->setBreakingImpulseThreshold(0.004f);
     joints[5]->setBreakingImpulseThreshold(0.5f);
+    // A body that turns about some axes only (a frozen rotation): the
+    // spring's angular rows are scaled by its angular factor.
+    bodies[12]->setAngularFactor(btVector3(1, 0.5f, 0));
   }
 
   // The rim sways, as a hoop moved by the game would.
@@ -207,13 +210,16 @@ TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
     float stiffness, damping;
     bool contacts;
     int batch;
+    float solverDamping = 1;  // the solver's own damping of every row's speed
   };
   for (Case c : {Case{10, 0.2f, false, 128}, Case{400, 30, false, 128}, Case{10, 0.2f, true, 128},
-                 Case{10, 0.2f, true, 4}, Case{10, 0.2f, true, 1}}) {
+                 Case{10, 0.2f, true, 4}, Case{10, 0.2f, true, 1}, Case{10, 0.2f, true, 128, 0.8f}}) {
     Rig bullet(Kind::kLinear, c.stiffness, c.damping, Solver::kBullet);
     Rig own(Kind::kLinear, c.stiffness, c.damping, Solver::kWorld);
     bullet.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
     own.world.getSolverInfo().m_minimumSolverBatchSize = c.batch;
+    bullet.world.getSolverInfo().m_damping = c.solverDamping;
+    own.world.getSolverInfo().m_damping = c.solverDamping;
     if (c.contacts) {
       bullet.AddContacts();
       own.AddContacts();

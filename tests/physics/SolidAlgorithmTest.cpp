@@ -1,7 +1,7 @@
 // The contact algorithms for bodies of one solid collider must find exactly
 // what Bullet's compound algorithms find: the same manifolds, points,
 // normals, depths and child indices, step after step, as the shapes close,
-// rest, tip over and part again.
+// rest, tip over, are torn apart in one step and part again.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -112,7 +112,10 @@ TEST(SolidAlgorithms, FindWhatBulletsCompoundAlgorithmsFind) {
       // Down onto the still shape, tipping and sliding, then up and away, and back.
       const float t = static_cast<float>(step);
       const float y = 1.5f - 2.2f * std::sin(t * 0.026f) + (step > 170 ? (t - 170) * 0.08f : 0);
-      moving.setWorldTransform(At({0.4f * std::sin(t * 0.07f), y, 0.2f * std::cos(t * 0.05f)},
+      // For a few steps mid-contact it is carried far off in one go (the
+      // child pair must go at once) and back.
+      const float away = step >= 60 && step < 64 ? 40.0f : 0.0f;
+      moving.setWorldTransform(At({0.4f * std::sin(t * 0.07f) + away, y, 0.2f * std::cos(t * 0.05f)},
                                   btQuaternion(btVector3(1, 0, 0.3f).normalized(), 0.6f * std::sin(t * 0.04f))));
       Rig* rigs[2] = {&bullet, &ours};
       for (int r = 0; r < 2; ++r) {

@@ -375,6 +375,51 @@ TEST_F(RenderTest, LoopingEmissionFollowsRateAndBurstsEachCycle) {
   EXPECT_TRUE(ps->isPlaying());
 }
 
+TEST_F(RenderTest, EffectsStepOnlyWhileShownAndBusyWhateverWokeThem) {
+  // Three effects with one seed; the render system steps only those playing
+  // or with particles alive, and only while they are shown.
+  auto sparks = [&] { return Spawn("chain.json")->Find("Sparks"); };
+  GameObject* a = sparks();
+  GameObject* b = sparks();
+  GameObject* c = sparks();
+  auto fx = [](GameObject* o) { return o->GetComponent<ParticleSystem>(); };
+  RenderSystem& rs = w.engine().Get<RenderSystem>();
+  w.Frames(2);
+  EXPECT_EQ(rs.steppedParticleSystems(), 0u) << "effects that wait cost nothing";
+
+  // Played while hidden: nothing moves until it is shown again.
+  b->SetActive(false);
+  fx(b)->Play();
+  for (GameObject* o : {a, c}) fx(o)->Play();
+  w.Frames(1);
+  EXPECT_EQ(fx(b)->particleCount(), 0);
+  EXPECT_EQ(fx(a)->particleCount(), 12);
+  // Removing one effect while two others step leaves the other stepping.
+  Destroy(c->parent());
+  w.Frames(2);
+  b->SetActive(true);
+  w.Frames(3);
+  EXPECT_EQ(fx(b)->particleCount(), 12);
+
+  // Two effects stepped the same frames are the same, particle for particle.
+  GameObject* d = sparks();
+  fx(d)->Emit(4);
+  GameObject* e = sparks();
+  fx(e)->Emit(4);
+  EXPECT_FALSE(fx(e)->isPlaying());
+  const std::vector<Particle> born = fx(d)->particles();
+  w.Frames(2);
+  ASSERT_EQ(fx(d)->particleCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NE(fx(d)->particles()[size_t(i)].position, born[size_t(i)].position) << "emitted while stopped, it moves";
+    EXPECT_EQ(fx(d)->particles()[size_t(i)].position, fx(e)->particles()[size_t(i)].position);
+  }
+  // Run out, they leave the list.
+  w.Seconds(1);
+  for (GameObject* o : {a, b, d, e}) EXPECT_TRUE(fx(o)->isStopped());
+  EXPECT_EQ(rs.steppedParticleSystems(), 0u);
+}
+
 TEST_F(RenderTest, ParticlesNeverDrawOnTheGamesRandomNumbers) {
   // The same seed gives the same game numbers whether or not effects run.
   w.engine().Get<Random>().InitState(42);

@@ -115,3 +115,32 @@ TEST(TransformWorld, AMovedParentIsSeenThroughTheChain) {
   EXPECT_NEAR(p.y, 2, 1e-5f);
   EXPECT_NEAR(c->transform().lossyScale().x, 2, 0);
 }
+
+// Points taken into one space after another: each must use its own space's
+// inverse, whether the spaces share an origin, a transform or an address.
+TEST(TransformWorld, EachSpaceTakesPointsThroughItsOwnInverse) {
+  test::TestWorld w;
+  Transform& a = w.scene().CreateObject("A")->transform();
+  Transform& b = w.scene().CreateObject("B")->transform();
+  a.SetLocalPosition({4, 5, 6});
+  b.SetLocalPosition({4, 5, 6});
+  a.SetLocalRotation(glm::angleAxis(0.5f, Vec3(0, 1, 0)));
+  b.SetLocalRotation(glm::angleAxis(-1.2f, Vec3(1, 0, 0)));
+  b.SetLocalScale({1, 2, 0.5f});
+  const Vec3 point(1.5f, -2, 0.25f);
+  auto expectInverse = [&](const Transform& t) {
+    EXPECT_EQ(Vec3(glm::inverse(t.localToWorldMatrix()) * Vec4(point, 1)), t.InverseTransformPoint(point));
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    expectInverse(a);
+    expectInverse(b);
+    expectInverse(a);
+    a.SetLocalRotation(glm::angleAxis(2.0f, Vec3(0, 0, 1)));  // the same transform, another space
+    expectInverse(a);
+    // A child placed by a world point lands there through its parent's inverse.
+    GameObject* child = w.scene().CreateObject("Child", &b.gameObject());
+    child->transform().SetPosition(point);
+    EXPECT_EQ(Vec3(glm::inverse(b.localToWorldMatrix()) * Vec4(point, 1)), child->transform().localPosition());
+  }
+}

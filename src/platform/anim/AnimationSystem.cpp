@@ -15,6 +15,7 @@ constexpr float kSnap = 1e-5f;
 AnimationSystem::AnimationSystem() { InstallAnimPoseHook(); }
 
 AnimationSystem::~AnimationSystem() {
+  for (CrowdAnimationPlayer* c : crowds_) c->system_ = nullptr;
   // Animators that outlive the system keep their clocks themselves.
   for (AnimClock& c : clocks_)
     if (Animator* a = c.owner) {
@@ -56,7 +57,21 @@ void AnimationSystem::Leave(Animator& a) {
   ++gone_;
 }
 
-void AnimationSystem::Track(CrowdAnimationPlayer& c) { crowds_.emplace_back(&c); }
+void AnimationSystem::Track(CrowdAnimationPlayer& c) {
+  if (c.system_) return;
+  c.system_ = this;
+  c.slot_ = static_cast<uint32_t>(crowds_.size());
+  crowds_.push_back(&c);
+}
+
+void AnimationSystem::Leave(CrowdAnimationPlayer& c) {
+  if (c.system_ != this) return;
+  CrowdAnimationPlayer* last = crowds_.back();
+  crowds_[c.slot_] = last;
+  last->slot_ = c.slot_;
+  crowds_.pop_back();
+  c.system_ = nullptr;
+}
 
 bool AnimationSystem::StepLoop(AnimClock& c, float dt) {
   const float length = c.state->length;
@@ -135,7 +150,6 @@ bool AnimationSystem::Visit(uint32_t i, float dt) {
 }
 
 void AnimationSystem::OnAnimate(float dt) {
-  std::erase_if(crowds_, [](const Ref<CrowdAnimationPlayer>& r) { return !r; });
   if (dt != dt_) {
     // Clocks left out of the passes step by the old frame step up to here.
     SyncAll();
@@ -183,8 +197,7 @@ void AnimationSystem::OnAnimate(float dt) {
   passing_ = false;
   ++steps_;
   listed_.swap(next_);
-  for (const Ref<CrowdAnimationPlayer>& r : crowds_)
-    if (CrowdAnimationPlayer* c = r.get(); c && c->isActiveAndEnabled()) c->Advance(dt);
+  for (CrowdAnimationPlayer* c : crowds_) c->Advance(dt);
 }
 
 }  // namespace sd

@@ -32,11 +32,12 @@ class AnimationSystem : public EngineSystem {
   void OnAnimate(float dt) override;
   FrameProfile::Phase profilePhase() const override { return FrameProfile::kAnimators; }
 
-  // Animators join on Awake and leave when they go; crowd players join on
-  // Awake and drop out by themselves once removed.
+  // Animators join on Awake and leave when they go; crowd players run while
+  // they are enabled on an active object (OnEnable to OnDisable).
   void Track(Animator& a);
   void Leave(Animator& a);
   void Track(CrowdAnimationPlayer& c);
+  void Leave(CrowdAnimationPlayer& c);
 
   size_t animatorCount() const { return clocks_.size() - gone_; }
   // How many clocks the next pass visits (the others only count time).
@@ -90,7 +91,8 @@ class AnimationSystem : public EngineSystem {
   uint32_t passAt_ = 0;            // the clock the pass is visiting
   bool passing_ = false;
   float dt_ = 0;  // the frame step of the passes so far (a clock that is not visited steps by it)
-  std::vector<Ref<CrowdAnimationPlayer>> crowds_;
+  // The crowd players that run, in no order: each moves only its own time.
+  std::vector<CrowdAnimationPlayer*> crowds_;
 };
 
 }  // namespace sd

@@ -30,13 +30,20 @@ float CrowdAnimationPlayer::BobOffset() const {
   return amount * 0.5f * (1 - std::cos(2 * kPi * time_ / cycleLength));
 }
 
-void CrowdAnimationPlayer::Advance(float dt) {
-  if (playing_ >= 0 && speed > 0) time_ += dt * speed;
+CrowdAnimationPlayer::~CrowdAnimationPlayer() {
+  if (system_) system_->Leave(*this);
 }
 
 void CrowdAnimationPlayer::Awake() {
-  if (AnimationSystem* sys = AnimationSystem::Current()) sys->Track(*this);
   if (defaultAnimation >= 0 && playing_ < 0) Play(defaultAnimation);
+}
+
+void CrowdAnimationPlayer::OnEnable() {
+  if (AnimationSystem* sys = AnimationSystem::Current(); sys && !system_) sys->Track(*this);
+}
+
+void CrowdAnimationPlayer::OnDisable() {
+  if (system_) system_->Leave(*this);
 }
 
 void CrowdAnimationPlayer::Describe(TypeBuilder<CrowdAnimationPlayer>& t) {

@@ -4,6 +4,7 @@
 // them). It keeps the index and the time into it; drawing may bob the
 // figures by them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace sd {
 
 template <class T>
 class TypeBuilder;
+class AnimationSystem;
 
 class CrowdAnimationPlayer : public Component {
  public:
@@ -36,14 +38,23 @@ class CrowdAnimationPlayer : public Component {
   float BobOffset() const;
 
   // Moves the playing animation on by `dt` (the animation system calls it).
-  void Advance(float dt);
+  void Advance(float dt) {
+    if (playing_ >= 0 && speed > 0) time_ += dt * speed;
+  }
+  ~CrowdAnimationPlayer() override;
   void Awake() override;
+  // While enabled on an active object, the animation system moves it on.
+  void OnEnable() override;
+  void OnDisable() override;
 
   static void Describe(TypeBuilder<CrowdAnimationPlayer>& t);
 
  private:
+  friend class AnimationSystem;
   int playing_ = -1;
   float time_ = 0;
+  AnimationSystem* system_ = nullptr;  // the system it runs in, while enabled
+  uint32_t slot_ = 0;                  // its place in that system's list
 };
 
 }  // namespace sd

@@ -14,8 +14,8 @@ PathSystem* PathSystem::Current() {
 
 void PathSystem::OnAfterUpdate(float dt) {
   // A snapshot: trigger handlers may add, remove or disable followers.
-  const std::vector<Ref<PathFollower>> now = followers_;
-  for (const Ref<PathFollower>& r : now) {
+  pass_.assign(followers_.begin(), followers_.end());
+  for (const Ref<PathFollower>& r : pass_) {
     PathFollower* f = r.get();
     if (!f || !f->isActiveAndEnabled()) continue;
     Scene::Guard(*f, "PathFollower", [&] { f->Advance(dt); });

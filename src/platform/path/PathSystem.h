@@ -25,6 +25,7 @@ class PathSystem : public EngineSystem {
 
  private:
   std::vector<Ref<PathFollower>> followers_;
+  std::vector<Ref<PathFollower>> pass_;  // the frame's snapshot of them (its room is kept)
 };
 
 }  // namespace sd

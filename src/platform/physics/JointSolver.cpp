@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/physics/IslandPass.h"
 #include "platform/physics/LinearSpring.h"
 
 #if defined(__SSE2__)
@@ -161,6 +162,130 @@ void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, 
     r.m_overrideNumSolverIterations = iterations;
   }
 
+  const btScalar threshold = spring.getBreakingImpulseThreshold();
+  const btMatrix3x3& invInertiaA = rbA.getInvInertiaTensorWorld();
+  const btMatrix3x3& invInertiaB = rbB.getInvInertiaTensorWorld();
+  const btVector3 forceA = bodyA.m_originalBody ? bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueA = bodyA.m_originalBody ? bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 forceB = bodyB.m_originalBody ? bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 torqueB = bodyB.m_originalBody ? bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linVelA = rbA.getLinearVelocity() + forceA, angVelA = rbA.getAngularVelocity() + torqueA;
+  const btVector3 linVelB = rbB.getLinearVelocity() + forceB, angVelB = rbB.getAngularVelocity() + torqueB;
+  // Bullet's numbers: the spring's rows (as its getInfo2 makes them), then
+  // each row's inverse mass, diagonal and right-hand side (as Bullet's
+  // convertJoint finishes them, with no restitution and the solver's damping).
+#if defined(__SSE2__)
+  // The three rows side by side, one in each lane (the fourth lane is
+  // never written out): every lane does the scalar code's operations in
+  // its order, so each row gets the same numbers.
+  const LinearSpring::Pull p = spring.Prepare(1.f / info.m_timeStep);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 sign = _mm_set1_ps(-0.f);
+  auto splat = [](btScalar v) { return _mm_set1_ps(v); };
+  auto madd3 = [](__m128 a0, __m128 b0, __m128 a1, __m128 b1, __m128 a2, __m128 b2) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, b0), _mm_mul_ps(a1, b1)), _mm_mul_ps(a2, b2));
+  };
+  // Lane i of ax, ay, az: the x, y and z of axis i (a column of the axes).
+  const __m128 ax = Load((*p.axes)[0]), ay = Load((*p.axes)[1]), az = Load((*p.axes)[2]);
+  const __m128 nax = _mm_xor_ps(ax, sign), nay = _mm_xor_ps(ay, sign), naz = _mm_xor_ps(az, sign);
+  auto alongAxes = [&](const btVector3& u) { return madd3(splat(u.x()), ax, splat(u.y()), ay, splat(u.z()), az); };
+  // rel x axis, for each axis.
+  struct Lanes {
+    __m128 x, y, z;
+  };
+  auto crossAxes = [&](const btVector3& r) {
+    return Lanes{_mm_sub_ps(_mm_mul_ps(splat(r.y()), az), _mm_mul_ps(splat(r.z()), ay)),
+                 _mm_sub_ps(_mm_mul_ps(splat(r.z()), ax), _mm_mul_ps(splat(r.x()), az)),
+                 _mm_sub_ps(_mm_mul_ps(splat(r.x()), ay), _mm_mul_ps(splat(r.y()), ax))};
+  };
+  auto timesMatrix = [&](const btMatrix3x3& m, const Lanes& v) {
+    Lanes out;
+    __m128* o[3] = {&out.x, &out.y, &out.z};
+    for (int r = 0; r < 3; ++r) *o[r] = madd3(splat(m[r][0]), v.x, splat(m[r][1]), v.y, splat(m[r][2]), v.z);
+    return out;
+  };
+  auto dot = [&](const Lanes& a, const Lanes& b) { return madd3(a.x, b.x, a.y, b.y, a.z, b.z); };
+  auto dotVec = [&](const Lanes& a, const btVector3& u) {
+    return madd3(a.x, splat(u.x()), a.y, splat(u.y()), a.z, splat(u.z()));
+  };
+  auto select = [](__m128 mask, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+  };
+
+  const Lanes n1{ax, ay, az}, n2{nax, nay, naz};
+  const Lanes tA = crossAxes(p.relA);
+  const Lanes tB = crossAxes(p.relB);
+  const Lanes r2{_mm_xor_ps(tB.x, sign), _mm_xor_ps(tB.y, sign), _mm_xor_ps(tB.z, sign)};
+
+  // The spring's rows.
+  const __m128 vel = _mm_sub_ps(alongAxes(p.velA), alongAxes(p.velB));
+  const __m128 stretch = _mm_setr_ps(p.stretch[0], p.stretch[1], p.stretch[2], 0.f);
+  const __m128 fs = _mm_mul_ps(_mm_mul_ps(splat(p.ks), stretch), splat(p.dt));
+  const __m128 fd = _mm_mul_ps(_mm_mul_ps(splat(-p.kd), vel), splat(p.dt));
+  const __m128 f = _mm_add_ps(fs, fd);
+  const __m128 error = _mm_add_ps(vel, _mm_div_ps(f, splat(p.mass)));
+  const __m128 minf = _mm_min_ps(f, fd);  // f < fd ? f : fd
+  const __m128 maxf = _mm_max_ps(fd, f);  // f < fd ? fd : f
+  __m128 lower = _mm_andnot_ps(_mm_cmpgt_ps(minf, zero), minf);
+  __m128 upper = _mm_andnot_ps(_mm_cmplt_ps(maxf, zero), maxf);
+  lower = select(_mm_cmple_ps(lower, splat(-threshold)), splat(-threshold), lower);
+  upper = select(_mm_cmpge_ps(upper, splat(threshold)), splat(threshold), upper);
+
+  // Their masses and targets.
+  const Lanes iMJaA = timesMatrix(invInertiaA, tA);
+  const Lanes iMJaB = timesMatrix(invInertiaB, r2);
+  const btVector3& factorA = rbA.getAngularFactor();
+  const btVector3& factorB = rbB.getAngularFactor();
+  const Lanes angularA{_mm_mul_ps(iMJaA.x, splat(factorA.x())), _mm_mul_ps(iMJaA.y, splat(factorA.y())),
+                       _mm_mul_ps(iMJaA.z, splat(factorA.z()))};
+  const Lanes angularB{_mm_mul_ps(iMJaB.x, splat(factorB.x())), _mm_mul_ps(iMJaB.y, splat(factorB.y())),
+                       _mm_mul_ps(iMJaB.z, splat(factorB.z()))};
+  const __m128 invMassA = splat(rbA.getInvMass()), invMassB = splat(rbB.getInvMass());
+  const Lanes iMJlA{_mm_mul_ps(ax, invMassA), _mm_mul_ps(ay, invMassA), _mm_mul_ps(az, invMassA)};
+  const Lanes iMJlB{_mm_mul_ps(nax, invMassB), _mm_mul_ps(nay, invMassB), _mm_mul_ps(naz, invMassB)};
+  __m128 sum = dot(iMJlA, n1);
+  sum = _mm_add_ps(sum, dot(iMJaA, tA));
+  sum = _mm_add_ps(sum, dot(iMJlB, n2));
+  sum = _mm_add_ps(sum, dot(iMJaB, r2));
+  const __m128 fsum = _mm_andnot_ps(sign, sum);
+  const __m128 jacDiag = _mm_and_ps(_mm_cmpgt_ps(fsum, splat(SIMD_EPSILON)), _mm_div_ps(splat(1.f), sum));
+  const __m128 vel1Dotn = _mm_add_ps(dotVec(n1, linVelA), dotVec(tA, angVelA));
+  const __m128 vel2Dotn = _mm_add_ps(dotVec(n2, linVelB), dotVec(r2, angVelB));
+  const __m128 relVel = _mm_add_ps(vel1Dotn, vel2Dotn);
+  const __m128 velocityError = _mm_sub_ps(zero, _mm_mul_ps(relVel, splat(info.m_damping)));
+  const __m128 rhs = _mm_add_ps(_mm_mul_ps(error, jacDiag), _mm_mul_ps(velocityError, jacDiag));
+
+  // Out to the rows: each vector's lanes become a row's x, y and z, its
+  // fourth coordinate 0 as the set-up leaves it.
+  auto write = [&](Lanes v, btVector3 btSolverConstraint::*field) {
+    __m128 w = zero;
+    _MM_TRANSPOSE4_PS(v.x, v.y, v.z, w);
+    _mm_storeu_ps((rows[0].*field).m_floats, v.x);
+    _mm_storeu_ps((rows[1].*field).m_floats, v.y);
+    _mm_storeu_ps((rows[2].*field).m_floats, v.z);
+  };
+  write(n1, &btSolverConstraint::m_contactNormal1);
+  write(tA, &btSolverConstraint::m_relpos1CrossNormal);
+  write(n2, &btSolverConstraint::m_contactNormal2);
+  write(r2, &btSolverConstraint::m_relpos2CrossNormal);
+  write(angularA, &btSolverConstraint::m_angularComponentA);
+  write(angularB, &btSolverConstraint::m_angularComponentB);
+  alignas(16) float rhsOut[4], jacOut[4], lowerOut[4], upperOut[4];
+  _mm_store_ps(rhsOut, rhs);
+  _mm_store_ps(jacOut, jacDiag);
+  _mm_store_ps(lowerOut, lower);
+  _mm_store_ps(upperOut, upper);
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    r.m_rhs = rhsOut[j];
+    r.m_jacDiagABInv = jacOut[j];
+    r.m_lowerLimit = lowerOut[j];
+    r.m_upperLimit = upperOut[j];
+    r.m_cfm = 0.f;
+    r.m_originalContactPoint = &spring;
+    r.m_appliedImpulse = 0.f;
+  }
+#else
   btTypedConstraint::btConstraintInfo2 info2;
   info2.fps = 1.f / info.m_timeStep;
   info2.erp = info.m_erp;
@@ -178,15 +303,6 @@ void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, 
   info2.m_numIterations = info.m_numIterations;
   spring.LinearSpring::getInfo2(&info2);
 
-  const btScalar threshold = spring.getBreakingImpulseThreshold();
-  const btMatrix3x3& invInertiaA = rbA.getInvInertiaTensorWorld();
-  const btMatrix3x3& invInertiaB = rbB.getInvInertiaTensorWorld();
-  const btVector3 forceA = bodyA.m_originalBody ? bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
-  const btVector3 torqueA = bodyA.m_originalBody ? bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
-  const btVector3 forceB = bodyB.m_originalBody ? bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
-  const btVector3 torqueB = bodyB.m_originalBody ? bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
-  const btVector3 linVelA = rbA.getLinearVelocity() + forceA, angVelA = rbA.getAngularVelocity() + torqueA;
-  const btVector3 linVelB = rbB.getLinearVelocity() + forceB, angVelB = rbB.getAngularVelocity() + torqueB;
   for (int j = 0; j < 3; ++j) {
     btSolverConstraint& r = rows[j];
     if (r.m_upperLimit >= threshold) r.m_upperLimit = threshold;
@@ -218,6 +334,7 @@ void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, 
     r.m_rhs = penetrationImpulse + velocityImpulse;
     r.m_appliedImpulse = 0.f;
   }
+#endif
 }
 
 btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
@@ -357,7 +474,16 @@ void IslandSolve::Solve(btCollisionWorld& world, const btAlignedObjectArray<btTy
   manifolds_.resize(0);
   constraints_.resize(0);
   solver.prepareSolve(world.getNumCollisionObjects(), world.getDispatcher()->getNumManifolds());
-  islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
+  // The world's island manager builds the islands its own way (looked up
+  // once per manager).
+  if (&islands != passFor_) {
+    passFor_ = &islands;
+    pass_ = dynamic_cast<IslandPass*>(&islands);
+  }
+  if (pass_)
+    pass_->BuildAndProcess(world.getDispatcher(), &world, this);
+  else
+    islands.buildAndProcessIslands(world.getDispatcher(), &world, this);
   SolveBatch();
   solver.allSolved(info, draw_);
 }

@@ -17,6 +17,7 @@
 
 namespace sd::physics_detail {
 
+class IslandPass;
 class LinearSpring;
 
 ATTRIBUTE_ALIGNED16(class) JointSolver : public btSequentialImpulseConstraintSolver {
@@ -83,6 +84,8 @@ class IslandSolve : public btSimulationIslandManager::IslandCallback {
   std::vector<Input> input_;
   std::vector<int> first_, run_;  // by island
   long long sorts_ = 0;
+  const btSimulationIslandManager* passFor_ = nullptr;
+  IslandPass* pass_ = nullptr;  // the manager as the world's own, if it is
 };
 
 }  // namespace sd::physics_detail

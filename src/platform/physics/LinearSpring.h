@@ -39,6 +39,17 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
   // Whether a constraint is one of these (they alone have this type).
   static bool Is(const btTypedConstraint& c) { return c.getConstraintType() == MAX_CONSTRAINT_TYPE; }
 
+  // What a step's rows are made from: the axes (the columns of A's anchor
+  // frame in the world), how far B's anchor is from A's along them, each
+  // anchor's offset from its body's centre and its speed, and the spring's
+  // limited stiffness and damping for the pair's mass and the step.
+  struct Pull {
+    const btMatrix3x3* axes;
+    btVector3 stretch, relA, relB, velA, velB;
+    btScalar dt, mass, ks, kd;
+  };
+  Pull Prepare(btScalar fps);
+
   void getInfo1(btConstraintInfo1 * info) override;
   void getInfo2(btConstraintInfo2 * info) override;
   // No parameters to set: a spring row has no error reduction or mixing.
@@ -53,7 +64,10 @@ ATTRIBUTE_ALIGNED16(class) LinearSpring : public btTypedConstraint {
   // spring's limited stiffness and damping (for the masses, the step and
   // the spring).
   bool framed_ = false, tuned_ = false;
-  btMatrix3x3 turnA_, basisA_, inverseA_;
+  btMatrix3x3 turnA_, basisA_;
+  btMatrix3x3 inverseA_;          // (the inverse of basisA_ ...
+  btVector3 inverseColumnsA_[3];  // ... or its columns, for the SSE code)
+  void Frame();                   // basisA_ and its inverse from turnA_
   btScalar invMassA_ = 0, invMassB_ = 0, fps_ = 0;
   btScalar mass_ = 0, ks_ = 0, kd_ = 0;
 };

@@ -90,6 +90,14 @@ void ForEachPart(const btCollisionObject& o, Owner& owner, int64_t step, Each&& 
   }
 }
 
+// Whether the colliders a Bullet object's contact points name depend on the
+// points' child indices: only for a body of two or more solid colliders
+// (see Resolve).
+bool HasParts(const btCollisionObject& o) {
+  const auto* owner = static_cast<const Owner*>(o.getUserPointer());
+  return owner && owner->kind == Owner::kBody && static_cast<const BodyEntry*>(owner)->solids.size() > 1;
+}
+
 btTransform PoseOf(const btCollisionObject& o, int child) {
   if (child < 0) return o.getWorldTransform();
   return o.getWorldTransform() * static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(child);
@@ -114,8 +122,7 @@ PairRecord* PairSet::FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hint
 }
 
 PairRecord* PairSet::Lookup(uint64_t key) {
-  if (recs_.empty()) return nullptr;
-  if (!indexed_) Index();
+  if (order_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
     const uint32_t s = slots_[i];
@@ -124,33 +131,83 @@ PairRecord* PairSet::Lookup(uint64_t key) {
   }
 }
 
-void PairSet::Index() {
-  size_t n = 16;
-  while (n < recs_.size() * 2) n *= 2;
+void PairSet::Index(size_t n) {
   slots_.assign(n, 0);
   const size_t mask = n - 1;
-  for (size_t r = 0; r < recs_.size(); ++r) {
-    size_t i = Slot(recs_[r].key, mask);
+  for (const uint32_t at : order_) {
+    size_t i = Slot(recs_[at].key, mask);
     while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(r + 1);
+    slots_[i] = at + 1;
   }
-  indexed_ = true;
+}
+
+void PairSet::Insert(uint32_t at) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = Slot(recs_[at].key, mask);
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = at + 1;
+}
+
+// Frees the place and takes it out of the slots; the slots after it that
+// were pushed on by it move back (no markers of removed entries are left).
+void PairSet::Drop(uint32_t at) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = Slot(recs_[at].key, mask);
+  while (slots_[i] != at + 1) i = (i + 1) & mask;
+  for (size_t j = (i + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+    const size_t home = Slot(recs_[slots_[j] - 1].key, mask);
+    // The entry at j may fill the hole at i unless its home lies
+    // (cyclically) after the hole and up to j.
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = 0;
+  recs_[at].key = kFree;
+  recs_[at].a = recs_[at].b = nullptr;
+  free_.push_back(at);
 }
 
 size_t PairSet::size() {
   Purge();
-  return recs_.size();
+  return order_.size();
 }
 
 void PairSet::Merge(const std::vector<PairRecord>& fresh) {
   if (fresh.empty()) return;
   Purge();
-  merged_.clear();
-  merged_.reserve(recs_.size() + fresh.size());
-  std::merge(recs_.begin(), recs_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
-             [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-  recs_.swap(merged_);
-  indexed_ = false;
+  const size_t n = order_.size();
+  freshAt_.clear();
+  for (const PairRecord& r : fresh) {
+    uint32_t at;
+    if (!free_.empty()) {
+      at = free_.back();
+      free_.pop_back();
+      recs_[at] = r;
+    } else {
+      at = static_cast<uint32_t>(recs_.size());
+      recs_.push_back(r);
+    }
+    freshAt_.push_back(at);
+  }
+  // Both lists are in key order: merged from the back, in place.
+  order_.resize(n + fresh.size());
+  size_t i = n, j = freshAt_.size(), w = order_.size();
+  while (j > 0) {
+    if (i > 0 && recs_[order_[i - 1]].key > recs_[freshAt_[j - 1]].key)
+      order_[--w] = order_[--i];
+    else
+      order_[--w] = freshAt_[--j];
+  }
+  // The slots stay at most half full.
+  if (slots_.size() < 16 || order_.size() * 2 > slots_.size()) {
+    size_t slots = std::max<size_t>(slots_.size(), 16);
+    while (slots < order_.size() * 2) slots *= 2;
+    Index(slots);
+  } else {
+    for (const uint32_t at : freshAt_) Insert(at);
+  }
   ++version_;
 }
 
@@ -158,12 +215,18 @@ void PairSet::Purge() {
   if (ended_.empty()) return;
   std::sort(ended_.begin(), ended_.end());
   auto gone = [&](uint32_t serial) { return std::binary_search(ended_.begin(), ended_.end(), serial); };
-  const size_t before = recs_.size();
-  std::erase_if(recs_, [&](const PairRecord& r) {
-    return gone(static_cast<uint32_t>(r.key >> 32)) || gone(static_cast<uint32_t>(r.key));
-  });
-  if (recs_.size() != before) {
-    indexed_ = false;
+  size_t out = 0;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const uint32_t at = order_[i];
+    const uint64_t key = recs_[at].key;
+    if (gone(static_cast<uint32_t>(key >> 32)) || gone(static_cast<uint32_t>(key))) {
+      Drop(at);
+      continue;
+    }
+    order_[out++] = at;
+  }
+  if (out != order_.size()) {
+    order_.resize(out);
     ++version_;
   }
   ended_.clear();
@@ -178,48 +241,71 @@ void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPair
     return;
   }
   btBroadphasePairArray& all = impl->pairCache.getOverlappingPairArray();
-  for (int i = 0; i < all.size(); ++i) NearCallback(all[i], *this, info);
+  const int n = all.size();
+  // Bullet walks its pair array in place: a pair's slot there keeps the
+  // place of its record in the pair set from step to step.
+  if (impl->slotHints.size() < static_cast<size_t>(n)) impl->slotHints.resize(static_cast<size_t>(n));
+  // What NearCallback does, with the most common answers (two resting
+  // solids, a trigger pair neither of whose colliders moved) given here
+  // without a call.
+  for (int i = 0; i < n; ++i) {
+    btBroadphasePair& pair = all[i];
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!IsTriggerObject(*o0) && !IsTriggerObject(*o1)) {
+      if (!o0->isActive() && !o1->isActive()) continue;
+      btCollisionDispatcher::defaultNearCallback(pair, *this, info);
+      continue;
+    }
+    impl->NearTrigger(pair, o0, o1, *this, impl->slotHints[static_cast<size_t>(i)]);
+  }
 }
 
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  // A trigger's own object answers no contacts: the flag says so without a
-  // look at what the object stands for.
-  constexpr int kTrigger = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  if (!(o0->getCollisionFlags() & kTrigger) && !(o1->getCollisionFlags() & kTrigger)) {
+  if (!IsTriggerObject(*o0) && !IsTriggerObject(*o1)) {
     // Two sleeping (or static) objects: the first thing Bullet's
     // needsCollision says no to, answered here without the calls.
     if (!o0->isActive() && !o1->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     return;
   }
-  if (pair.m_algorithm) {  // made before one side became a trigger
-    pair.m_algorithm->~btCollisionAlgorithm();
-    d.freeCollisionAlgorithm(pair.m_algorithm);
-    pair.m_algorithm = nullptr;
-  }
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
-  // Bullet walks its pair array in place (the dispatch hands over its
-  // elements): a pair's slot there keeps the place of its record in the
-  // pair set from step to step.
+  // The pair's slot in Bullet's pair array, if it lies there.
   const btBroadphasePairArray& all = impl.pairCache.getOverlappingPairArray();
   const auto n = static_cast<size_t>(all.size());
   const auto slot = n ? static_cast<size_t>(&pair - &all[0]) : n;
   uint32_t none = 0;
   if (slot < n && impl.slotHints.size() < n) impl.slotHints.resize(n);
-  uint32_t& hint = slot < n ? impl.slotHints[slot] : none;
-  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
-  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1 || impl.Settled(*o0, *w0, *o1, *w1, hint)) return;
-  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
-    impl.TouchTriggerPair(pair, o0, o1, d, hint);
-  else
-    impl.TouchParts(o0, *w0, o1, *w1, d, hint);
+  impl.NearTrigger(pair, o0, o1, d, slot < n ? impl.slotHints[slot] : none);
 }
 
-bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0, const btCollisionObject& o1, Owner& w1,
-                                 uint32_t& slotHint) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0,
+                                                                   const btCollisionObject* o1,
+                                                                   btCollisionDispatcher& d, uint32_t& hint) {
+  if (pair.m_algorithm) [[unlikely]] {  // made before one side became a trigger
+    pair.m_algorithm->~btCollisionAlgorithm();
+    d.freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+  }
+  auto* w0 = static_cast<Owner*>(o0->getUserPointer());
+  auto* w1 = static_cast<Owner*>(o1->getUserPointer());
+  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, hint)) return;
+  TouchMoved(pair, o0, *w0, o1, *w1, d, hint);
+}
+
+void PhysicsWorld::Impl::TouchMoved(btBroadphasePair& pair, const btCollisionObject* o0, Owner& w0,
+                                    const btCollisionObject* o1, Owner& w1, btCollisionDispatcher& d, uint32_t& hint) {
+  if (IsRound(*o0->getCollisionShape()) && IsRound(*o1->getCollisionShape()))
+    TouchTriggerPair(pair, o0, o1, d, hint);
+  else
+    TouchParts(o0, w0, o1, w1, d, hint);
+}
+
+[[gnu::always_inline]] inline bool PhysicsWorld::Impl::Settled(const btCollisionObject& o0, Owner& w0,
+                                                               const btCollisionObject& o1, Owner& w1,
+                                                               uint32_t& slotHint) {
   // Most trigger pairs are one collider against one, neither moved since
   // the last step tested them, and the answer stands: settled here, before
   // any other work.
@@ -236,7 +322,7 @@ void PhysicsWorld::Impl::TouchTriggers(const btCollisionObject* o0, const btColl
                                        btCollisionDispatcher& d, uint32_t& slotHint) {
   auto* w0 = static_cast<Owner*>(o0->getUserPointer());
   auto* w1 = static_cast<Owner*>(o1->getUserPointer());
-  if (!w0 || !w1 || Settled(*o0, *w0, *o1, *w1, slotHint)) return;
+  if (!w0 || !w1) return;
   TouchParts(o0, *w0, o1, *w1, d, slotHint);
 }
 
@@ -321,6 +407,10 @@ void PhysicsWorld::Impl::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // When neither side is a body of several solid colliders, every point
+    // names the same two colliders: the first point answers for the rest,
+    // unless the pair is new (then each point is a contact of it).
+    const bool onePair = !HasParts(*o0) && !HasParts(*o1);
     // The pair the point before was found touching: the points of a
     // manifold mostly belong to one.
     const ColliderEntry *seenA = nullptr, *seenB = nullptr;
@@ -328,12 +418,18 @@ void PhysicsWorld::Impl::DeliverContacts() {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderEntry* a = Resolve(o0, pt.m_index0);
       ColliderEntry* b = Resolve(o1, pt.m_index1);
-      if (!a || !b || a == b || (a == seenA && b == seenB)) continue;
-      if (!LayerBitsMeet(1u << a->layer, 1u << b->layer)) continue;
+      if (!a || !b || a == b || (a == seenA && b == seenB)) {
+        if (onePair) break;
+        continue;
+      }
       const bool trigger = a->trigger || b->trigger;
-      if (!trigger && !IsDynamic(*a) && !IsDynamic(*b)) continue;
+      if (!LayerBitsMeet(1u << a->layer, 1u << b->layer) || (!trigger && !IsDynamic(*a) && !IsDynamic(*b))) {
+        if (onePair) break;
+        continue;
+      }
       if (PairRecord* known = pairs.Find(PairKey(a->serial, b->serial))) {
         known->seen = step;
+        if (onePair) break;
         seenA = a;
         seenB = b;
         continue;
@@ -383,10 +479,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
     candidates.clear();
   }
   pairs.Merge(rd.fresh);
-  rd.stays.clear();
   rd.exits.clear();
   const uint64_t heardAt = HeardStamp();
-  rd.staysHeardAt = heardAt;
   auto heard = [&](const PairRecord& r) {
     return ((HeardBits(*r.a, heardAt) | HeardBits(*r.b, heardAt)) & kHookTriggerStay) != 0;
   };
@@ -404,7 +498,15 @@ void PhysicsWorld::Impl::DeliverContacts() {
   // The stays are listed only if someone hears one, or an enter handler
   // may bring in a listener: else no handler runs before the stays would,
   // and none of them would be told.
-  if (stayHeard || !rd.enters.empty()) {
+  const bool kept = rd.staysKept && rd.fresh.empty() && rd.staysPairs == pairs.version() && rd.staysHeardAt == heardAt;
+  if (!kept) {
+    rd.stays.clear();
+    rd.staysKept = false;
+  }
+  rd.staysHeardAt = heardAt;
+  if (!kept && (stayHeard || !rd.enters.empty())) {
+    rd.staysKept = rd.fresh.empty();
+    rd.staysPairs = pairs.version();
     size_t freshAt = 0;
     pairs.ForEach([&](const PairRecord& r) {
       while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;

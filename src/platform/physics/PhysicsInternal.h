@@ -38,6 +38,7 @@
 #include "platform/physics/JointSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StepWorld.h"
 #include "platform/scene/ObjectPool.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
@@ -206,6 +207,7 @@ struct ColliderEntry final : Owner, Transform::MoveWatch {
 struct BodyEntry : Owner {
   BodyEntry() : Owner(kBody) {}
   Rigidbody* rb = nullptr;
+  const Transform* transform = nullptr;  // its object's, from when it joined
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -215,7 +217,7 @@ struct BodyEntry : Owner {
   // Kept out of Bullet's world: a kinematic body with no solid collider and
   // no joint has nothing for Bullet to do (its triggers are objects of their own).
   bool parked = false;
-  bool jointed = false;    // a joint uses it (worked out each sync)
+  bool jointed = false;    // a joint uses it (worked out each sync; see Impl::jointedBodies)
   int64_t posedAt = -1;    // the step its Bullet pose was last set for (by the game or by Bullet)
   int64_t settledAt = -1;  // the last step whose kinematic pass left its interpolation pose at its pose
   // The last step any of its colliders was posed (placed, moved within it or
@@ -277,10 +279,13 @@ struct PairRecord {
   bool trigger = false;
 };
 
-// The pairs in contact, sorted by key, so that a round reads them in the
-// order of their colliders' serials whatever order Bullet found them in.
-// A collider that leaves the world has its pairs dropped before the next
-// look, so a record found here always names two live colliders.
+// The pairs in contact, read in the order of their keys, so that a round
+// reads them in the order of their colliders' serials whatever order Bullet
+// found them in. A collider that leaves the world has its pairs dropped
+// before the next look, so a record found here always names two live
+// colliders. A record keeps its place from the step it joins to the step it
+// leaves (the places are reused after), so a place remembered as a hint
+// stays good as long as its pair lasts; the key order is a list of places.
 class PairSet {
  public:
   PairRecord* Find(uint64_t key) {
@@ -302,7 +307,7 @@ class PairSet {
   template <class Each>
   void ForEach(Each&& each) {
     if (!ended_.empty()) Purge();
-    for (const PairRecord& r : recs_) each(r);
+    for (const uint32_t at : order_) each(recs_[at]);
   }
   // Removes the pairs not seen at `step`, handing each to `gone` first, in
   // key order. Most steps end none: those pass with one look at each pair.
@@ -310,33 +315,38 @@ class PairSet {
   void Sweep(int64_t step, Gone&& gone) {
     if (!ended_.empty()) Purge();
     size_t out = 0;
-    while (out < recs_.size() && recs_[out].seen == step) ++out;
-    if (out == recs_.size()) return;
-    for (size_t i = out; i < recs_.size(); ++i) {
-      const PairRecord& r = recs_[i];
-      if (r.seen != step) {
-        gone(r);
+    while (out < order_.size() && recs_[order_[out]].seen == step) ++out;
+    if (out == order_.size()) return;
+    for (size_t i = out; i < order_.size(); ++i) {
+      const uint32_t at = order_[i];
+      if (recs_[at].seen != step) {
+        gone(static_cast<const PairRecord&>(recs_[at]));
+        Drop(at);
         continue;
       }
-      recs_[out++] = r;
+      order_[out++] = at;
     }
-    recs_.resize(out);
-    indexed_ = false;
+    order_.resize(out);
     ++version_;
   }
   // Bumped whenever a pair joins or leaves the set.
   uint64_t version() const { return version_; }
 
  private:
+  // The key of a free place: no pair has it (its two serials would be equal).
+  static constexpr uint64_t kFree = ~uint64_t{0};
   void Purge();
-  void Index();
   PairRecord* Lookup(uint64_t key);
   PairRecord* FindAfterHint(uint64_t key, uint32_t& hintA, uint32_t& hintB);
-  std::vector<PairRecord> recs_, merged_;
-  // Open addressing over recs_: each slot holds a record's place plus one
-  // (0: empty); rebuilt when the records move.
+  void Index(size_t slots);
+  void Insert(uint32_t at);
+  void Drop(uint32_t at);
+  std::vector<PairRecord> recs_;  // by place; free places have key kFree
+  std::vector<uint32_t> order_;   // the places of the pairs, in key order
+  std::vector<uint32_t> free_, freshAt_;
+  // Open addressing over the places: each slot holds a place plus one (0:
+  // empty), kept up to date as pairs join and leave.
   std::vector<uint32_t> slots_;
-  bool indexed_ = false;
   std::vector<uint32_t> ended_;
   uint64_t version_ = 0;
 };
@@ -483,6 +493,39 @@ struct PairCache : btOverlappingPairCache {
   std::vector<uint32_t> freeAparts;
 };
 
+// Bullet's broadphase of two bounding volume trees (the moving set and the
+// still set), with its per-step work done here rather than through Bullet's
+// callbacks: the pair search, a proxy's new bounds and the clean-up of pairs
+// whose bounds parted. The trees are Bullet's own and keep exactly the shape
+// Bullet gives them (rays report hits in the order of their walk), and the
+// pairs are found in Bullet's order and counted as Bullet counts them (the
+// count sizes the clean-up window), so the pair array holds the same pairs
+// in the same slots after every step. Making and removing proxies, and the
+// trees' own upkeep, stay Bullet's.
+class TreeBroadphase : public btDbvtBroadphase {
+ public:
+  explicit TreeBroadphase(PairCache* cache) : btDbvtBroadphase(cache), cache_(*cache) {}
+  TreeBroadphase(const TreeBroadphase&) = delete;
+  TreeBroadphase& operator=(const TreeBroadphase&) = delete;
+
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
+  void calculateOverlappingPairs(btDispatcher* d) override { Collide(d); }
+  // One step's upkeep and pair search (Bullet's collide).
+  void Collide(btDispatcher* d);
+
+ private:
+  // A leaf of `tree` takes its new bounds: out of the tree, and back in
+  // from the top.
+  static void Move(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume);
+  // Every pair of leaves of the two subtrees (of one, when both are the
+  // same) whose bounds meet, in the order of Bullet's depth-first walk.
+  void Search(const btDbvtNode* root0, const btDbvtNode* root1);
+  void Found(const btDbvtNode* a, const btDbvtNode* b);
+
+  PairCache& cache_;
+  std::vector<btDbvt::sStkNN> stack_;
+};
+
 // What the pairing rules know of one side of a broadphase pair.
 struct Side {
   BodyEntry* body = nullptr;
@@ -561,8 +604,8 @@ struct PhysicsWorld::Impl {
   // Bullet's bounding volume tree, which skips the one-pass search in a step
   // where nothing left its bounds and nothing joined: the pairs are those
   // it already holds.
-  struct Broadphase : btDbvtBroadphase {
-    using btDbvtBroadphase::btDbvtBroadphase;
+  struct Broadphase : physics_detail::TreeBroadphase {
+    using TreeBroadphase::TreeBroadphase;
     bool changed = false;  // a proxy was made, left its bounds or came back from the still set
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
                                    int mask, btDispatcher* d) override {
@@ -572,7 +615,7 @@ struct PhysicsWorld::Impl {
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
       const bool still = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
       const unsigned before = m_updates_done;
-      btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+      TreeBroadphase::setAabb(proxy, lo, hi, d);
       if (still || m_updates_done != before) changed = true;
     }
     void calculateOverlappingPairs(btDispatcher* d) override;
@@ -583,13 +626,13 @@ struct PhysicsWorld::Impl {
   // bounds of kinematic bodies and of triggers riding on bodies are
   // refreshed when they move, and a kinematic body at rest keeps its zero
   // velocity.
-  struct World : btDiscreteDynamicsWorld {
+  // (Its per-body passes: physics/StepWorld.h.)
+  struct World : physics_detail::StepWorld {
     World(Impl* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
+        : StepWorld(d, b, s, c), impl(owner) {}
     Impl* impl;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
-    void predictUnconstraintMotion(btScalar timeStep) override;
     // Which bodies want to sleep: a dynamic body by its energy (PhysicsBodies.cpp).
     void updateActivationState(btScalar timeStep) override;
     // Bullet's, through the world's island solve (physics/JointSolver.h).
@@ -620,6 +663,10 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> syncMoved, syncChanged, syncFresh;  // the sync's scratch
   std::unordered_map<uint32_t, ColliderEntry*> bySerial;
   physics_detail::EntryList<BodyEntry> bodies;
+  size_t unbuiltBodies = 0;  // bodies that joined and have no Bullet body yet
+  // The bodies the last sync found a joint using (their `jointed` set).
+  std::vector<BodyEntry*> jointedBodies;
+  uint64_t settingsSeen = 0;                               // BodySettings::writes() when the last sync began
   std::unordered_map<const GameObject*, int> bodyObjects;  // objects with bodies in the world, and how many
   physics_detail::EntryList<JointEntry> joints;
   physics_detail::PairSet pairs;
@@ -643,6 +690,11 @@ struct PhysicsWorld::Impl {
     std::vector<ContactData> enterContacts;
     std::vector<Stay> stays;
     uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
+    // The stays list every trigger pair of the set as it stood at version
+    // `staysPairs` (no pair was new in that round): while the set and the
+    // listeners stand so, the next round at this depth has the same list.
+    bool staysKept = false;
+    uint64_t staysPairs = 0;
     std::vector<Exit> exits;
     std::vector<physics_detail::PairRecord> fresh;
   };
@@ -715,15 +767,20 @@ struct PhysicsWorld::Impl {
   // Whether a body's sync has nothing to do: every field as applied, its
   // place in Bullet's world as it should be, its object not moved, and no
   // move, velocity, sleep or wake asked for. Most bodies, most steps.
-  static bool BodyUnchanged(const BodyEntry& b) {
+  // `settled`: no body setting was written since the last sync, which left
+  // every body it saw with its settings applied.
+  static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
-    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
-    return b.applied && !b.compoundDirty && rb.isKinematic == b.kinematic && mass == b.mass &&
-           static_cast<int>(rb.constraints) == b.constraints && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
-           rb.useGravity == b.gravity && parked == b.parked && parked != b.inWorld &&
-           rb.gameObject().transform().changeStamp() == b.stamp;
+    return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;
+  }
+  static bool SettingsApplied(const BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
+    return rb.isKinematic == b.kinematic && mass == b.mass && static_cast<int>(rb.constraints) == b.constraints &&
+           rb.drag == b.drag && rb.angularDrag == b.angularDrag && rb.useGravity == b.gravity;
   }
   // A kinematic body sleeps while it does not move; `rested`: it slept before this sync.
   void Rest(BodyEntry& b, bool rested);
@@ -759,8 +816,21 @@ struct PhysicsWorld::Impl {
   // Bullet's near phase: trigger pairs are tested for overlap here, every
   // other pair goes to Bullet's contact algorithms.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  // A trigger's own object answers no contacts: the flag says so without a
+  // look at what the object stands for.
+  static bool IsTriggerObject(const btCollisionObject& o) {
+    return (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  }
+  // NearCallback for a pair with a trigger's object on one side.
+  void NearTrigger(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                   btCollisionDispatcher& d, uint32_t& hint);
+  // The same for a pair not settled: one of its colliders moved.
+  [[gnu::noinline]] void TouchMoved(btBroadphasePair& pair, const btCollisionObject* o0, physics_detail::Owner& w0,
+                                    const btCollisionObject* o1, physics_detail::Owner& w1, btCollisionDispatcher& d,
+                                    uint32_t& hint);
   // `slotHint`: where the record of the broadphase pair's one collider
   // pair lay in the pair set last time, plus one (see PairSet::Find).
+  // For a pair that is not Settled (the near phase has asked that first).
   void TouchTriggers(const btCollisionObject* o0, const btCollisionObject* o1, btCollisionDispatcher& d,
                      uint32_t& slotHint);
   // Whether the pair is one collider against one, neither moved since the

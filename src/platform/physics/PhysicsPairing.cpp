@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsOverlap.h"
@@ -71,7 +75,7 @@ void PhysicsWorld::Impl::ChoosePairSearch() {
 void PhysicsWorld::Impl::Broadphase::calculateOverlappingPairs(btDispatcher* d) {
   const bool onePass = m_deferedcollide;
   if (!changed) m_deferedcollide = false;  // nothing to search: clean-up and upkeep only
-  btDbvtBroadphase::calculateOverlappingPairs(d);
+  Collide(d);
   m_deferedcollide = onePass;
   changed = false;
 }
@@ -365,6 +369,344 @@ void PhysicsWorld::Impl::TouchTriggerPair(btBroadphasePair& pair, const btCollis
   }
   // The room the two may drift by and still be apart.
   note.room = ShapeGap(s0, o0->getWorldTransform(), s1, o1->getWorldTransform()) - margin();
+}
+
+// ------------------------------------------------------------------ the broadphase
+
+namespace {
+
+// A stage's list of proxies, as Bullet links them (new ones first).
+void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+  item->links[0] = nullptr;
+  item->links[1] = list;
+  if (list) list->links[0] = item;
+  list = item;
+}
+
+void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+  if (item->links[0])
+    item->links[0]->links[1] = item->links[1];
+  else
+    list = item->links[1];
+  if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+#if defined(__SSE2__)
+__m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// x + y + z of a vector's lanes, added in that order.
+float SumXyz(__m128 v) {
+  return (_mm_cvtss_f32(v) + _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))) + _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+#endif
+
+// Whether two bounds meet, as Bullet's Intersect has it (without a branch
+// per side: a lane's compare is the same compare).
+inline bool Meet(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE2__)
+  const __m128 m =
+      _mm_and_ps(_mm_cmple_ps(Load(a.Mins()), Load(b.Maxs())), _mm_cmple_ps(Load(b.Mins()), Load(a.Maxs())));
+  return (_mm_movemask_ps(m) & 7) == 7;
+#else
+  return Intersect(a, b);
+#endif
+}
+
+// r = the bounds of a and b, as Bullet's Merge has it (the lesser of each
+// min, taking b's on a tie, the greater of each max, likewise; r's unused
+// fourth lanes stay as they were); whether r changed (as NotEqual has it).
+inline bool MergeInto(const btDbvtVolume& a, const btDbvtVolume& b, btDbvtVolume& r) {
+#if defined(__SSE2__)
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 mi = Load(r.Mins()), mx = Load(r.Maxs());
+  const __m128 nmi = _mm_or_ps(_mm_and_ps(_mm_min_ps(Load(a.Mins()), Load(b.Mins())), xyz), _mm_andnot_ps(xyz, mi));
+  const __m128 nmx = _mm_or_ps(_mm_and_ps(_mm_max_ps(Load(a.Maxs()), Load(b.Maxs())), xyz), _mm_andnot_ps(xyz, mx));
+  const int changed = _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(nmi, mi), _mm_cmpneq_ps(nmx, mx))) & 7;
+  _mm_storeu_ps(r.tMins().m_floats, nmi);
+  _mm_storeu_ps(r.tMaxs().m_floats, nmx);
+  return changed != 0;
+#else
+  const btDbvtVolume was = r;
+  Merge(a, b, r);
+  return NotEqual(was, r);
+#endif
+}
+
+// Whether `outer` holds `inner`, as Bullet's Contain has it.
+inline bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
+#if defined(__SSE2__)
+  const __m128 m = _mm_and_ps(_mm_cmple_ps(Load(outer.Mins()), Load(inner.Mins())),
+                              _mm_cmpge_ps(Load(outer.Maxs()), Load(inner.Maxs())));
+  return (_mm_movemask_ps(m) & 7) == 7;
+#else
+  return outer.Contain(inner);
+#endif
+}
+
+// Which of two nodes a leaf goes down to on its way in, as Bullet's Select
+// has it: the one whose bounds' centre lies nearer to the leaf's, by the sum
+// of the axes' distances (each worked out as Bullet does, number for number).
+class Nearer {
+ public:
+  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {
+#if defined(__SSE2__)
+    sum_ = _mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()));
+#endif
+  }
+  int operator()(const btDbvtVolume& a, const btDbvtVolume& b) const {
+#if defined(__SSE2__)
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 da = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(a.Mins()), Load(a.Maxs()))), abs);
+    const __m128 db = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(b.Mins()), Load(b.Maxs()))), abs);
+    return SumXyz(da) < SumXyz(db) ? 0 : 1;
+#else
+    return Select(leaf_, a, b);
+#endif
+  }
+
+ private:
+  const btDbvtVolume& leaf_;
+#if defined(__SSE2__)
+  __m128 sum_;
+#endif
+};
+
+int IndexOf(const btDbvtNode* node) { return node->parent->childs[1] == node ? 1 : 0; }
+
+// An inner node bounding `a` and `b`: the tree's one spare node, else a new
+// one (from the allocator the tree frees its nodes to).
+btDbvtNode* MakeNode(btDbvt& tree, btDbvtNode* parent, const btDbvtVolume& a, const btDbvtVolume& b) {
+  btDbvtNode* node = tree.m_free;
+  if (node)
+    tree.m_free = nullptr;
+  else
+    node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  node->parent = parent;
+  node->childs[0] = nullptr;
+  node->childs[1] = nullptr;
+  Merge(a, b, node->volume);
+  return node;
+}
+
+// The tree keeps the last node it let go of as its spare.
+void DropNode(btDbvt& tree, btDbvtNode* node) {
+  btAlignedFree(tree.m_free);
+  tree.m_free = node;
+}
+
+// Takes a leaf out of its tree, its parent with it; the bounds above shrink
+// as far up as they change.
+void Unlink(btDbvt& tree, btDbvtNode* leaf) {
+  if (leaf == tree.m_root) {
+    tree.m_root = nullptr;
+    return;
+  }
+  btDbvtNode* parent = leaf->parent;
+  btDbvtNode* prev = parent->parent;
+  btDbvtNode* sibling = parent->childs[1 - IndexOf(leaf)];
+  if (!prev) {
+    tree.m_root = sibling;
+    sibling->parent = nullptr;
+    DropNode(tree, parent);
+    return;
+  }
+  prev->childs[IndexOf(parent)] = sibling;
+  sibling->parent = prev;
+  DropNode(tree, parent);
+  for (; prev; prev = prev->parent)
+    if (!MergeInto(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume)) break;
+}
+
+// Puts a leaf in from the top: down to the leaf nearer to it at each
+// branch, which it then shares a new parent with; the bounds above grow as
+// far up as they must.
+void Link(btDbvt& tree, btDbvtNode* leaf) {
+  btDbvtNode* root = tree.m_root;
+  if (!root) {
+    tree.m_root = leaf;
+    leaf->parent = nullptr;
+    return;
+  }
+  const Nearer nearer(leaf->volume);
+  while (root->isinternal()) root = root->childs[nearer(root->childs[0]->volume, root->childs[1]->volume)];
+  btDbvtNode* prev = root->parent;
+  btDbvtNode* node = MakeNode(tree, prev, leaf->volume, root->volume);
+  if (prev) prev->childs[IndexOf(root)] = node;
+  node->childs[0] = root;
+  root->parent = node;
+  node->childs[1] = leaf;
+  leaf->parent = node;
+  if (!prev) {
+    tree.m_root = node;
+    return;
+  }
+  do {
+    if (Holds(prev->volume, node->volume)) break;
+    MergeInto(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+    node = prev;
+  } while ((prev = node->parent) != nullptr);
+}
+
+}  // namespace
+
+void physics_detail::TreeBroadphase::Move(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume) {
+  if (tree.m_lkhd >= 0) {  // a tree that looks for its place from nearer by: Bullet's own way
+    btDbvtVolume v = volume;
+    tree.update(leaf, v);
+    return;
+  }
+  Unlink(tree, leaf);
+  leaf->volume = volume;
+  Link(tree, leaf);
+}
+
+void physics_detail::TreeBroadphase::Found(const btDbvtNode* a, const btDbvtNode* b) {
+  cache_.PairCache::addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+  ++m_newpairs;  // held pairs too: the count sizes the clean-up window
+}
+
+void physics_detail::TreeBroadphase::Search(const btDbvtNode* root0, const btDbvtNode* root1) {
+  if (!root0 || !root1) return;
+  // Depth first, the last pushed pair of nodes first. A pair is pushed only
+  // when it can lead to a find (two nodes whose bounds meet, or one inner
+  // node against itself), which leaves the order of the finds as it is when
+  // every pair is pushed and the others are dropped when reached.
+  if (stack_.size() < 64) stack_.resize(64);
+  btDbvt::sStkNN* base = stack_.data();
+  size_t depth = 0;
+  auto push = [&](const btDbvtNode* a, const btDbvtNode* b) __attribute__((always_inline)) {
+    if (a == b ? a->isinternal() : Meet(a->volume, b->volume)) base[depth++] = btDbvt::sStkNN(a, b);
+  };
+  push(root0, root1);
+  while (depth > 0) {
+    const btDbvtNode* a = base[depth - 1].a;
+    const btDbvtNode* b = base[depth - 1].b;
+    --depth;
+    if (depth + 4 > stack_.size()) {  // room for the four a pair can push
+      stack_.resize(stack_.size() * 2);
+      base = stack_.data();
+    }
+    if (a == b) {
+      push(a->childs[0], a->childs[0]);
+      push(a->childs[1], a->childs[1]);
+      push(a->childs[0], a->childs[1]);
+    } else if (a->isinternal()) {
+      if (b->isinternal()) {
+        push(a->childs[0], b->childs[0]);
+        push(a->childs[1], b->childs[0]);
+        push(a->childs[0], b->childs[1]);
+        push(a->childs[1], b->childs[1]);
+      } else {
+        push(a->childs[0], b);
+        push(a->childs[1], b);
+      }
+    } else if (b->isinternal()) {
+      push(a, b->childs[0]);
+      push(a, b->childs[1]);
+    } else {
+      Found(a, b);
+    }
+  }
+}
+
+void physics_detail::TreeBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const btVector3& hi,
+                                             btDispatcher* /*d*/) {
+  auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+  btDbvtVolume aabb = btDbvtVolume::FromMM(lo, hi);
+  bool search = false;
+  if (proxy->stage == STAGECOUNT) {  // a still one starts moving
+    m_sets[1].remove(proxy->leaf);
+    proxy->leaf = m_sets[0].insert(aabb, proxy);
+    search = true;
+  } else {
+    ++m_updates_call;
+    if (Intersect(proxy->leaf->volume, aabb)) {
+      // Moving: a leaf that no longer holds its bounds takes them with a
+      // margin, and with room ahead where the bounds are heading.
+      const btVector3 delta = lo - proxy->m_aabbMin;
+      btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+      if (delta[0] < 0) velocity[0] = -velocity[0];
+      if (delta[1] < 0) velocity[1] = -velocity[1];
+      if (delta[2] < 0) velocity[2] = -velocity[2];
+      if (!proxy->leaf->volume.Contain(aabb)) {
+        aabb.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+        aabb.SignedExpand(velocity);
+        Move(m_sets[0], proxy->leaf, aabb);
+        ++m_updates_done;
+        search = true;
+      }
+    } else {  // teleported: the bounds as they are
+      Move(m_sets[0], proxy->leaf, aabb);
+      ++m_updates_done;
+      search = true;
+    }
+  }
+  ListRemove(proxy, m_stageRoots[proxy->stage]);
+  proxy->m_aabbMin = lo;
+  proxy->m_aabbMax = hi;
+  proxy->stage = m_stageCurrent;
+  ListAppend(proxy, m_stageRoots[m_stageCurrent]);
+  if (!search) return;
+  m_needcleanup = true;
+  if (!m_deferedcollide) {
+    Search(m_sets[1].m_root, proxy->leaf);
+    Search(m_sets[0].m_root, proxy->leaf);
+  }
+}
+
+void physics_detail::TreeBroadphase::Collide(btDispatcher* d) {
+  // The trees' own upkeep: a few rotations a step.
+  m_sets[0].optimizeIncremental(1 + (m_sets[0].m_leaves * m_dupdates) / 100);
+  if (m_fixedleft) {
+    const int count = 1 + (m_sets[1].m_leaves * m_fupdates) / 100;
+    m_sets[1].optimizeIncremental(count);
+    m_fixedleft = std::max(0, m_fixedleft - count);
+  }
+  // The proxies that last moved a whole round of stages ago join the still set.
+  m_stageCurrent = (m_stageCurrent + 1) % STAGECOUNT;
+  if (btDbvtProxy* current = m_stageRoots[m_stageCurrent]) {
+    do {
+      btDbvtProxy* next = current->links[1];
+      ListRemove(current, m_stageRoots[current->stage]);
+      ListAppend(current, m_stageRoots[STAGECOUNT]);
+      m_sets[0].remove(current->leaf);
+      const btDbvtVolume bounds = btDbvtVolume::FromMM(current->m_aabbMin, current->m_aabbMax);
+      current->leaf = m_sets[1].insert(bounds, current);
+      current->stage = STAGECOUNT;
+      current = next;
+    } while (current);
+    m_fixedleft = m_sets[1].m_leaves;
+    m_needcleanup = true;
+  }
+  if (m_deferedcollide) {  // the one pass: moving against still, then moving among themselves
+    Search(m_sets[0].m_root, m_sets[1].m_root);
+    Search(m_sets[0].m_root, m_sets[0].m_root);
+  }
+  // A window of the pairs, from where the last one ended, as wide as the
+  // pairs found since (or a tenth of all): those whose leaves parted go.
+  if (m_needcleanup) {
+    btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
+    if (pairs.size() > 0) {
+      int n = std::min(pairs.size(), std::max(m_newpairs, (pairs.size() * m_cupdates) / 100));
+      for (int i = 0; i < n; ++i) {
+        const btBroadphasePair& p = pairs[(m_cid + i) % pairs.size()];
+        auto* pa = static_cast<btDbvtProxy*>(p.m_pProxy0);
+        auto* pb = static_cast<btDbvtProxy*>(p.m_pProxy1);
+        if (!Intersect(pa->leaf->volume, pb->leaf->volume)) {
+          cache_.PairCache::removeOverlappingPair(pa, pb, d);  // the last pair moves into this slot
+          --n;
+          --i;
+        }
+      }
+      m_cid = pairs.size() > 0 ? (m_cid + n) % pairs.size() : 0;
+    }
+  }
+  ++m_pid;
+  m_newpairs = 1;
+  m_needcleanup = false;
+  m_updates_ratio = m_updates_call > 0 ? btScalar(m_updates_done) / btScalar(m_updates_call) : 0;
+  m_updates_done /= 2;
+  m_updates_call /= 2;
 }
 
 void PhysicsWorld::Impl::SetLayersCollide(int a, int b, bool collide) {

@@ -25,8 +25,10 @@ const btCompoundShape* LoneChildCompound(const btCollisionShape* s) {
 }
 
 // Brings the child pair's contact points to the bodies' current poses.
-void RefreshContacts(btCollisionAlgorithm* algo, btManifoldResult* out) {
-  btManifoldArray manifolds;
+// `manifolds`: the algorithm's own list, kept from call to call so that no
+// call allocates.
+void RefreshContacts(btCollisionAlgorithm* algo, btManifoldResult* out, btManifoldArray& manifolds) {
+  manifolds.resize(0);
   algo->getAllContactManifolds(manifolds);
   for (int m = 0; m < manifolds.size(); ++m)
     if (manifolds[m]->getNumContacts()) {
@@ -42,6 +44,13 @@ void Free(btDispatcher* d, btCollisionAlgorithm*& algo) {
   d->freeCollisionAlgorithm(algo);
   algo = nullptr;
 }
+
+// The world bounds of the child pair, as the child test worked them out in
+// this call (before any contact threshold is added).
+struct ChildBounds {
+  btVector3 lo0, hi0, lo1, hi1;
+  bool known = false;
+};
 
 // A compound of one child against a convex shape (either side first).
 class LoneChildConvexAlgorithm : public btCollisionAlgorithm {
@@ -64,7 +73,7 @@ class LoneChildConvexAlgorithm : public btCollisionAlgorithm {
       revision_ = compound->getUpdateRevision();
     }
     if (compound->getNumChildShapes() != 1) return;  // rebuilt before the next step
-    if (child_) RefreshContacts(child_, out);
+    if (child_) RefreshContacts(child_, out, manifolds_);
 
     // The child tree's one leaf against the other shape's bounds in the compound's space.
     const btDbvt* tree = compound->getDynamicAabbTree();
@@ -79,13 +88,17 @@ class LoneChildConvexAlgorithm : public btCollisionAlgorithm {
       const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
       if (tree->m_root && Intersect(tree->m_root->volume, bounds)) ProcessChild(*compound, own, other, info, out);
     }
-    // No longer overlapping: the child pair goes.
+    // No longer overlapping: the child pair goes. The bounds are those the
+    // child test worked out, if it got that far (the same poses, the same sums).
     if (child_) {
-      btVector3 lo0, hi0, lo1, hi1;
-      compound->getChildShape(0)->getAabb(own->getWorldTransform() * compound->getChildTransform(0), lo0, hi0);
-      other->getCollisionShape()->getAabb(other->getWorldTransform(), lo1, hi1);
-      if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) Free(m_dispatcher, child_);
+      if (!bounds_.known) {
+        compound->getChildShape(0)->getAabb(own->getWorldTransform() * compound->getChildTransform(0), bounds_.lo0,
+                                            bounds_.hi0);
+        other->getCollisionShape()->getAabb(other->getWorldTransform(), bounds_.lo1, bounds_.hi1);
+      }
+      if (!TestAabbAgainstAabb2(bounds_.lo0, bounds_.hi0, bounds_.lo1, bounds_.hi1)) Free(m_dispatcher, child_);
     }
+    bounds_.known = false;
   }
 
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -103,14 +116,13 @@ class LoneChildConvexAlgorithm : public btCollisionAlgorithm {
     const btCollisionShape* childShape = compound.getChildShape(0);
     const btTransform& childTrans = compound.getChildTransform(0);
     const btTransform childWorld = own->getWorldTransform() * childTrans;
-    btVector3 lo0, hi0, lo1, hi1;
-    childShape->getAabb(childWorld, lo0, hi0);
+    childShape->getAabb(childWorld, bounds_.lo0, bounds_.hi0);
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), bounds_.lo1, bounds_.hi1);
+    bounds_.known = true;
     const btVector3 extra(out->m_closestPointDistanceThreshold, out->m_closestPointDistanceThreshold,
                           out->m_closestPointDistanceThreshold);
-    lo0 -= extra;
-    hi0 += extra;
-    other->getCollisionShape()->getAabb(other->getWorldTransform(), lo1, hi1);
-    if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return;
+    const btVector3 lo0 = bounds_.lo0 - extra, hi0 = bounds_.hi0 + extra;
+    if (!TestAabbAgainstAabb2(lo0, hi0, bounds_.lo1, bounds_.hi1)) return;
     const btCollisionObjectWrapper childWrap(own, childShape, own->getCollisionObject(), childWorld, childTrans, -1, 0);
     btCollisionAlgorithm* algo = nullptr;
     bool once = false;
@@ -139,6 +151,8 @@ class LoneChildConvexAlgorithm : public btCollisionAlgorithm {
   }
 
   btCollisionAlgorithm* child_ = nullptr;
+  btManifoldArray manifolds_;
+  ChildBounds bounds_;
   int revision_ = 0;
   bool swapped_;
 };
@@ -164,7 +178,7 @@ class LoneChildPairAlgorithm : public btCollisionAlgorithm {
       revision1_ = c1->getUpdateRevision();
     }
     if (c0->getNumChildShapes() != 1 || c1->getNumChildShapes() != 1) return;  // rebuilt before the next step
-    if (child_) RefreshContacts(child_, out);
+    if (child_) RefreshContacts(child_, out, manifolds_);
 
     const btScalar threshold = out->m_closestPointDistanceThreshold;
     const btVector3 extra(threshold, threshold, threshold);
@@ -179,14 +193,16 @@ class LoneChildPairAlgorithm : public btCollisionAlgorithm {
       hi += extra;
       if (Intersect(leaf0->volume, btDbvtAabbMm::FromMM(lo, hi))) ProcessChildren(*c0, *c1, body0, body1, info, out);
     }
+    // The bounds the child test worked out, if it got that far.
     if (child_) {
-      btVector3 lo0, hi0, lo1, hi1;
-      c0->getChildShape(0)->getAabb(body0->getWorldTransform() * c0->getChildTransform(0), lo0, hi0);
-      lo0 -= extra;
-      hi0 += extra;
-      c1->getChildShape(0)->getAabb(body1->getWorldTransform() * c1->getChildTransform(0), lo1, hi1);
-      if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) Free(m_dispatcher, child_);
+      if (!bounds_.known) {
+        c0->getChildShape(0)->getAabb(body0->getWorldTransform() * c0->getChildTransform(0), bounds_.lo0, bounds_.hi0);
+        c1->getChildShape(0)->getAabb(body1->getWorldTransform() * c1->getChildTransform(0), bounds_.lo1, bounds_.hi1);
+      }
+      const btVector3 lo0 = bounds_.lo0 - extra, hi0 = bounds_.hi0 + extra;
+      if (!TestAabbAgainstAabb2(lo0, hi0, bounds_.lo1, bounds_.hi1)) Free(m_dispatcher, child_);
     }
+    bounds_.known = false;
   }
 
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -205,14 +221,13 @@ class LoneChildPairAlgorithm : public btCollisionAlgorithm {
     const btCollisionShape* shape1 = c1.getChildShape(0);
     const btTransform world0 = body0->getWorldTransform() * c0.getChildTransform(0);
     const btTransform world1 = body1->getWorldTransform() * c1.getChildTransform(0);
-    btVector3 lo0, hi0, lo1, hi1;
-    shape0->getAabb(world0, lo0, hi0);
-    shape1->getAabb(world1, lo1, hi1);
+    shape0->getAabb(world0, bounds_.lo0, bounds_.hi0);
+    shape1->getAabb(world1, bounds_.lo1, bounds_.hi1);
+    bounds_.known = true;
     const btScalar threshold = out->m_closestPointDistanceThreshold;
     const btVector3 extra(threshold, threshold, threshold);
-    lo0 -= extra;
-    hi0 += extra;
-    if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return;
+    const btVector3 lo0 = bounds_.lo0 - extra, hi0 = bounds_.hi0 + extra;
+    if (!TestAabbAgainstAabb2(lo0, hi0, bounds_.lo1, bounds_.hi1)) return;
     const btCollisionObjectWrapper wrap0(body0, shape0, body0->getCollisionObject(), world0, -1, 0);
     const btCollisionObjectWrapper wrap1(body1, shape1, body1->getCollisionObject(), world1, -1, 0);
     btCollisionAlgorithm* algo = nullptr;
@@ -237,6 +252,8 @@ class LoneChildPairAlgorithm : public btCollisionAlgorithm {
   }
 
   btCollisionAlgorithm* child_ = nullptr;
+  btManifoldArray manifolds_;
+  ChildBounds bounds_;
   int revision0_ = 0, revision1_ = 0;
 };
 

@@ -13,12 +13,15 @@ namespace sd {
 using namespace physics_detail;
 
 void PhysicsWorld::Impl::Sync() {
+  if (unbuiltBodies > 0) {
+    for (auto& b : bodies)
+      if (!b->body) CreateBody(*b);
+    unbuiltBodies = 0;
+  }
   // A body a joint uses stays in Bullet's world, whatever it carries
   // (worked out below, after the colliders).
-  for (auto& b : bodies) {
-    if (!b->body) CreateBody(*b);
-    b->jointed = false;
-  }
+  for (BodyEntry* b : jointedBodies) b->jointed = false;
+  jointedBodies.clear();
   // Only colliders that were told of something are looked at. First those
   // whose transforms moved (or whose layer changed), in the order they were
   // told; then those whose fields were set, in the world's list order.
@@ -68,15 +71,27 @@ void PhysicsWorld::Impl::Sync() {
     std::swap(fresh[i - 1], fresh[seed % i]);
   }
   for (ColliderEntry* e : fresh) SyncCollider(*e);
+  auto joined = [&](BodyEntry* b) {
+    if (b->jointed) return;
+    b->jointed = true;
+    jointedBodies.push_back(b);
+  };
   for (auto& je : joints) {
-    if (BodyEntry* a = OwnBody(*je->joint)) a->jointed = true;
+    // (The body on the joint's object, as OwnBody has it, without the call while nothing joined or left.)
+    const Joint& j = *je->joint;
+    if (BodyEntry* a = j.entry_ == je.get() && je->ownVersion == bodiesVersion ? je->own : OwnBody(j)) joined(a);
     je->connectedNow = je->joint->connectedBody.get();
-    if (Rigidbody* c = je->connectedNow; c && c->entry_) c->entry_->jointed = true;
+    if (Rigidbody* c = je->connectedNow; c && c->entry_) joined(c->entry_);
   }
   awakeKinematic.clear();
+  // Every body leaves this pass with its settings applied, so while none is
+  // written until the next, they need no comparing there.
+  const uint64_t writes = BodySettings::writes();
+  const bool settled = writes == settingsSeen;
+  settingsSeen = writes;
   for (auto& up : bodies) {
     BodyEntry& b = *up;
-    if (!BodyUnchanged(b)) {
+    if (!BodyUnchanged(b, settled)) {
       SyncBody(b);
     } else {
       // What SyncBody does for it: no move this step, and a kinematic body
@@ -89,28 +104,13 @@ void PhysicsWorld::Impl::Sync() {
   }
 }
 
-void PhysicsWorld::Impl::World::predictUnconstraintMotion(btScalar timeStep) {
-  // Bullet damps every dynamic body's speeds and predicts where it goes. A
-  // sleeping body that stands still would keep its zero speeds, and its
-  // prediction is read only once it moves, so it is left alone.
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->isStaticOrKinematicObject()) continue;
-    if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
-        body->getAngularVelocity().isZero())
-      continue;
-    body->applyDamping(timeStep);
-    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-  }
-}
-
 void PhysicsWorld::Impl::Step(float step) {
   ChoosePairSearch();
   Sync();
   for (auto& b : bodies) {
     b->preLinear = b->body->getLinearVelocity();
     b->preAngular = b->body->getAngularVelocity();
-    ApplyForces(*b, step);
+    if (b->rb->pushed_) ApplyForces(*b, step);
   }
   std::vector<Ref<Joint>> broken;
   SyncJoints(step, broken);

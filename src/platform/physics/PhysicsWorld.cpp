@@ -292,7 +292,9 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   if (rb.entry_) return;
   auto b = std::make_unique<BodyEntry>();
   b->rb = &rb;
+  b->transform = &rb.transform();
   rb.entry_ = &impl_->bodies.Add(std::move(b));
+  ++impl_->unbuiltBodies;
   ++impl_->bodyObjects[&rb.gameObject()];
   ++impl_->bodiesVersion;
   // Colliders at and below the body now belong to it.
@@ -316,6 +318,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     impl_->QueueChanged(*m);
   }
   if (b->inWorld) impl_->RemoveBody(*b);
+  if (!b->body) --impl_->unbuiltBodies;
+  if (b->jointed) std::erase(impl_->jointedBodies, b);
   rb.entry_ = nullptr;
   if (auto it = impl_->bodyObjects.find(&rb.gameObject()); it != impl_->bodyObjects.end() && --it->second == 0)
     impl_->bodyObjects.erase(it);

@@ -45,14 +45,60 @@ inline RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstrain
 // "None"), a list of names, or the bit value.
 void LoadValue(RigidbodyConstraints& c, const Json& j, LoadContext& ctx);
 
+// A body setting: read and written as a plain value (`rb->mass = 1;`), with
+// every write counted, in code, templates and copies alike. While no setting
+// of any body was written, the physics world knows each body still has the
+// settings it last applied and need not compare them, body by body, at every step.
+template <class T>
+class BodySetting;
+
+struct BodySettings {
+  // Writes of every body's settings so far.
+  static uint64_t writes() { return writes_; }
+
+ private:
+  template <class T>
+  friend class BodySetting;
+  static inline uint64_t writes_ = 0;
+};
+
+template <class T>
+class BodySetting {
+ public:
+  constexpr explicit BodySetting(T v) : value_(v) {}
+  BodySetting(const BodySetting&) = default;
+  BodySetting& operator=(T v) {
+    value_ = v;
+    ++BodySettings::writes_;
+    return *this;
+  }
+  BodySetting& operator=(const BodySetting& o) { return *this = o.value_; }
+  operator T() const { return value_; }  // NOLINT(google-explicit-constructor): read as the value it holds
+  T get() const { return value_; }
+
+ private:
+  T value_;
+};
+
+// Loaded and copied through the setting, so that these writes are counted too.
+template <class T>
+struct FieldCodec<BodySetting<T>> {
+  static void Load(BodySetting<T>& v, const Json& j, LoadContext& ctx) {
+    T x = v.get();
+    FieldCodec<T>::Load(x, j, ctx);
+    v = x;
+  }
+  static void Copy(BodySetting<T>& d, const BodySetting<T>& s, CopyContext&) { d = s.get(); }
+};
+
 class Rigidbody : public Component {
  public:
-  float mass = 1.0f;
-  float drag = 0.0f;          // linear damping per second
-  float angularDrag = 0.05f;  // angular damping per second
-  bool useGravity = true;
-  bool isKinematic = false;
-  RigidbodyConstraints constraints = kFreezeNone;
+  BodySetting<float> mass{1.0f};
+  BodySetting<float> drag{0.0f};          // linear damping per second
+  BodySetting<float> angularDrag{0.05f};  // angular damping per second
+  BodySetting<bool> useGravity{true};
+  BodySetting<bool> isKinematic{false};
+  BodySetting<RigidbodyConstraints> constraints{kFreezeNone};
   // Sleep: a dynamic body sleeps once its kinetic energy over its mass
   // (half its speed squared plus half its spin weighted by its inertia over
   // its mass, in units^2/s^2) has stayed under `sleepThreshold` for

@@ -57,6 +57,12 @@ void ParticleSystem::Restart() {
   elapsed_ = 0;
   cycleTime_ = 0;
   emitCarry_ = 0;
+  Wake();
+}
+
+void ParticleSystem::Wake() {
+  if (stepper_ || !busy() || !isActiveAndEnabled()) return;
+  if (RenderSystem* rs = RenderSystem::Current()) rs->Step(*this);
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -100,6 +106,7 @@ float ParticleSystem::Unit() {
 
 void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) Spawn();
+  Wake();
 }
 
 void ParticleSystem::Spawn() {
@@ -146,7 +153,7 @@ void ParticleSystem::Spawn() {
 }
 
 void ParticleSystem::Simulate(float dt) {
-  if (dt <= 0) return;
+  if (dt <= 0 || !busy()) return;
   if (playing_) {
     const double prev = elapsed_;
     elapsed_ += dt;
@@ -191,16 +198,21 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
   return p.color * colorOverLifetime.Evaluate(p.lifetime > 0 ? p.age / p.lifetime : 1.0f);
 }
 
-void ParticleSystem::Awake() {
-  if (RenderSystem* rs = RenderSystem::Current()) rs->Track(*this);
-  SeedIfNeeded();
+ParticleSystem::~ParticleSystem() {
+  if (stepper_) stepper_->Unstep(*this);
 }
+
+void ParticleSystem::Awake() { SeedIfNeeded(); }
 
 void ParticleSystem::OnEnable() {
   if (playOnAwake) Play(false);
+  Wake();  // it may have been played while hidden
 }
 
-void ParticleSystem::OnDisable() { Stop(false, ParticleStopBehavior::StopEmittingAndClear); }
+void ParticleSystem::OnDisable() {
+  Stop(false, ParticleStopBehavior::StopEmittingAndClear);
+  if (stepper_) stepper_->Unstep(*this);
+}
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
   SD_FIELDS(t, duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor, startColors,

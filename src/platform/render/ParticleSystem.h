@@ -60,6 +60,7 @@ struct Particle {
 };
 
 class ParticleSystemRenderer;
+class RenderSystem;
 
 class ParticleSystem : public Component {
  public:
@@ -114,6 +115,7 @@ class ParticleSystem : public Component {
   // One simulation step; the render system calls it once per frame.
   void Simulate(float dt);
 
+  ~ParticleSystem() override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -121,6 +123,12 @@ class ParticleSystem : public Component {
   static void Describe(TypeBuilder<ParticleSystem>& t);
 
  private:
+  friend class RenderSystem;
+  // Playing or with particles alive: the render system steps it while it is
+  // enabled on an active object.
+  bool busy() const { return playing_ || !particles_.empty(); }
+  // Joins the render system's list of effects to step, when busy and shown.
+  void Wake();
   // Bound by name from templates: with children, as in code.
   void Restart();
   void Spawn();
@@ -134,6 +142,8 @@ class ParticleSystem : public Component {
   float emitCarry_ = 0;
   uint32_t rng_ = 0;
   bool seeded_ = false;
+  RenderSystem* stepper_ = nullptr;  // the render system stepping it, if any
+  uint32_t slot_ = 0;                // its place in that system's list
 };
 
 // Draws the particles of the ParticleSystem on the same object.

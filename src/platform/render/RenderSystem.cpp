@@ -14,6 +14,10 @@ namespace sd {
 
 RenderSystem::RenderSystem() { RenderSettings::Reset(); }
 
+RenderSystem::~RenderSystem() {
+  for (ParticleSystem* ps : particles_) ps->stepper_ = nullptr;
+}
+
 RenderSystem* RenderSystem::Current() {
   Engine* e = Engine::CurrentOrNull();
   return e ? e->Find<RenderSystem>() : nullptr;
@@ -35,8 +39,23 @@ void RenderSystem::OnSceneSettings(const Json& settings) {
   }
 }
 
-void RenderSystem::Track(ParticleSystem& ps) { particles_.emplace_back(&ps); }
 void RenderSystem::Track(TrailRenderer& tr) { trails_.emplace_back(&tr); }
+
+void RenderSystem::Step(ParticleSystem& ps) {
+  if (ps.stepper_) return;
+  ps.stepper_ = this;
+  ps.slot_ = static_cast<uint32_t>(particles_.size());
+  particles_.push_back(&ps);
+}
+
+void RenderSystem::Unstep(ParticleSystem& ps) {
+  if (ps.stepper_ != this) return;
+  ParticleSystem* last = particles_.back();
+  particles_[ps.slot_] = last;
+  last->slot_ = ps.slot_;
+  particles_.pop_back();
+  ps.stepper_ = nullptr;
+}
 
 uint32_t RenderSystem::NextSeed() {
   // splitmix-style step: distinct, well-spread seeds in a fixed order.
@@ -51,14 +70,21 @@ uint32_t RenderSystem::NextSeed() {
 void RenderSystem::OnLateUpdate(float dt) {
   const double now = Engine::Current().time();
   std::erase_if(trails_, [](const Ref<TrailRenderer>& r) { return !r; });
-  std::erase_if(particles_, [](const Ref<ParticleSystem>& r) { return !r; });
   for (const Ref<TrailRenderer>& r : trails_) {
     TrailRenderer* tr = r.get();
     if (tr->isActiveAndEnabled()) tr->Record(tr->transform().position(), now);
   }
-  for (const Ref<ParticleSystem>& r : particles_) {
-    ParticleSystem* ps = r.get();
-    if (ps->isActiveAndEnabled()) ps->Simulate(dt);
+  // An effect steps nothing but itself, so the list may change order as
+  // effects drop out: those with nothing left to move, or no longer shown
+  // (showing one again wakes it).
+  for (size_t i = 0; i < particles_.size();) {
+    ParticleSystem* ps = particles_[i];
+    const bool shown = ps->isActiveAndEnabled();
+    if (shown) ps->Simulate(dt);
+    if (shown && ps->busy())
+      ++i;
+    else
+      Unstep(*ps);
   }
 }
 

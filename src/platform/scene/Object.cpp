@@ -27,9 +27,15 @@ struct HandleTable {
   size_t live = 0;
 };
 
+// Never freed: objects that outlive the program's statics still leave it.
 HandleTable& Table() {
-  static HandleTable table;
+  static HandleTable& table = *new HandleTable;
   return table;
+}
+
+void Publish(const HandleTable& t) {
+  object_detail::g_slots = t.slots.data();
+  object_detail::g_slotCount = static_cast<uint32_t>(t.slots.size());
 }
 
 }  // namespace
@@ -47,6 +53,7 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(FreeWord(gen, 0));
+    Publish(t);
   }
   t.slots[index] = reinterpret_cast<uintptr_t>(this);
   handle_ = Handle{index, gen};
@@ -58,16 +65,6 @@ Object::~Object() {
   t.slots[handle_.index] = FreeWord(handle_.gen + 1, t.firstFree);
   t.firstFree = handle_.index;
   --t.live;
-}
-
-Object* Object::Resolve(Handle h) {
-  if (h.index == 0) return nullptr;
-  const HandleTable& t = Table();
-  if (h.index >= t.slots.size()) return nullptr;
-  const SlotWord w = t.slots[h.index];
-  if (IsFree(w)) return nullptr;
-  Object* o = reinterpret_cast<Object*>(static_cast<uintptr_t>(w));
-  return o->handle_.gen == h.gen ? o : nullptr;
 }
 
 size_t Object::LiveCount() { return Table().live; }

@@ -22,6 +22,14 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+namespace object_detail {
+// The handle table's slots as Resolve reads them (see Object.cpp for what a
+// slot word holds): kept in view of every caller, so following a reference
+// is a bounds check and two loads, with no call.
+inline constinit const uint64_t* g_slots = nullptr;
+inline constinit uint32_t g_slotCount = 0;
+}  // namespace object_detail
+
 struct HandleHash {
   size_t operator()(const Handle& h) const noexcept { return std::hash<uint64_t>()((uint64_t(h.gen) << 32) | h.index); }
 };
@@ -46,7 +54,14 @@ class Object {
   Handle handle() const { return handle_; }
 
   // The live object behind a handle, or null when it has been removed.
-  static Object* Resolve(Handle h);
+  static Object* Resolve(Handle h) {
+    // Slot 0 (the null handle) and free slots hold an odd word.
+    if (h.index >= object_detail::g_slotCount) return nullptr;
+    const uint64_t w = object_detail::g_slots[h.index];
+    if (w & 1) return nullptr;
+    Object* o = reinterpret_cast<Object*>(static_cast<uintptr_t>(w));
+    return o->handle_.gen == h.gen ? o : nullptr;
+  }
   // Number of live objects (components and scene objects), for diagnostics.
   static size_t LiveCount();
 

@@ -278,7 +278,9 @@ void Scene::RunHookList(std::vector<Handle>& list, const char* name, void (Compo
       needsCompact_ = true;
       continue;
     }
-    if (c->started_ && c->isActiveAndEnabled()) Guard(*c, name, [&] { (c->*hook)(); });
+    // isActiveAndEnabled, read in place.
+    if (c->started_ && c->enabled_ && !c->pendingDestroy_ && c->owner_ && c->owner_->activeInHierarchy())
+      Guard(*c, name, [&] { (c->*hook)(); });
   }
 }
 

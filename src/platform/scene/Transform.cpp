@@ -1,5 +1,7 @@
 #include "platform/scene/Transform.h"
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/GameObject.h"
@@ -9,11 +11,15 @@ namespace {
 uint64_t g_stampCounter = 1;
 uint64_t g_scaleVersion = 1;
 Transform::PoseHook g_poseHook = nullptr;
-// A world point in the space of an affine matrix: what the inverse of the
-// full 4x4 matrix times (p, 1) gives, to the bit. The cofactor expansion is
-// the one glm::inverse runs, less the terms its bottom row (0, 0, 0, 1)
+// The inverse of an affine matrix, as glm::inverse of the full 4x4 matrix
+// has it: its columns, less the bottom row (0, 0, 0, 1). The cofactor
+// expansion is the one glm::inverse runs, less the terms that bottom row
 // makes zero or one.
-Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
+struct AffineInverse {
+  Vec3 i0, i1, i2, i3;
+};
+
+AffineInverse Invert(const glm::mat4x3& m) {
   const float a00 = m[0][0], a01 = m[0][1], a02 = m[0][2];
   const float a10 = m[1][0], a11 = m[1][1], a12 = m[1][2];
   const float a20 = m[2][0], a21 = m[2][1], a22 = m[2][2];
@@ -29,11 +35,32 @@ Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
                   a00 * c10 - a01 * c18 + a02 * c22);
   const float det = (a00 * inv0.x + a01 * -inv1.x) + a02 * inv2.x;
   const float k = 1.0f / det;
-  const Vec3 i0 = Vec3(inv0.x, -inv0.y, inv0.z) * k;
-  const Vec3 i1 = Vec3(-inv1.x, inv1.y, -inv1.z) * k;
-  const Vec3 i2 = Vec3(inv2.x, -inv2.y, inv2.z) * k;
-  const Vec3 i3 = Vec3(-inv3.x, inv3.y, -inv3.z) * k;
-  return (i0 * p.x + i1 * p.y) + (i2 * p.z + i3);
+  return {Vec3(inv0.x, -inv0.y, inv0.z) * k, Vec3(-inv1.x, inv1.y, -inv1.z) * k, Vec3(inv2.x, -inv2.y, inv2.z) * k,
+          Vec3(-inv3.x, inv3.y, -inv3.z) * k};
+}
+
+// A world point in the space of an affine matrix: what the inverse of the
+// full 4x4 matrix times (p, 1) gives, to the bit. Points are mostly taken
+// into one space after another (the bodies of one parent, written back one
+// after another), so the last inverse is kept with the matrix it was made
+// from, and used again for the same matrix, bit for bit.
+Vec3 ToLocalPoint(const glm::mat4x3& m, Vec3 p) {
+  struct Last {
+    glm::mat4x3 matrix{0};
+    AffineInverse inverse{};
+    bool made = false;
+  };
+  thread_local Last last;
+  // Compared as bytes on purpose: the inverse is a function of the bits (-0
+  // is not 0 here, and a NaN matches itself). The matrix has no padding.
+  static_assert(sizeof(glm::mat4x3) == 12 * sizeof(float));
+  if (!last.made || std::memcmp(&last.matrix, &m, sizeof m) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
+    last.matrix = m;
+    last.inverse = Invert(m);
+    last.made = true;
+  }
+  const AffineInverse& i = last.inverse;
+  return (i.i0 * p.x + i.i1 * p.y) + (i.i2 * p.z + i.i3);
 }
 
 }  // namespace
