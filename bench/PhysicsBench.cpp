@@ -358,3 +358,45 @@ static void BM_StepThousandRestingTriggerPairs(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(world.pairCount());
 }
 BENCHMARK(BM_StepThousandRestingTriggerPairs)->Unit(benchmark::kMicrosecond);
+
+// The same, with one rider listening to its stays, as levels have it: one
+// stay a step is told among a thousand pairs nobody hears.
+struct StayCounter : Component {
+  int64_t stays = 0;
+  void OnTriggerStay(Collider&) override { ++stays; }
+};
+static void BM_StepThousandRestingPairsOneHeardStay(benchmark::State& state) {
+  auto engine = MakeEngine();
+  std::vector<GameObject*> riders = Riders(engine->scene(), 1000);
+  auto* heard = riders[riders.size() / 2]->AddComponent<StayCounter>();
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  for (auto _ : state) world.Step(0.02f);
+  state.counters["pairs"] = static_cast<double>(world.pairCount());
+  state.counters["stays"] = benchmark::Counter(static_cast<double>(heard->stays), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepThousandRestingPairsOneHeardStay)->Unit(benchmark::kMicrosecond);
+
+// A step in which none of a thousand bodies changes: 500 kinematic blocks at
+// rest and 500 dynamic balls asleep on them, spread out so that no two
+// blocks meet. What the step pays per body that nothing touched.
+static void BM_StepThousandBodiesAtRest(benchmark::State& state) {
+  auto engine = MakeEngine();
+  Scene& s = engine->scene();
+  for (int i = 0; i < 500; ++i) {
+    const Vec3 at(static_cast<float>(i % 25) * 3.0f, 0, static_cast<float>(i / 25) * 3.0f);
+    GameObject* block = s.CreateObject("Block");
+    block->transform().SetPosition(at);
+    block->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+    block->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* ball = s.CreateObject("Ball");
+    ball->transform().SetPosition(at + Vec3(0, 1, 0));
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>();
+  }
+  PhysicsWorld& world = engine->Get<PhysicsWorld>();
+  for (int i = 0; i < 200; ++i) world.Step(0.02f);  // settle and fall asleep
+  for (auto _ : state) world.Step(0.02f);
+  state.counters["bodies"] = static_cast<double>(world.bodyCount());
+}
+BENCHMARK(BM_StepThousandBodiesAtRest)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,9 @@
 // damp, wake and lay to rest every body the same, to the bit, step for step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,4 +193,40 @@ TEST(StepWorld, MovesWakesAndLaysToRestEveryBodyAsBulletsWorld) {
   EXPECT_LT(steps.islandPass().bodySorts(), 300);
   EXPECT_LT(steps.islandPass().manifoldSorts(), 500);
   EXPECT_GT(steps.islandPass().manifoldSorts(), 10);
+}
+
+// A kinematic body's speeds from its moves, against Bullet's own: slides
+// (the turn kept from the step before), turns, a half turn and more, a
+// stand, and a new step length, every number to the bit (all four lanes).
+TEST(StepWorld, SavesKinematicSpeedsAsBullet) {
+  btBoxShape shape(btVector3(1, 1, 1));
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &shape);
+  info.m_startWorldTransform = btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(1, 2, 3));
+  btRigidBody bullet(info), own(info);
+  sd::physics_detail::KinematicTurn turn;
+  auto bits = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  btTransform pose = info.m_startWorldTransform;
+  float turned = 0;
+  for (int n = 0; n < 60; ++n) {
+    const float step = n < 40 ? 1.f / 60 : 1.f / 120;
+    if (n % 10 < 5)
+      pose.setOrigin(pose.getOrigin() + btVector3(0.1f, 0, -0.05f * float(n)));  // slides
+    else if (n % 10 < 8)
+      pose.setRotation(pose.getRotation() * btQuaternion(btVector3(1, 1, 0).normalized(), 0.2f));
+    else if (n % 10 == 8)
+      pose.setRotation(pose.getRotation() * btQuaternion(btVector3(0, 0, 1), 3.5f));
+    // (n % 10 == 9: stands.)
+    bullet.setWorldTransform(pose);
+    own.setWorldTransform(pose);
+    bullet.saveKinematicState(step);
+    sd::physics_detail::SaveKinematicState(own, turn, step);
+    const std::string at = "step " + std::to_string(n);
+    ASSERT_TRUE(bits(bullet.getLinearVelocity(), own.getLinearVelocity())) << at;
+    ASSERT_TRUE(bits(bullet.getAngularVelocity(), own.getAngularVelocity())) << at;
+    ASSERT_TRUE(bits(bullet.getInterpolationLinearVelocity(), own.getInterpolationLinearVelocity())) << at;
+    ASSERT_TRUE(bits(bullet.getInterpolationAngularVelocity(), own.getInterpolationAngularVelocity())) << at;
+    ASSERT_TRUE(Same(bullet.getInterpolationWorldTransform(), own.getInterpolationWorldTransform())) << at;
+    turned = std::max(turned, float(own.getAngularVelocity().length()));
+  }
+  EXPECT_GT(turned, 1);  // the turns were seen
 }

@@ -92,6 +92,8 @@ std::string Differences(btDbvtBroadphase& bullet, btOverlappingPairCache& bullet
 
 // Proxies in a crowd that drifts, jitters, jumps, rests and comes and goes,
 // for thousands of steps, searched one object at a time and in one pass.
+// Bullet's tree rotations compare node addresses, so the two broadphases
+// make and free their nodes in step (each call goes to both in turn).
 void RunSideBySide(unsigned seed, int steps, bool onePassOnly) {
   SomeRejected filter;
   Side<btDbvtBroadphase, btHashedOverlappingPairCache> bullet;

@@ -150,18 +150,6 @@ void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, 
   const int iterations =
       spring.getOverrideNumSolverIterations() > 0 ? spring.getOverrideNumSolverIterations() : info.m_numIterations;
   if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
-  for (int j = 0; j < 3; ++j) {
-    btSolverConstraint& r = rows[j];
-    std::memset(static_cast<void*>(&r), 0, sizeof(btSolverConstraint));
-    r.m_lowerLimit = -SIMD_INFINITY;
-    r.m_upperLimit = SIMD_INFINITY;
-    r.m_appliedImpulse = 0.f;
-    r.m_appliedPushImpulse = 0.f;
-    r.m_solverBodyIdA = idA;
-    r.m_solverBodyIdB = idB;
-    r.m_overrideNumSolverIterations = iterations;
-  }
-
   const btScalar threshold = spring.getBreakingImpulseThreshold();
   const btMatrix3x3& invInertiaA = rbA.getInvInertiaTensorWorld();
   const btMatrix3x3& invInertiaB = rbB.getInvInertiaTensorWorld();
@@ -275,17 +263,42 @@ void JointSolver::ConvertSpring(btSolverConstraint* rows, LinearSpring& spring, 
   _mm_store_ps(jacOut, jacDiag);
   _mm_store_ps(lowerOut, lower);
   _mm_store_ps(upperOut, upper);
+  // Every other field as Bullet's set-up leaves a joint row (it clears a
+  // row before filling it in): the six vectors above and these are all of
+  // a row's fields (the 4: the padding before the pointer).
+  static_assert(
+      sizeof(btSolverConstraint) == 6 * sizeof(btVector3) + 9 * sizeof(btScalar) + 4 + sizeof(void*) + 4 * sizeof(int),
+      "a solver row has fields that the spring's set-up does not write");
   for (int j = 0; j < 3; ++j) {
     btSolverConstraint& r = rows[j];
-    r.m_rhs = rhsOut[j];
+    r.m_appliedPushImpulse = 0.f;
+    r.m_appliedImpulse = 0.f;
+    r.m_friction = 0.f;
     r.m_jacDiagABInv = jacOut[j];
+    r.m_rhs = rhsOut[j];
+    r.m_cfm = 0.f;
     r.m_lowerLimit = lowerOut[j];
     r.m_upperLimit = upperOut[j];
-    r.m_cfm = 0.f;
+    r.m_rhsPenetration = 0.f;
     r.m_originalContactPoint = &spring;
-    r.m_appliedImpulse = 0.f;
+    r.m_overrideNumSolverIterations = iterations;
+    r.m_frictionIndex = 0;
+    r.m_solverBodyIdA = idA;
+    r.m_solverBodyIdB = idB;
   }
 #else
+  for (int j = 0; j < 3; ++j) {
+    btSolverConstraint& r = rows[j];
+    std::memset(static_cast<void*>(&r), 0, sizeof(btSolverConstraint));
+    r.m_lowerLimit = -SIMD_INFINITY;
+    r.m_upperLimit = SIMD_INFINITY;
+    r.m_appliedImpulse = 0.f;
+    r.m_appliedPushImpulse = 0.f;
+    r.m_solverBodyIdA = idA;
+    r.m_solverBodyIdB = idB;
+    r.m_overrideNumSolverIterations = iterations;
+  }
+
   btTypedConstraint::btConstraintInfo2 info2;
   info2.fps = 1.f / info.m_timeStep;
   info2.erp = info.m_erp;

@@ -487,35 +487,58 @@ void PhysicsWorld::Impl::DeliverContacts() {
   pairs.Sweep(step, [&](const PairRecord& r) { rd.exits.push_back({r.key, r.trigger}); });
   // Whether anyone hears a stay changes only with the pairs or the
   // listeners: worked out again only then.
-  if (stayHeardAt != heardAt || stayHeardPairs != pairs.version()) {
-    stayHeard = false;
-    pairs.ForEach([&](const PairRecord& r) {
-      if (r.trigger && !stayHeard) stayHeard = heard(r);
-    });
-    stayHeardAt = heardAt;
-    stayHeardPairs = pairs.version();
-  }
-  // The stays are listed only if someone hears one, or an enter handler
-  // may bring in a listener: else no handler runs before the stays would,
-  // and none of them would be told.
+  const bool recount = stayHeardAt != heardAt || stayHeardPairs != pairs.version();
   const bool kept = rd.staysKept && rd.fresh.empty() && rd.staysPairs == pairs.version() && rd.staysHeardAt == heardAt;
   if (!kept) {
     rd.stays.clear();
+    rd.heardStays.clear();
     rd.staysKept = false;
   }
   rd.staysHeardAt = heardAt;
-  if (!kept && (stayHeard || !rd.enters.empty())) {
+  // Lists the stays (every touching trigger pair but the new ones), and
+  // finds on the way whether anyone hears a stay of any pair.
+  auto list = [&] {
     rd.staysKept = rd.fresh.empty();
     rd.staysPairs = pairs.version();
+    bool any = false;
     size_t freshAt = 0;
     pairs.ForEach([&](const PairRecord& r) {
       while (freshAt < rd.fresh.size() && rd.fresh[freshAt].key < r.key) ++freshAt;
       if (freshAt < rd.fresh.size() && rd.fresh[freshAt].key == r.key) {
         ++freshAt;
+        if (r.trigger && !any) any = heard(r);
         return;
       }
-      if (r.trigger) rd.stays.push_back({r.key, heard(r)});
+      if (!r.trigger) return;
+      const bool h = heard(r);
+      if (h) {
+        any = true;
+        rd.heardStays.push_back(static_cast<uint32_t>(rd.stays.size()));
+      }
+      rd.stays.push_back({r.key, h});
     });
+    return any;
+  };
+  // The stays are listed only if someone hears one, or an enter handler
+  // may bring in a listener: else no handler runs before the stays would,
+  // and none of them would be told.
+  if (!kept && !rd.enters.empty()) {
+    const bool any = list();
+    if (recount) {
+      stayHeard = any;
+      stayHeardAt = heardAt;
+      stayHeardPairs = pairs.version();
+    }
+  } else {
+    if (recount) {
+      stayHeard = false;
+      pairs.ForEach([&](const PairRecord& r) {
+        if (r.trigger && !stayHeard) stayHeard = heard(r);
+      });
+      stayHeardAt = heardAt;
+      stayHeardPairs = pairs.version();
+    }
+    if (!kept && stayHeard) list();
   }
 
   // Every enter of the step goes out before any exit, so that handing over
@@ -530,10 +553,16 @@ void PhysicsWorld::Impl::DeliverContacts() {
     else
       SendCollision(*r->a, *r->b, rd.enterContacts.data() + en.firstContact, en.contactCount);
   }
-  // A stay nobody heard when the round began is passed over unless the
-  // enter handlers brought in a listener.
-  for (size_t i = 0; i < rd.stays.size(); ++i) {
-    if (!rd.stays[i].heard && HeardStamp() == rd.staysHeardAt) continue;
+  // A stay nobody heard when the round began is passed over unless a
+  // handler brought in a listener (then every stay from there on is told).
+  for (size_t i = 0, h = 0;; ++i) {
+    if (HeardStamp() == rd.staysHeardAt) {
+      while (h < rd.heardStays.size() && rd.heardStays[h] < i) ++h;
+      if (h == rd.heardStays.size()) break;
+      i = rd.heardStays[h];
+    } else if (i >= rd.stays.size()) {
+      break;
+    }
     if (PairRecord* r = pairs.Find(rd.stays[i].key))
       SendTrigger(*r->a, *r->b, kHookTriggerStay, &Component::OnTriggerStay, "OnTriggerStay");
   }

@@ -241,6 +241,8 @@ struct BodyEntry : Owner {
   // Before the step, for the relative velocity of new contacts.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   bool moveTargetThisStep = false;
+  // A kinematic body's last turn, once it has had one (see SaveKinematicState).
+  std::unique_ptr<physics_detail::KinematicTurn> turn;
 
   bool dynamic() const { return !kinematic; }
   // Where Bullet's body stands for an object pose, and back.
@@ -520,10 +522,16 @@ class TreeBroadphase : public btDbvtBroadphase {
   // Every pair of leaves of the two subtrees (of one, when both are the
   // same) whose bounds meet, in the order of Bullet's depth-first walk.
   void Search(const btDbvtNode* root0, const btDbvtNode* root1);
+  // The part of such a walk from one leaf against an inner node on: the
+  // leaves under the node that meet it, the second child first (`leafFirst`:
+  // the leaf is the first of each pair found).
+  template <bool leafFirst>
+  void SearchLeaf(const btDbvtNode* leaf, const btDbvtNode* node);
   void Found(const btDbvtNode* a, const btDbvtNode* b);
 
   PairCache& cache_;
   std::vector<btDbvt::sStkNN> stack_;
+  std::vector<const btDbvtNode*> leafStack_;
 };
 
 // What the pairing rules know of one side of a broadphase pair.
@@ -689,7 +697,8 @@ struct PhysicsWorld::Impl {
     std::vector<Enter> enters;
     std::vector<ContactData> enterContacts;
     std::vector<Stay> stays;
-    uint64_t staysHeardAt = 0;  // the HeardStamp the stays' `heard` was read at
+    std::vector<uint32_t> heardStays;  // the places in `stays` of those heard
+    uint64_t staysHeardAt = 0;         // the HeardStamp the stays' `heard` was read at
     // The stays list every trigger pair of the set as it stood at version
     // `staysPairs` (no pair was new in that round): while the set and the
     // listeners stand so, the next round at this depth has the same list.
@@ -771,7 +780,8 @@ struct PhysicsWorld::Impl {
   // every body it saw with its settings applied.
   static bool BodyUnchanged(const BodyEntry& b, bool settled) {
     const Rigidbody& rb = *b.rb;
-    if (rb.asked_ || !b.applied || b.compoundDirty) return false;  // a move, velocity, sleep or wake waits
+    if (rb.asked_) return false;  // a move, velocity, sleep or wake waits
+    if (!b.applied || b.compoundDirty) return false;
     if (!settled && !SettingsApplied(b)) return false;
     const bool parked = b.kinematic && b.solids.empty() && !b.jointed;
     return parked == b.parked && parked != b.inWorld && b.transform->changeStamp() == b.stamp;

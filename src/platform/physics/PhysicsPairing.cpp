@@ -393,11 +393,6 @@ void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
 
 #if defined(__SSE2__)
 __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
-
-// x + y + z of a vector's lanes, added in that order.
-float SumXyz(__m128 v) {
-  return (_mm_cvtss_f32(v) + _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))) + _mm_cvtss_f32(_mm_movehl_ps(v, v));
-}
 #endif
 
 // Whether two bounds meet, as Bullet's Intersect has it (without a branch
@@ -448,26 +443,31 @@ inline bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
 // of the axes' distances (each worked out as Bullet does, number for number).
 class Nearer {
  public:
-  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {
 #if defined(__SSE2__)
-    sum_ = _mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()));
+  explicit Nearer(const btDbvtVolume& leaf) : sum_(_mm_add_ps(Load(leaf.Mins()), Load(leaf.Maxs()))) {}
+#else
+  explicit Nearer(const btDbvtVolume& leaf) : leaf_(leaf) {}
 #endif
-  }
   int operator()(const btDbvtVolume& a, const btDbvtVolume& b) const {
 #if defined(__SSE2__)
     const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 da = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(a.Mins()), Load(a.Maxs()))), abs);
     const __m128 db = _mm_and_ps(_mm_sub_ps(sum_, _mm_add_ps(Load(b.Mins()), Load(b.Maxs()))), abs);
-    return SumXyz(da) < SumXyz(db) ? 0 : 1;
+    // Both sums at once, each added x + y, then + z: [ax ay az] and [bx by bz]
+    // into [ax bx ay by] and [az bz ..], which lane 0 and 1 add up.
+    const __m128 lo = _mm_unpacklo_ps(da, db), hi = _mm_unpackhi_ps(da, db);
+    const __m128 sums = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), hi);
+    return _mm_cvtss_f32(sums) < _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1)) ? 0 : 1;
 #else
     return Select(leaf_, a, b);
 #endif
   }
 
  private:
-  const btDbvtVolume& leaf_;
 #if defined(__SSE2__)
-  __m128 sum_;
+  __m128 sum_;  // the leaf's min + max
+#else
+  const btDbvtVolume& leaf_;
 #endif
 };
 
@@ -597,15 +597,41 @@ void physics_detail::TreeBroadphase::Search(const btDbvtNode* root0, const btDbv
         push(a->childs[0], b->childs[1]);
         push(a->childs[1], b->childs[1]);
       } else {
-        push(a->childs[0], b);
-        push(a->childs[1], b);
+        SearchLeaf<false>(b, a);
       }
     } else if (b->isinternal()) {
-      push(a, b->childs[0]);
-      push(a, b->childs[1]);
+      SearchLeaf<true>(a, b);
     } else {
       Found(a, b);
     }
+  }
+}
+
+template <bool leafFirst>
+void physics_detail::TreeBroadphase::SearchLeaf(const btDbvtNode* leaf, const btDbvtNode* node) {
+  // What the walk would push from here comes off its stack before anything
+  // below: the same finds in the same order, with one bounds to test against.
+  if (leafStack_.size() < 64) leafStack_.resize(64);
+  const btDbvtNode** base = leafStack_.data();
+  size_t depth = 0;
+  const btDbvtVolume& bounds = leaf->volume;
+  base[depth++] = node;  // known to meet the leaf
+  while (depth > 0) {
+    const btDbvtNode* n = base[--depth];
+    if (n->isleaf()) {
+      if (n == leaf) continue;  // a tree searched against a leaf of its own
+      if (leafFirst)
+        Found(leaf, n);
+      else
+        Found(n, leaf);
+      continue;
+    }
+    if (depth + 2 > leafStack_.size()) {
+      leafStack_.resize(leafStack_.size() * 2);
+      base = leafStack_.data();
+    }
+    if (Meet(n->childs[0]->volume, bounds)) base[depth++] = n->childs[0];
+    if (Meet(n->childs[1]->volume, bounds)) base[depth++] = n->childs[1];
   }
 }
 
@@ -620,7 +646,7 @@ void physics_detail::TreeBroadphase::setAabb(btBroadphaseProxy* absproxy, const 
     search = true;
   } else {
     ++m_updates_call;
-    if (Intersect(proxy->leaf->volume, aabb)) {
+    if (Meet(proxy->leaf->volume, aabb)) {
       // Moving: a leaf that no longer holds its bounds takes them with a
       // margin, and with room ahead where the bounds are heading.
       const btVector3 delta = lo - proxy->m_aabbMin;
@@ -628,7 +654,7 @@ void physics_detail::TreeBroadphase::setAabb(btBroadphaseProxy* absproxy, const 
       if (delta[0] < 0) velocity[0] = -velocity[0];
       if (delta[1] < 0) velocity[1] = -velocity[1];
       if (delta[2] < 0) velocity[2] = -velocity[2];
-      if (!proxy->leaf->volume.Contain(aabb)) {
+      if (!Holds(proxy->leaf->volume, aabb)) {
         aabb.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
         aabb.SignedExpand(velocity);
         Move(m_sets[0], proxy->leaf, aabb);
@@ -692,7 +718,7 @@ void physics_detail::TreeBroadphase::Collide(btDispatcher* d) {
         const btBroadphasePair& p = pairs[(m_cid + i) % pairs.size()];
         auto* pa = static_cast<btDbvtProxy*>(p.m_pProxy0);
         auto* pb = static_cast<btDbvtProxy*>(p.m_pProxy1);
-        if (!Intersect(pa->leaf->volume, pb->leaf->volume)) {
+        if (!Meet(pa->leaf->volume, pb->leaf->volume)) {
           cache_.PairCache::removeOverlappingPair(pa, pb, d);  // the last pair moves into this slot
           --n;
           --i;

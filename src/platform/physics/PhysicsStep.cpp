@@ -1,6 +1,7 @@
 // One fixed step: sync, forces and joints, Bullet's step, pull-back,
 // broken joints, contact events.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/Joint.h"
@@ -77,7 +78,8 @@ void PhysicsWorld::Impl::Sync() {
     jointedBodies.push_back(b);
   };
   for (auto& je : joints) {
-    // (The body on the joint's object, as OwnBody has it, without the call while nothing joined or left.)
+    // The body on the joint's object: the one its entry keeps while no body
+    // joined or left, as OwnBody would answer.
     const Joint& j = *je->joint;
     if (BodyEntry* a = j.entry_ == je.get() && je->ownVersion == bodiesVersion ? je->own : OwnBody(j)) joined(a);
     je->connectedNow = je->joint->connectedBody.get();
@@ -183,7 +185,10 @@ void PhysicsWorld::Impl::World::saveKinematicState(btScalar timeStep) {
                         body.getInterpolationAngularVelocity().isZero();
     const bool stands = (b.settledAt == step - 1 && b.posedAt < step) ||
                         body.getInterpolationWorldTransform() == body.getWorldTransform();
-    if (!atRest || !stands) body.saveKinematicState(timeStep);
+    if (!atRest || !stands) {
+      if (!b.turn) b.turn = std::make_unique<KinematicTurn>();
+      SaveKinematicState(body, *b.turn, timeStep);
+    }
     b.settledAt = step;
   };
   for (BodyEntry* b : impl->awakeKinematic) save(*b);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include <LinearMath/btTransformUtil.h>
+
 namespace sd::physics_detail {
 
 namespace {
@@ -13,7 +15,44 @@ uint32_t Bits(btScalar x) {
   return b;
 }
 
+// The bits of a rotation's nine numbers, row by row.
+void Rows(const btMatrix3x3& m, uint32_t (&out)[9]) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out[r * 3 + c] = Bits(m[r][c]);
+}
+
 }  // namespace
+
+void SaveKinematicState(btRigidBody& body, KinematicTurn& turn, btScalar step) {
+  if (step == btScalar(0) || body.getMotionState()) {
+    body.saveKinematicState(step);
+    return;
+  }
+  btTransform& from = body.getInterpolationWorldTransform();
+  const btTransform& to = body.getWorldTransform();
+  // As btTransformUtil::calculateVelocity, into the body's own speeds.
+  auto& linear = const_cast<btVector3&>(body.getLinearVelocity());
+  auto& angular = const_cast<btVector3&>(body.getAngularVelocity());
+  linear = (to.getOrigin() - from.getOrigin()) / step;
+  uint32_t rowsFrom[9], rowsTo[9];
+  Rows(from.getBasis(), rowsFrom);
+  Rows(to.getBasis(), rowsTo);
+  if (!turn.set || std::memcmp(rowsFrom, turn.from, sizeof rowsFrom) != 0 ||
+      std::memcmp(rowsTo, turn.to, sizeof rowsTo) != 0 || Bits(step) != Bits(turn.step)) {
+    btVector3 axis;
+    btScalar angle;
+    btTransformUtil::calculateDiffAxisAngle(from, to, axis, angle);
+    std::memcpy(turn.from, rowsFrom, sizeof rowsFrom);
+    std::memcpy(turn.to, rowsTo, sizeof rowsTo);
+    turn.step = step;
+    turn.set = true;
+    turn.angular = axis * angle / step;
+  }
+  angular = turn.angular;
+  const_cast<btVector3&>(body.getInterpolationLinearVelocity()) = linear;
+  const_cast<btVector3&>(body.getInterpolationAngularVelocity()) = angular;
+  from = to;
+}
 
 StepWorld::StepWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
     : btDiscreteDynamicsWorld(d, b, s, c) {
@@ -26,12 +65,13 @@ StepWorld::StepWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolv
 
 btScalar StepWorld::Keep(btScalar damping, btScalar step) {
   const btScalar base = btScalar(1) - damping;
-  const uint32_t b = Bits(base), e = Bits(step);
-  for (const Power& p : power_)
-    if (p.set && p.base == b && p.exponent == e) return p.value;
+  const uint64_t key = (uint64_t(Bits(base)) << 32) | Bits(step);
+  for (int i = 0; i < powersKept_; ++i)
+    if (power_[i].key == key) return power_[i].value;
   Power& p = power_[nextPower_];
   nextPower_ = (nextPower_ + 1) % kPowers;
-  p = {b, e, btPow(base, step), true};
+  if (powersKept_ < kPowers) ++powersKept_;
+  p = {key, btPow(base, step)};
   ++powers_;
   return p.value;
 }

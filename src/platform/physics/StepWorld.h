@@ -27,6 +27,21 @@
 
 namespace sd::physics_detail {
 
+// What a kinematic body's last turn was worked out from, and what it gave.
+struct KinematicTurn {
+  uint32_t from[9] = {}, to[9] = {};  // the rotations' bits, row by row
+  btScalar step = 0;
+  btVector3 angular{0, 0, 0};
+  bool set = false;
+};
+
+// Bullet's btRigidBody::saveKinematicState: a kinematic body's speeds from
+// how it moved since its last saved pose, which it then takes as its new
+// one. Its turn is taken from `turn` when its rotations are those the turn
+// was worked out from (a platform that slides turns by nothing, the same
+// nothing each step), else worked out as Bullet does and kept there.
+void SaveKinematicState(btRigidBody& body, KinematicTurn& turn, btScalar step);
+
 ATTRIBUTE_ALIGNED16(class) StepWorld : public btDiscreteDynamicsWorld {
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
@@ -51,13 +66,12 @@ ATTRIBUTE_ALIGNED16(class) StepWorld : public btDiscreteDynamicsWorld {
   // The last few powers, by the bits of their base and exponent. A level
   // has a handful of dampings; any beyond are worked out again in turn.
   struct Power {
-    uint32_t base = 0, exponent = 0;
+    uint64_t key = 0;  // the bits of the base, then of the exponent
     btScalar value = 0;
-    bool set = false;
   };
   static constexpr int kPowers = 8;
   Power power_[kPowers];
-  int nextPower_ = 0;
+  int powersKept_ = 0, nextPower_ = 0;
   long long powers_ = 0;
 };
 
