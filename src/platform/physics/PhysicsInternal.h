@@ -466,6 +466,12 @@ struct PairCache : btOverlappingPairCache {
     return slot ? &aparts[slot - 1] : nullptr;
   }
   Apart& NoteApart(btBroadphasePair& pair);
+  // addOverlappingPair for a pair the broadphase found, most often one it
+  // already holds: that one is only looked up, here, without the call.
+  void Hold(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    if (Lookup(p0->m_uniqueId > p1->m_uniqueId ? KeyOf(p1, p0) : KeyOf(p0, p1))) return;
+    PairCache::addOverlappingPair(p0, p1);
+  }
   size_t notes() const { return aparts.size() - freeAparts.size(); }
 
  private:

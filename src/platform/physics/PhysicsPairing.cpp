@@ -590,7 +590,7 @@ void physics_detail::TreeBroadphase::Move(btDbvt& tree, btDbvtNode* leaf, const 
 }
 
 void physics_detail::TreeBroadphase::Found(const btDbvtNode* a, const btDbvtNode* b) {
-  cache_.PairCache::addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+  cache_.Hold(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
   ++m_newpairs;  // held pairs too: the count sizes the clean-up window
 }
 
