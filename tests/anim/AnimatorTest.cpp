@@ -240,20 +240,21 @@ TEST_F(AnimatorTest, CrowdPlayerKeepsItsNumberedAnimationAndTime) {
 
 TEST_F(AnimatorTest, CrowdPlayersRunOnlyWhileEnabledOnAnActiveObject) {
   // Four players; each frame adds the frame step (times its speed) to the
-  // time of those that run, exactly as a running sum of those steps.
+  // time of those that run, exactly as a running sum of those steps, whether
+  // or not anything reads the time in between.
   std::vector<GameObject*> crowds;
   for (int i = 0; i < 4; ++i) crowds.push_back(Spawn("crowd.json"));
   auto player = [&](int i) { return crowds[size_t(i)]->GetComponent<CrowdAnimationPlayer>(); };
-  player(3)->speed = 0.5f;
-  const float dt = w.engine().deltaTime();
+  player(3)->SetSpeed(0.5f);
   float want[4] = {0, 0, 0, 0};
   auto frames = [&](int n, std::initializer_list<int> running) {
     for (int f = 0; f < n; ++f) {
       w.Frames(1);
-      for (int i : running) want[i] += dt * player(i)->speed;
+      for (int i : running) want[i] += w.engine().deltaTime() * player(i)->speed();
     }
   };
   frames(4, {0, 1, 2, 3});
+  EXPECT_EQ(player(2)->time(), want[2]) << "read between frames";
   crowds[0]->SetActive(false);
   player(1)->SetEnabled(false);
   frames(5, {2, 3});
@@ -261,6 +262,14 @@ TEST_F(AnimatorTest, CrowdPlayersRunOnlyWhileEnabledOnAnActiveObject) {
   EXPECT_EQ(player(1)->time(), want[1]) << "a disabled player stands still";
   crowds[0]->SetActive(true);
   player(1)->SetEnabled(true);
+  // A new pace and a new frame rate count from where they change.
+  frames(2, {0, 1, 2, 3});
+  player(2)->SetSpeed(3);
+  w.engine().SetTargetFrameRate(60);
+  frames(3, {0, 1, 2, 3});
+  // A player at rest keeps its time.
+  player(3)->SetSpeed(0);
+  frames(2, {0, 1, 2});
   // The first player is removed while the others run on, then a later one.
   Destroy(crowds[2]);
   frames(3, {0, 1, 3});
@@ -272,6 +281,9 @@ TEST_F(AnimatorTest, CrowdPlayersRunOnlyWhileEnabledOnAnActiveObject) {
   w.Frames(2);
   EXPECT_EQ(player(1)->time(), 0);
   EXPECT_FALSE(player(1)->isPlaying());
+  player(1)->Play(1);
+  frames(2, {});
+  EXPECT_EQ(player(1)->time(), 2 * w.engine().deltaTime());
 }
 
 TEST(AnimTrackRotation, IsExactlyTheRotationOfTheBlendedAngles) {

@@ -62,6 +62,10 @@ struct Side {
   Cache cache;
   Broadphase bp{&cache};
   std::vector<btBroadphaseProxy*> proxies;
+  // A broadphase leaves its proxies to whoever made them.
+  ~Side() {
+    for (btBroadphaseProxy* p : proxies) bp.destroyProxy(p, nullptr);
+  }
 };
 
 struct Box {

@@ -223,6 +223,35 @@ TEST_F(TemplateTest, ALargeCopyRemapsEveryInternalReference) {
     EXPECT_EQ(h->many[1].get(), copied[(i * 7) % kDepth]);
     EXPECT_EQ(h->many[2].get(), copied[i]);
   }
+
+  // Wide, with its children in the reverse of the order they were made, so
+  // the copy's entries come in no order of their sources (and are many
+  // enough to be sorted as a level's are).
+  constexpr int kWide = 700;
+  GameObject* wide = engine->scene().CreateObject("Wide");
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < kWide; ++i) {
+    kids.push_back(engine->scene().CreateObject("Kid" + std::to_string(i), wide));
+    kids.back()->AddComponent<TestHolder>();
+    kids.back()->SetSiblingIndex(0);
+  }
+  for (int i = 0; i < kWide; ++i) {
+    auto* h = kids[i]->GetComponent<TestHolder>();
+    h->other = kids[(i * 37 + 11) % kWide];
+    h->peer = kids[kWide - 1 - i]->GetComponent<TestHolder>();
+    h->many = {wide, outside};
+  }
+  GameObject* wideCopy = Instantiate(*wide);
+  ASSERT_EQ(wideCopy->childCount(), kWide);
+  const auto copyOf = [&](int i) { return wideCopy->GetChild(kWide - 1 - i); };
+  for (int i = 0; i < kWide; ++i) {
+    auto* h = copyOf(i)->GetComponent<TestHolder>();
+    ASSERT_EQ(h->other.get(), copyOf((i * 37 + 11) % kWide)) << i;
+    ASSERT_EQ(h->peer.get(), copyOf(kWide - 1 - i)->GetComponent<TestHolder>()) << i;
+    ASSERT_EQ(h->many.size(), 2u);
+    ASSERT_EQ(h->many[0].get(), wideCopy) << i;
+    ASSERT_EQ(h->many[1].get(), outside) << i;
+  }
 }
 
 TEST_F(TemplateTest, NestedTemplatesTakeOverrides) {

@@ -15,7 +15,10 @@ constexpr float kSnap = 1e-5f;
 AnimationSystem::AnimationSystem() { InstallAnimPoseHook(); }
 
 AnimationSystem::~AnimationSystem() {
-  for (CrowdAnimationPlayer* c : crowds_) c->system_ = nullptr;
+  for (CrowdAnimationPlayer* c : crowds_) {
+    CatchUp(*c);
+    c->system_ = nullptr;
+  }
   // Animators that outlive the system keep their clocks themselves.
   for (AnimClock& c : clocks_)
     if (Animator* a = c.owner) {
@@ -60,17 +63,27 @@ void AnimationSystem::Leave(Animator& a) {
 void AnimationSystem::Track(CrowdAnimationPlayer& c) {
   if (c.system_) return;
   c.system_ = this;
+  c.passes_ = steps_;  // it runs from the next pass on
   c.slot_ = static_cast<uint32_t>(crowds_.size());
   crowds_.push_back(&c);
 }
 
 void AnimationSystem::Leave(CrowdAnimationPlayer& c) {
   if (c.system_ != this) return;
+  CatchUp(c);  // it stops where the passes so far took it
   CrowdAnimationPlayer* last = crowds_.back();
   crowds_[c.slot_] = last;
   last->slot_ = c.slot_;
   crowds_.pop_back();
   c.system_ = nullptr;
+}
+
+void AnimationSystem::CatchUp(const CrowdAnimationPlayer& c) const {
+  // Its pace and animation hold between the passes it missed: whatever
+  // changes them brings it up to date first.
+  if (c.playing_ >= 0 && c.speed_ > 0)
+    for (uint32_t n = c.passes_; n < steps_; ++n) c.time_ += dt_ * c.speed_;
+  c.passes_ = steps_;
 }
 
 bool AnimationSystem::StepLoop(AnimClock& c, float dt) {
@@ -153,6 +166,7 @@ void AnimationSystem::OnAnimate(float dt) {
   if (dt != dt_) {
     // Clocks left out of the passes step by the old frame step up to here.
     SyncAll();
+    for (CrowdAnimationPlayer* c : crowds_) CatchUp(*c);
     dt_ = dt;
   }
   // The clocks listed since the last pass join its list, in order.
@@ -197,7 +211,6 @@ void AnimationSystem::OnAnimate(float dt) {
   passing_ = false;
   ++steps_;
   listed_.swap(next_);
-  for (CrowdAnimationPlayer* c : crowds_) c->Advance(dt);
 }
 
 }  // namespace sd

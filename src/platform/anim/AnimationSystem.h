@@ -1,6 +1,6 @@
 #pragma once
-// Advances animators and crowd players in phase 4 of the frame, after
-// routines and tweens.
+// Advances animators in phase 4 of the frame, after routines and tweens,
+// and counts the passes by which crowd players' time moves on.
 //
 // Animators keep their clocks in one contiguous list, in the order they
 // joined. A pass visits, in that order, only the clocks that have work this
@@ -38,6 +38,9 @@ class AnimationSystem : public EngineSystem {
   void Leave(Animator& a);
   void Track(CrowdAnimationPlayer& c);
   void Leave(CrowdAnimationPlayer& c);
+  // A crowd player's time brought up to date: each pass since it was last
+  // added the frame step times its speed (when it plays at a pace above 0).
+  void CatchUp(const CrowdAnimationPlayer& c) const;
 
   size_t animatorCount() const { return clocks_.size() - gone_; }
   // How many clocks the next pass visits (the others only count time).
@@ -91,7 +94,8 @@ class AnimationSystem : public EngineSystem {
   uint32_t passAt_ = 0;            // the clock the pass is visiting
   bool passing_ = false;
   float dt_ = 0;  // the frame step of the passes so far (a clock that is not visited steps by it)
-  // The crowd players that run, in no order: each moves only its own time.
+  // The crowd players that run, in no order: each keeps only its own time,
+  // counted by the passes (steps_) at the frame step (dt_).
   std::vector<CrowdAnimationPlayer*> crowds_;
 };
 

@@ -3,6 +3,12 @@
 // share one animation at a time (0 idle, 1 cheer, ... as the content numbers
 // them). It keeps the index and the time into it; drawing may bob the
 // figures by them.
+//
+// While it is enabled on an active object its time moves on by the frame
+// step times `speed` in every pass of the animation system, but only counts
+// up to date when something reads or changes it: the steps it missed are
+// then added one by one, exactly as the passes would have added them. So a
+// crowd that only stands costs nothing per frame.
 
 #include <cstdint>
 #include <string>
@@ -20,9 +26,12 @@ class CrowdAnimationPlayer : public Component {
  public:
   std::vector<std::string> animations;  // names, for messages and drawing; may be empty
   int defaultAnimation = 0;             // played on creation; -1: none
-  float speed = 1;
-  float bobHeight = 0.1f;  // drawing only
-  float cycleLength = 1;   // seconds of one bob
+  float bobHeight = 0.1f;               // drawing only
+  float cycleLength = 1;                // seconds of one bob
+
+  // The pace of the animation; 0 or below holds it where it is.
+  float speed() const { return speed_; }
+  void SetSpeed(float speed);
 
   // Starts animation `animationIndex` from its beginning. A negative index, or
   // one past `animations` when names are given, logs a warning and changes
@@ -32,18 +41,16 @@ class CrowdAnimationPlayer : public Component {
 
   int playingIndex() const { return playing_; }  // -1: none
   // Seconds into the playing animation, and whether one plays.
-  float time() const { return time_; }
+  float time() const {
+    Settle();
+    return time_;
+  }
   bool isPlaying() const { return playing_ >= 0; }
   // The figures' height offset now, for drawing.
   float BobOffset() const;
 
-  // Moves the playing animation on by `dt` (the animation system calls it).
-  void Advance(float dt) {
-    if (playing_ >= 0 && speed > 0) time_ += dt * speed;
-  }
   ~CrowdAnimationPlayer() override;
   void Awake() override;
-  // While enabled on an active object, the animation system moves it on.
   void OnEnable() override;
   void OnDisable() override;
 
@@ -51,8 +58,13 @@ class CrowdAnimationPlayer : public Component {
 
  private:
   friend class AnimationSystem;
+  // The time brought up to the animation system's last pass.
+  void Settle() const;
+
   int playing_ = -1;
-  float time_ = 0;
+  float speed_ = 1;
+  mutable float time_ = 0;
+  mutable uint32_t passes_ = 0;        // the system's passes that time_ includes
   AnimationSystem* system_ = nullptr;  // the system it runs in, while enabled
   uint32_t slot_ = 0;                  // its place in that system's list
 };

@@ -238,36 +238,38 @@ void TemplateBuilder::ApplyOverrides(GameObject& obj, const Json& set) {
   for (auto it = set.begin(); it != set.end(); ++it) {
     const std::string& key = it.key();
     PathScope s(*this, key);
-    std::string objPath, rest = key;
-    if (const size_t colon = key.rfind(':'); colon != std::string::npos) {
-      objPath = key.substr(0, colon);
-      rest = key.substr(colon + 1);
+    // Views into the key: only a message makes texts of them.
+    std::string_view objPath, rest = key;
+    if (const size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
+      objPath = rest.substr(0, colon);
+      rest = rest.substr(colon + 1);
     }
+    const auto quoted = [](std::string_view v) { return "\"" + std::string(v) + "\""; };
     if (rest == "active"sv) {
       GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
-      if (!target) Fail("no object \"" + objPath + "\" in the template");
+      if (!target) Fail("no object " + quoted(objPath) + " in the template");
       bool on = true;
       LoadValue(on, *it, *this);
       ObjectAccess::SetActiveFlag(*target, on);
       continue;
     }
     const size_t dot = rest.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size())
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size())
       Fail("an override is written \"Type.field\", \"Child/Path:Type.field\" or \"Child/Path:active\"");
-    const std::string typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
+    const std::string_view typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
     GameObject* target = objPath.empty() ? &obj : obj.Find(objPath);
-    if (!target) Fail("no object \"" + objPath + "\" in the template");
+    if (!target) Fail("no object " + quoted(objPath) + " in the template");
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
-    if (!type) Fail("unknown component type \"" + typeName + "\"");
+    if (!type) Fail("unknown component type " + quoted(typeName));
     Component* comp = nullptr;
     for (const auto& c : target->components())
       if (c->typeInfo() && c->typeInfo()->IsA(*type)) {
         comp = c.get();
         break;
       }
-    if (!comp) Fail(target->name() + " has no " + typeName);
+    if (!comp) Fail(target->name() + " has no " + std::string(typeName));
     const FieldInfo* f = type->FindField(fieldName);
-    if (!f) Fail("unknown field \"" + fieldName + "\" of " + typeName);
+    if (!f) Fail("unknown field " + quoted(fieldName) + " of " + std::string(typeName));
     base = target;
     f->load(static_cast<void*>(comp), *it, *this);
   }

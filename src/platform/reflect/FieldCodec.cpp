@@ -1,7 +1,9 @@
 #include "platform/reflect/FieldCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -65,10 +67,42 @@ int HexDigit(char c) {
 
 }  // namespace
 
+namespace {
+
+uint64_t HandleKey(Handle x) { return (uint64_t(x.index) << 32) | x.gen; }
+
+// The entries of a copy by their source's key. A level's copy has thousands
+// of entries whose keys differ in a few low bytes of the index and the
+// generation: a radix sort by byte, passing over the bytes they share, does
+// in three passes what a comparison sort does in a dozen.
+void SortBySource(std::vector<std::pair<Handle, Handle>>& v) {
+  constexpr size_t kRadixFrom = 512;
+  if (v.size() < kRadixFrom) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return HandleKey(a.first) < HandleKey(b.first); });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8, std::array<uint32_t, 256>{});
+  for (const auto& e : v) {
+    const uint64_t k = HandleKey(e.first);
+    for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
+  }
+  std::vector<std::pair<Handle, Handle>> other(v.size());
+  for (int b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& c = counts[b];
+    if (c[(HandleKey(v.front().first) >> (8 * b)) & 0xFF] == v.size()) continue;  // every key shares this byte
+    uint32_t at = 0;
+    for (uint32_t& n : c) at += std::exchange(n, at);
+    for (const auto& e : v) other[c[(HandleKey(e.first) >> (8 * b)) & 0xFF]++] = e;
+    v.swap(other);
+  }
+}
+
+}  // namespace
+
 const Handle* CopyContext::Find(Handle h) const {
-  const auto key = [](Handle x) { return (uint64_t(x.index) << 32) | x.gen; };
+  const auto key = [](Handle x) { return HandleKey(x); };
   if (!sorted_) {
-    std::sort(map_.begin(), map_.end(), [&](const auto& a, const auto& b) { return key(a.first) < key(b.first); });
+    SortBySource(map_);
     sorted_ = true;
   }
   if (map_.size() <= kScanned) {

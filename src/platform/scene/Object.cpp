@@ -27,11 +27,15 @@ struct HandleTable {
   size_t live = 0;
 };
 
-// Never freed: objects that outlive the program's statics still leave it.
-HandleTable& Table() {
-  static HandleTable& table = *new HandleTable;
-  return table;
+// Made by the first object and never freed: objects that outlive the
+// program's statics still leave it. A plain pointer, not a guarded static:
+// every object made and removed passes here.
+HandleTable* g_table = nullptr;
+[[gnu::noinline]] HandleTable& MakeTable() {
+  g_table = new HandleTable;
+  return *g_table;
 }
+HandleTable& Table() { return g_table ? *g_table : MakeTable(); }
 
 void Publish(const HandleTable& t) {
   object_detail::g_slots = t.slots.data();
@@ -61,7 +65,7 @@ Object::Object() {
 }
 
 Object::~Object() {
-  HandleTable& t = Table();
+  HandleTable& t = *g_table;  // made by this object's constructor, if not before
   t.slots[handle_.index] = FreeWord(handle_.gen + 1, t.firstFree);
   t.firstFree = handle_.index;
   --t.live;

@@ -271,7 +271,8 @@ void Scene::RunPendingStarts() {
   if (pendingStarts_.capacity() > kKeptStartRoom) pendingStarts_.shrink_to_fit();
 }
 
-void Scene::RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void Scene::RunHookList(std::vector<Handle>& list, const char* name) {
   for (size_t i = 0; i < list.size(); ++i) {
     auto* c = static_cast<Component*>(Object::Resolve(list[i]));
     if (!c) {
@@ -280,13 +281,13 @@ void Scene::RunHookList(std::vector<Handle>& list, const char* name, void (Compo
     }
     // isActiveAndEnabled, read in place.
     if (c->started_ && c->enabled_ && !c->pendingDestroy_ && c->owner_ && c->owner_->activeInHierarchy())
-      Guard(*c, name, [&] { (c->*hook)(); });
+      Guard(*c, name, [&] { (c->*Hook)(); });
   }
 }
 
-void Scene::RunFixedUpdate() { RunHookList(fixedUpdates_, "FixedUpdate", &Component::FixedUpdate); }
-void Scene::RunUpdate() { RunHookList(updates_, "Update", &Component::Update); }
-void Scene::RunLateUpdate() { RunHookList(lateUpdates_, "LateUpdate", &Component::LateUpdate); }
+void Scene::RunFixedUpdate() { RunHookList<&Component::FixedUpdate>(fixedUpdates_, "FixedUpdate"); }
+void Scene::RunUpdate() { RunHookList<&Component::Update>(updates_, "Update"); }
+void Scene::RunLateUpdate() { RunHookList<&Component::LateUpdate>(lateUpdates_, "LateUpdate"); }
 
 // ------------------------------------------------------------------ look-ups
 

@@ -107,7 +107,9 @@ class Scene {
   void CallAwake(Component& c);
   void Reconcile(Component& c);
   void MarkDestroyed(GameObject& obj);
-  void RunHookList(std::vector<Handle>& list, const char* name, void (Component::*hook)());
+  // The hook is a template argument, so each list makes a plain virtual call.
+  template <void (Component::*Hook)()>
+  void RunHookList(std::vector<Handle>& list, const char* name);
   void Compact(std::vector<Handle>& list);
 
   ChildList roots_;
