@@ -172,6 +172,21 @@ TEST(Joints, RemovingTheConnectedBodyLeavesTheJointIdle) {
   EXPECT_NEAR(p.a->transform().position().x, at.x + v.x * 0.2f, 1e-3f);
 }
 
+TEST(Joints, AJointHeldToTheWorldThenGivenARemovedBodyHoldsToNothing) {
+  test::TestWorld w;
+  Pair p = SpringPair(w.scene(), 10);
+  const Ref<Rigidbody> gone = p.b->GetComponent<Rigidbody>();
+  p.joint->connectedBody = nullptr;  // held to the world
+  sd::Destroy(p.b);
+  w.Seconds(0.1);
+  ASSERT_EQ(PhysicsWorld::Current()->jointCount(), 1u);
+  // The same bodies as it was built on, but its connected body now names
+  // one that is gone: it lets go of the world too.
+  p.joint->connectedBody = gone;
+  w.Frames(1);
+  EXPECT_EQ(PhysicsWorld::Current()->jointCount(), 0u);
+}
+
 TEST(Joints, SpringAndConnectedBodyChangedWhileRunning) {
   test::TestWorld w;
   Pair p = SpringPair(w.scene(), 10);

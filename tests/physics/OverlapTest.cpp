@@ -3,6 +3,8 @@
 // side (GJK, in Bullet, misjudges some box poses), on random poses.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 
 #include "platform/physics/PhysicsOverlap.h"
@@ -190,4 +192,35 @@ TEST(ShapeGap, WithinAgreesWithTheGapForEveryShapePair) {
       }
   EXPECT_GT(yes, 5000);
   EXPECT_GT(no, 5000);
+}
+
+TEST(ShapeGap, ASphereIsReadOnlyAtItsCentreAgainstSpheresBoxesAndCapsules) {
+  // The world tests a sphere child of a body at its centre alone, with no
+  // turned basis, against these shapes; the answer must be the bitwise same
+  // as at the full pose. Capsules along other axes (and any shape GJK
+  // decides) read the sphere's basis, so they are not among them.
+  btBoxShape box(btVector3(0.5f, 1.0f, 2.0f));
+  btSphereShape sphere(0.7f), small(0.2f);
+  btCapsuleShape capsule(0.4f, 1.6f);
+  const btCollisionShape* others[] = {&box, &sphere, &capsule};
+  std::mt19937 rng(13);
+  int near = 0;
+  for (const btCollisionShape* other : others)
+    for (int i = 0; i < 500; ++i) {
+      const btTransform turned = RandomPose(rng, 2), po = RandomPose(rng, 2);
+      const btTransform centreOnly(btMatrix3x3::getIdentity(), turned.getOrigin());
+      const float gap = ShapeGap(small, turned, *other, po);
+      SCOPED_TRACE(std::to_string(other->getShapeType()) + " #" + std::to_string(i));
+      ASSERT_EQ(std::bit_cast<uint32_t>(gap), std::bit_cast<uint32_t>(ShapeGap(small, centreOnly, *other, po)));
+      ASSERT_EQ(std::bit_cast<uint32_t>(ShapeGap(*other, po, small, turned)),
+                std::bit_cast<uint32_t>(ShapeGap(*other, po, small, centreOnly)));
+      for (float limit : {1e-3f, 0.02f, gap})
+        for (bool sphereFirst : {true, false})
+          ASSERT_EQ(sphereFirst ? ShapesWithin(small, turned, *other, po, limit)
+                                : ShapesWithin(*other, po, small, turned, limit),
+                    sphereFirst ? ShapesWithin(small, centreOnly, *other, po, limit)
+                                : ShapesWithin(*other, po, small, centreOnly, limit));
+      if (gap < 0.5f) ++near;
+    }
+  EXPECT_GT(near, 200);
 }

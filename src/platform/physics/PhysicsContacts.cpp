@@ -29,7 +29,7 @@ Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) {
 // or a solid child of a body's compound (`child`: its place there, -1: the
 // object's own shape). `posed`: whether its pose was set for this step
 // (else it stands where the last step tested it). Its world pose is worked
-// out only if it is tested (PoseOf).
+// out only if it is tested (TestPose).
 struct Part {
   ColliderEntry* e;
   const btCollisionShape* shape;
@@ -98,9 +98,30 @@ bool HasParts(const btCollisionObject& o) {
   return owner && owner->kind == Owner::kBody && static_cast<const BodyEntry*>(owner)->solids.size() > 1;
 }
 
-btTransform PoseOf(const btCollisionObject& o, int child) {
-  if (child < 0) return o.getWorldTransform();
-  return o.getWorldTransform() * static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(child);
+// Whether a sphere's test against a shape of this kind reads only the
+// sphere's centre (see ShapeGap): a sphere, a box or a capsule.
+inline bool ReadsSphereCentreOnly(int otherType) {
+  return otherType == SPHERE_SHAPE_PROXYTYPE || otherType == BOX_SHAPE_PROXYTYPE ||
+         otherType == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+// The pose a part is tested at against `other`: an own object's pose as it
+// stands, a child's worked out into `scratch`. A sphere child tested against
+// a sphere, box or capsule needs no turned basis: its centre is worked out
+// as the full product works it out (the same point transform) and the basis
+// is left as the identity, which those tests never read.
+const btTransform& TestPose(const btCollisionObject& o, const Part& p, const btCollisionShape& other,
+                            btTransform& scratch) {
+  if (p.child < 0) return o.getWorldTransform();
+  const btTransform& world = o.getWorldTransform();
+  const btTransform& local = static_cast<const btCompoundShape*>(o.getCollisionShape())->getChildTransform(p.child);
+  if (p.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE && ReadsSphereCentreOnly(other.getShapeType())) {
+    scratch.getBasis().setIdentity();
+    scratch.setOrigin(world(local.getOrigin()));
+  } else {
+    scratch = world * local;
+  }
+  return scratch;
 }
 
 }  // namespace
@@ -353,7 +374,10 @@ void PhysicsWorld::Impl::TouchParts(const btCollisionObject* o0, Owner& w0, cons
     // threshold of the two objects, as a contact point would; a new pair
     // must come within kEnterDistance.
     const float limit = known ? std::min(BreakingThreshold(*o0), BreakingThreshold(*o1)) : kEnterDistance;
-    if (!ShapesWithin(*pa.shape, PoseOf(*o0, pa.child), *pb.shape, PoseOf(*o1, pb.child), limit)) return;
+    btTransform scratch0, scratch1;
+    if (!ShapesWithin(*pa.shape, TestPose(*o0, pa, *pb.shape, scratch0), *pb.shape,
+                      TestPose(*o1, pb, *pa.shape, scratch1), limit))
+      return;
     if (known)
       known->seen = steps;
     else

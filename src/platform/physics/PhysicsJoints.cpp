@@ -112,43 +112,56 @@ void PhysicsWorld::Impl::Break(JointEntry& je, std::vector<Ref<Joint>>& broken) 
 }
 
 void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken) {
+  // Building, unbuilding and breaking joints add or remove no body, and the
+  // step count moves only after the step: both are read once.
+  const uint64_t version = bodiesVersion;
+  const int64_t now = steps;
   for (auto& up : joints) {
     JointEntry& je = *up;
     Joint& j = *je.joint;
     if (j.broken_) continue;
     // The own body as last looked up, while no body joined or left since.
-    BodyEntry* a = j.entry_ == &je && je.ownVersion == bodiesVersion ? je.own : OwnBody(j);
+    BodyEntry* a = j.entry_ == &je && je.ownVersion == version ? je.own : OwnBody(j);
     Rigidbody* connected = je.connectedNow;  // looked up by this step's sync; no game code ran since
     BodyEntry* b = connected ? connected->entry_ : nullptr;
-    // A joint whose connected body has been removed holds to nothing, not to the world.
-    const bool partnerGone = !connected && !j.connectedBody.handle().isNull();
-    const bool ready = a && a->inWorld && !partnerGone && (!connected || (b && b->inWorld)) && a != b;
-    if (je.constraint && (!ready || a != je.a || b != je.b || connected != je.connectedApplied)) Unbuild(je);
-    if (!je.constraint && ready) Build(je, *a, b, connected);
-    if (!je.constraint) continue;
-    if (j.breakForce <= 0 || j.breakTorque <= 0) {
+    // Most joints stand built on the bodies they were built on, both still
+    // in the world: nothing to rebuild.
+    const bool steady = je.constraint && a == je.a && b == je.b && connected == je.connectedApplied && a->inWorld &&
+                        (connected ? b && b->inWorld : j.connectedBody.handle().isNull());
+    if (!steady) [[unlikely]] {
+      // A joint whose connected body has been removed holds to nothing, not to the world.
+      const bool partnerGone = !connected && !j.connectedBody.handle().isNull();
+      const bool ready = a && a->inWorld && !partnerGone && (!connected || (b && b->inWorld)) && a != b;
+      if (je.constraint && (!ready || a != je.a || b != je.b || connected != je.connectedApplied)) Unbuild(je);
+      if (!je.constraint && ready) Build(je, *a, b, connected);
+      if (!je.constraint) continue;
+    }
+    const float breakForce = j.breakForce, breakTorque = j.breakTorque;
+    if (breakForce <= 0 || breakTorque <= 0) {
       Break(je, broken);  // a break force of 0 gives way at once, whatever the load
       continue;
     }
     // Bullet wakes a sleeping body through a joint only from another dynamic
     // body: one hanging from a kinematic body that the game moved is woken
     // here, or it would stay where it slept while its anchor goes away.
-    auto moved = [&](const BodyEntry* x) { return x && x->kinematic && x->posedAt == steps; };
+    BodyEntry* ja = je.a;
+    BodyEntry* jb = je.b;
+    auto moved = [now](const BodyEntry* x) { return x && x->kinematic && x->posedAt == now; };
     auto wake = [](BodyEntry* x) {
       if (x && x->dynamic() && !x->body->isActive()) x->body->activate(true);
     };
-    if (moved(je.a)) wake(je.b);
-    if (moved(je.b)) wake(je.a);
-    const float limit = std::min(j.breakForce, j.breakTorque);
+    if (moved(ja)) wake(jb);
+    if (moved(jb)) wake(ja);
+    const float limit = std::min(breakForce, breakTorque);
     je.constraint->setBreakingImpulseThreshold(std::isfinite(limit) ? limit * step : SIMD_INFINITY);
     if (SpringJoint* spring = je.springJoint) {
-      if (spring->spring != je.spring || spring->damper != je.damper) {
+      if (spring->spring != je.spring || spring->damper != je.damper) [[unlikely]] {
         static_cast<LinearSpring*>(je.constraint.get())->SetSpring(spring->spring, spring->damper);
         je.spring = spring->spring;
         je.damper = spring->damper;
         // A new spring has a new rest: what slept on the old one moves to it.
-        je.a->body->activate(true);
-        if (je.b) je.b->body->activate(true);
+        ja->body->activate(true);
+        if (jb) jb->body->activate(true);
       }
     }
   }
