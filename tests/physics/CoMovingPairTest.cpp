@@ -43,6 +43,20 @@ GameObject* Rider(Scene& s, const char* name, GameObject* carrier, Vec3 at, Shap
   return o;
 }
 
+// A carrier that runs and turns all along, a step at a time; its riders
+// move as one with it.
+struct Carrier {
+  explicit Carrier(Scene& s) : object(s.CreateObject("Carrier")) {}
+  void Step() {
+    ++steps;
+    object->transform().SetPosition({0.6f * steps, 0, 0.25f * steps});
+    object->transform().SetRotation(glm::angleAxis(0.02f * steps, Vec3(0, 1, 0)));
+    PhysicsWorld::Current()->Step(0.02f);
+  }
+  GameObject* object;
+  int steps = 0;
+};
+
 struct Case {
   const char* name;
   Shape a, b;
@@ -81,21 +95,13 @@ TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {
     test::TestWorld w;
     std::vector<std::string> log;
     PhysicsWorld& world = *PhysicsWorld::Current();
-    GameObject* carrier = w.scene().CreateObject("Carrier");
+    Carrier carrier(w.scene());
     GameObject *a = nullptr, *b = nullptr;
-    if (c.bFirst) b = Rider(w.scene(), "B", carrier, c.bAt, c.b);
-    a = Rider(w.scene(), "A", carrier, {0, 0, 0}, c.a);
-    if (!c.bFirst) b = Rider(w.scene(), "B", carrier, c.bAt, c.b);
+    if (c.bFirst) b = Rider(w.scene(), "B", carrier.object, c.bAt, c.b);
+    a = Rider(w.scene(), "A", carrier.object, {0, 0, 0}, c.a);
+    if (!c.bFirst) b = Rider(w.scene(), "B", carrier.object, c.bAt, c.b);
     Listen(a, log);
-    int steps = 0;
-    // The carrier runs and turns all along; the two move as one with it.
-    auto step = [&] {
-      ++steps;
-      carrier->transform().SetPosition({0.6f * steps, 0, 0.25f * steps});
-      carrier->transform().SetRotation(glm::angleAxis(0.02f * steps, Vec3(0, 1, 0)));
-      world.Step(0.02f);
-    };
-    for (int i = 0; i < 30; ++i) step();
+    for (int i = 0; i < 30; ++i) carrier.Step();
     ASSERT_TRUE(log.empty());
     int entered = -1;
     for (int k = 1; k <= c.enterStep + 5 && entered < 0; ++k) {
@@ -103,12 +109,12 @@ TEST(CoMovingPairs, EnterOnTheStepTheirOwnDriftBringsThemTogether) {
         b->transform().SetLocalRotation(glm::angleAxis(c.speed * k, Vec3(0, 1, 0)));
       else
         b->transform().SetLocalPosition(c.bAt - Vec3(c.speed * k, 0, 0));
-      step();
+      carrier.Step();
       if (!log.empty()) entered = k;
     }
     EXPECT_EQ(entered, c.enterStep);
     // Carried together while touching, they stay touching.
-    for (int i = 0; i < 40; ++i) step();
+    for (int i = 0; i < 40; ++i) carrier.Step();
     EXPECT_EQ(log, std::vector<std::string>{"A enter B"});
     EXPECT_EQ(world.pairCount(), 1u);
   }
@@ -145,24 +151,16 @@ TEST(CoMovingPairs, TouchingPairsLeaveOnTheStepTheirOwnDriftPartsThem) {
 
     test::TestWorld w;
     std::vector<std::string> log;
-    PhysicsWorld& world = *PhysicsWorld::Current();
-    GameObject* carrier = w.scene().CreateObject("Carrier");
-    GameObject* a = Rider(w.scene(), "A", carrier, {0, 0, 0}, c.a);
-    GameObject* b = Rider(w.scene(), "B", carrier, {start, 0, 0}, Shape::UprightCapsule);
+    Carrier carrier(w.scene());
+    GameObject* a = Rider(w.scene(), "A", carrier.object, {0, 0, 0}, c.a);
+    GameObject* b = Rider(w.scene(), "B", carrier.object, {start, 0, 0}, Shape::UprightCapsule);
     Listen(a, log);
-    int steps = 0;
-    auto step = [&] {
-      ++steps;
-      carrier->transform().SetPosition({0.6f * steps, 0, 0.25f * steps});
-      carrier->transform().SetRotation(glm::angleAxis(0.02f * steps, Vec3(0, 1, 0)));
-      world.Step(0.02f);
-    };
-    for (int i = 0; i < 60; ++i) step();
+    for (int i = 0; i < 60; ++i) carrier.Step();
     ASSERT_EQ(log, std::vector<std::string>{"A enter B"});
     int left = -1;
     for (int k = 1; k <= expected + 5 && left < 0; ++k) {
       b->transform().SetLocalPosition({start + speed * static_cast<float>(k), 0, 0});
-      step();
+      carrier.Step();
       if (log.size() > 1) left = k;
     }
     EXPECT_EQ(left, expected);

@@ -170,6 +170,19 @@ struct Rig {
   }
 };
 
+// Every body of the two rigs where the other's is, turned and moving alike,
+// to the bit.
+::testing::AssertionResult SameBodies(const Rig& x, const Rig& y) {
+  for (size_t i = 0; i < x.bodies.size(); ++i) {
+    const btRigidBody &a = *x.bodies[i], &b = *y.bodies[i];
+    if (!Same(a.getWorldTransform().getOrigin(), b.getWorldTransform().getOrigin()) ||
+        !(a.getWorldTransform().getRotation() == b.getWorldTransform().getRotation()) ||
+        !Same(a.getLinearVelocity(), b.getLinearVelocity()) || !Same(a.getAngularVelocity(), b.getAngularVelocity()))
+      return ::testing::AssertionFailure() << "body " << i << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
@@ -185,14 +198,7 @@ TEST(LinearSpring, MovesBodiesAsBulletsSixDofSpringDid) {
     for (int n = 0; n < 300; ++n) {
       six.Step(n);
       lin.Step(n);
-      for (size_t i = 0; i < six.bodies.size(); ++i) {
-        const btTransform& a = six.bodies[i]->getWorldTransform();
-        const btTransform& b = lin.bodies[i]->getWorldTransform();
-        ASSERT_TRUE(Same(a.getOrigin(), b.getOrigin())) << "k " << c.stiffness << ", body " << i << ", step " << n;
-        ASSERT_EQ(a.getRotation(), b.getRotation()) << "k " << c.stiffness << ", body " << i << ", step " << n;
-        ASSERT_TRUE(Same(six.bodies[i]->getLinearVelocity(), lin.bodies[i]->getLinearVelocity()));
-        ASSERT_TRUE(Same(six.bodies[i]->getAngularVelocity(), lin.bodies[i]->getAngularVelocity()));
-      }
+      ASSERT_TRUE(SameBodies(six, lin)) << "k " << c.stiffness << ", step " << n;
       moved = std::max(moved, float(lin.bodies[1]->getLinearVelocity().length()));
     }
     EXPECT_GT(moved, 0.1f) << "k " << c.stiffness;  // the springs did work
@@ -228,14 +234,7 @@ TEST(LinearSpring, WorldSolverMovesBodiesAsBulletsSolver) {
     for (int n = 0; n < 300; ++n) {
       bullet.Step(n);
       own.Step(n);
-      for (size_t i = 0; i < bullet.bodies.size(); ++i) {
-        const btTransform& a = bullet.bodies[i]->getWorldTransform();
-        const btTransform& b = own.bodies[i]->getWorldTransform();
-        ASSERT_TRUE(Same(a.getOrigin(), b.getOrigin())) << "k " << c.stiffness << ", body " << i << ", step " << n;
-        ASSERT_EQ(a.getRotation(), b.getRotation()) << "k " << c.stiffness << ", body " << i << ", step " << n;
-        ASSERT_TRUE(Same(bullet.bodies[i]->getLinearVelocity(), own.bodies[i]->getLinearVelocity()));
-        ASSERT_TRUE(Same(bullet.bodies[i]->getAngularVelocity(), own.bodies[i]->getAngularVelocity()));
-      }
+      ASSERT_TRUE(SameBodies(bullet, own)) << "k " << c.stiffness << ", step " << n;
       for (int m = 0; m < own.dispatcher.getNumManifolds(); ++m)
         if (own.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0) ++touching;
     }
