@@ -828,7 +828,13 @@ struct PhysicsWorld::Impl {
   void SetGravity(Vec3 g);
 
   // ---------------------------------------------------------------- joints (PhysicsJoints.cpp)
-  BodyEntry* OwnBody(const Joint& j) const;
+  // The body on the joint's object: the one its entry keeps while no body
+  // joined or left, else looked for (and kept).
+  BodyEntry* OwnBody(const JointEntry& je) const {
+    if (je.joint->entry_ == &je && je.ownVersion == bodiesVersion) return je.own;
+    return FindOwnBody(*je.joint);
+  }
+  BodyEntry* FindOwnBody(const Joint& j) const;
   void Unbuild(JointEntry& je);
   void Build(JointEntry& je, BodyEntry& a, BodyEntry* b, Rigidbody* connected);
   void Break(JointEntry& je, std::vector<Ref<Joint>>& broken);

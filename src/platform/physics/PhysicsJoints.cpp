@@ -16,9 +16,8 @@ namespace sd {
 
 using namespace physics_detail;
 
-BodyEntry* PhysicsWorld::Impl::OwnBody(const Joint& j) const {
+BodyEntry* PhysicsWorld::Impl::FindOwnBody(const Joint& j) const {
   JointEntry* je = j.entry_;
-  if (je && je->ownVersion == bodiesVersion) return je->own;
   BodyEntry* found = nullptr;
   for (const auto& c : j.gameObject().components())
     if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) {
@@ -112,16 +111,13 @@ void PhysicsWorld::Impl::Break(JointEntry& je, std::vector<Ref<Joint>>& broken) 
 }
 
 void PhysicsWorld::Impl::SyncJoints(float step, std::vector<Ref<Joint>>& broken) {
-  // Building, unbuilding and breaking joints add or remove no body, and the
-  // step count moves only after the step: both are read once.
-  const uint64_t version = bodiesVersion;
+  // The step count moves only after the step: it is read once.
   const int64_t now = steps;
   for (auto& up : joints) {
     JointEntry& je = *up;
     Joint& j = *je.joint;
     if (j.broken_) continue;
-    // The own body as last looked up, while no body joined or left since.
-    BodyEntry* a = j.entry_ == &je && je.ownVersion == version ? je.own : OwnBody(j);
+    BodyEntry* a = OwnBody(je);
     Rigidbody* connected = je.connectedNow;  // looked up by this step's sync; no game code ran since
     BodyEntry* b = connected ? connected->entry_ : nullptr;
     // Most joints stand built on the bodies they were built on, both still

@@ -78,10 +78,7 @@ void PhysicsWorld::Impl::Sync() {
     jointedBodies.push_back(b);
   };
   for (auto& je : joints) {
-    // The body on the joint's object: the one its entry keeps while no body
-    // joined or left, as OwnBody would answer.
-    const Joint& j = *je->joint;
-    if (BodyEntry* a = j.entry_ == je.get() && je->ownVersion == bodiesVersion ? je->own : OwnBody(j)) joined(a);
+    if (BodyEntry* a = OwnBody(*je)) joined(a);
     je->connectedNow = je->joint->connectedBody.get();
     if (Rigidbody* c = je->connectedNow; c && c->entry_) joined(c->entry_);
   }
